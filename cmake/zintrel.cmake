@@ -1,0 +1,63 @@
+# Shared build helpers: one static library per module, one test executable per suite.
+
+# Our own code builds without warnings; third-party code is not held to this.
+set(ZINTREL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wno-missing-field-initializers)
+
+# Source locations in panics and logs read relative to the tree; it also lets ccache share
+# results between checkouts in different folders.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+
+if(WIN32)
+  set(ZINTREL_PLATFORM win32)
+else()
+  set(ZINTREL_PLATFORM posix)
+endif()
+
+# Debian's header-only libraries reach the cross build through a folder of links to just their
+# headers, so the MinGW compiler never sees the Linux system include folder.
+set(ZINTREL_SYSINCLUDE ${CMAKE_BINARY_DIR}/sysinclude)
+file(MAKE_DIRECTORY ${ZINTREL_SYSINCLUDE})
+foreach(entry nlohmann)
+  if(NOT EXISTS ${ZINTREL_SYSINCLUDE}/${entry})
+    file(CREATE_LINK /usr/include/${entry} ${ZINTREL_SYSINCLUDE}/${entry} SYMBOLIC)
+  endif()
+endforeach()
+add_library(zintrel_thirdparty_headers INTERFACE)
+target_include_directories(zintrel_thirdparty_headers SYSTEM INTERFACE ${ZINTREL_SYSINCLUDE})
+
+# zintrel_module(<name> SOURCES ... [DEPS ...])
+# Defines the static library zintrel_<name>; headers are included as "<name>/header.h".
+function(zintrel_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(zintrel_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(zintrel_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(zintrel_${name} PRIVATE ${ZINTREL_WARNINGS})
+  target_link_libraries(zintrel_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+function(zintrel_warnings target)
+  target_compile_options(${target} PRIVATE ${ZINTREL_WARNINGS})
+endfunction()
+
+# Every executable lands in one folder, so a test finds the program beside itself.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+# zintrel_test(<suite> SOURCES ... LIBS ...)
+# Linux: every test case becomes a ctest entry. Windows: one entry per suite, run under Wine with
+# a prefix of its own in the build folder, headless.
+function(zintrel_test suite)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${suite} ${ARG_SOURCES})
+  target_compile_options(${suite} PRIVATE ${ZINTREL_WARNINGS})
+  target_link_libraries(${suite} PRIVATE ${ARG_LIBS} zintrel_test_support GTest::gtest GTest::gmock)
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${suite} COMMAND ${suite})
+    set_tests_properties(${suite} PROPERTIES
+      FIXTURES_REQUIRED wine_prefix
+      ENVIRONMENT "WINEPREFIX=${ZINTREL_WINEPREFIX};WINEDEBUG=-all"
+      ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:"
+      TIMEOUT 600)
+  else()
+    gtest_discover_tests(${suite} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
+endfunction()

@@ -1,0 +1,9 @@
+# The Debian packages the builds and tests need; sourced by the other scripts.
+ZINTREL_BUILD_PACKAGES=(
+  cmake ninja-build g++ ccache python3 pkg-config git ca-certificates
+  nlohmann-json3-dev unicode-data
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+)
+ZINTREL_WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix wine wine64
+)

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both builds and runs every test suite: the Linux build
+# natively, the Windows build under Wine. Exits non-zero when anything fails.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="$(nproc)"
+
+"$root/scripts/setup.sh" --windows
+
+status=0
+"$root/scripts/build.sh" linux
+"$root/scripts/build.sh" windows
+
+echo "== Linux build: tests"
+ctest --test-dir "$root/build/linux" --output-on-failure --parallel "$jobs" || status=1
+
+echo "== Windows build: tests under Wine"
+(
+  unset DISPLAY WAYLAND_DISPLAY
+  ctest --test-dir "$root/build/windows" --output-on-failure --parallel "$jobs"
+) || status=1
+# Wine leaves its server running for a few seconds; do not let it outlive the run.
+WINEPREFIX="$root/build/windows/wineprefix" wineserver -k 2>/dev/null || true
+
+exit "$status"

@@ -1,0 +1,29 @@
+#include "common/text.h"
+
+namespace zintrel {
+
+char ascii_to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ascii_to_lower(c);
+  return out;
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_to_lower(a[i]) != ascii_to_lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string_view trim_ascii_whitespace(std::string_view text) {
+  constexpr std::string_view kWhite = " \t\r\n\f\v";
+  const auto first = text.find_first_not_of(kWhite);
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(kWhite);
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace zintrel

@@ -1,0 +1,93 @@
+#include "logfile/capped_log.h"
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "common/lines.h"
+#include "common/utf.h"
+#include "platform/files.h"
+
+namespace zintrel {
+namespace fs = std::filesystem;
+using platform::Access;
+using platform::Disposition;
+using platform::File;
+
+namespace {
+
+constexpr auto kLockPatience = std::chrono::seconds(2);
+constexpr auto kLockRetry = std::chrono::milliseconds(5);
+
+fs::path sibling(const fs::path& log, const char* suffix) {
+  fs::path path = log;
+  path += suffix;
+  return path;
+}
+
+// The held lock file, or nothing when it could not be had in time.
+std::optional<File> take_log_lock(const fs::path& log) {
+  auto lock = File::open(sibling(log, ".lock"),
+                         {Access::read_write, Disposition::open_or_create, /*follow_links=*/false});
+  if (!lock.ok()) return std::nullopt;
+  const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+  for (;;) {
+    auto taken = lock->try_lock_exclusive();
+    if (!taken.ok()) return std::nullopt;
+    if (*taken) return std::move(*lock);
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(kLockRetry);
+  }
+}
+
+SysStatus append_line(const fs::path& log, std::string_view line) {
+  auto file = File::open(log, {Access::append, Disposition::open_or_create, false});
+  if (!file.ok()) return Fail(std::move(file).error());
+  std::string bytes(line);
+  bytes += '\n';
+  return file->write_all(bytes);
+}
+
+void cut_if_over_cap(const fs::path& log, LogCap cap) {
+  auto text = platform::read_file(log, false);
+  if (!text.ok() || !is_valid_utf8(*text)) return;
+  const auto lines = split_lines(*text);
+  if (lines.size() <= cap.max_lines) return;
+  std::string kept;
+  for (std::size_t i = lines.size() - cap.keep_lines; i < lines.size(); ++i) {
+    kept += lines[i];
+    kept += '\n';
+  }
+  const fs::path temp = sibling(log, ".tmp");
+  {
+    auto file = File::open(temp, {Access::write, Disposition::create_fresh, false});
+    if (!file.ok() || !file->write_all(kept).ok() || !file->flush().ok()) return;
+  }
+  (void)platform::replace_file(temp, log);
+}
+
+}  // namespace
+
+SysStatus append_capped_line(const fs::path& log, std::string_view line, LogCap cap) {
+  if (auto made = platform::create_directories(log.parent_path()); !made.ok()) return made;
+  const std::optional<File> lock = take_log_lock(log);
+  if (auto appended = append_line(log, line); !appended.ok()) return appended;
+  if (lock) cut_if_over_cap(log, cap);
+  return {};
+}
+
+std::vector<std::string> read_log_lines(const fs::path& log) {
+  auto text = platform::read_file(log, false);
+  if (!text.ok() || !is_valid_utf8(*text)) return {};
+  std::vector<std::string> lines;
+  for (const auto line : split_lines(*text)) lines.emplace_back(line);
+  return lines;
+}
+
+SysStatus delete_log(const fs::path& log) {
+  auto removed = platform::remove_file(log);
+  if (!removed.ok() && removed.error().is_not_found()) return {};
+  return removed;
+}
+
+}  // namespace zintrel

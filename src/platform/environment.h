@@ -1,0 +1,31 @@
+// Environment seam: environment variables and the well-known folders of the current user.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/system_error.h"
+
+namespace zintrel::platform {
+
+// The variable's value as UTF-8; nullopt when it is unset or not valid Unicode.
+std::optional<std::string> get_env(std::string_view name);
+
+// Changes the process environment. Meant for start-up (before other threads run) and tests.
+void set_env(std::string_view name, std::string_view value);
+void unset_env(std::string_view name);
+
+// The Windows known folder for roaming application data of the current user.
+[[nodiscard]] SysResult<std::filesystem::path> roaming_app_data_folder();
+
+// Windows' folder for temporary files of the current user.
+[[nodiscard]] SysResult<std::filesystem::path> temp_folder();
+
+// Fills in, where unset, the per-user variables every Windows process starts with (APPDATA,
+// LOCALAPPDATA, USERPROFILE, USERNAME). Windows itself provides them, so this does nothing
+// there; on the simulated PC it sets them from the simulated user. Called once, first thing.
+void prepare_process_environment();
+
+}  // namespace zintrel::platform

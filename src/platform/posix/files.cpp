@@ -1,0 +1,277 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/error_messages.h"
+#include "platform/posix/errno_error.h"
+
+namespace zintrel::platform {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::uint32_t kPathNotFound = 3;
+constexpr std::uint32_t kAlreadyExists = 183;
+constexpr std::uint32_t kCantAccessFile = 1920;
+constexpr std::size_t kMaxChunk = 1 << 30;
+
+// Closes a descriptor that does not become a File (folders, failed set-ups).
+class ScopedFd {
+ public:
+  explicit ScopedFd(int fd) : fd_(fd) {}
+  ~ScopedFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ScopedFd(const ScopedFd&) = delete;
+  ScopedFd& operator=(const ScopedFd&) = delete;
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+bool lstat_path(const fs::path& path, struct stat& info) {
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Windows tells a missing file (2) from a missing folder on the way (3); POSIX says ENOENT for
+// both, so look at the parent to read the same.
+SystemError path_error(int err, const fs::path& path) {
+  if (err == ENOENT) {
+    const fs::path parent = path.parent_path();
+    struct stat info;
+    if (!parent.empty() && !lstat_path(parent, info)) return windows_error(kPathNotFound);
+  }
+  return errno_error(err);
+}
+
+int access_flags(Access access) {
+  switch (access) {
+    case Access::read: return O_RDONLY;
+    case Access::write: return O_WRONLY;
+    case Access::read_write: return O_RDWR;
+    case Access::append: return O_WRONLY | O_APPEND;
+  }
+  return O_RDONLY;
+}
+
+int disposition_flags(Disposition disposition) {
+  switch (disposition) {
+    case Disposition::open_existing: return 0;
+    case Disposition::open_or_create: return O_CREAT;
+    case Disposition::create_new:
+    case Disposition::create_fresh: return O_CREAT | O_EXCL;
+  }
+  return 0;
+}
+
+// Removes the entry itself, whatever it is except a real folder (which Windows would not delete
+// with DeleteFile either). A missing entry is success.
+SysStatus remove_entry_for_fresh_file(const fs::path& path) {
+  struct stat info;
+  if (!lstat_path(path, info)) {
+    if (errno == ENOENT) return {};
+    return Fail(path_error(errno, path));
+  }
+  if (S_ISDIR(info.st_mode)) return Fail(errno_error(EISDIR));
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return Fail(path_error(errno, path));
+  return {};
+}
+
+// open(2) with the program's rules: close-on-exec, links refused on request, folders refused as
+// Windows refuses them for CreateFile.
+SysResult<int> open_fd(const fs::path& path, int flags, bool follow_links) {
+  flags |= O_CLOEXEC;
+  if (!follow_links) flags |= O_NOFOLLOW;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int err = errno;
+    // O_EXCL meets a link as "exists"; when links are refused, say so as for any other open.
+    struct stat info;
+    if (err == EEXIST && !follow_links && lstat_path(path, info) && S_ISLNK(info.st_mode)) {
+      return Fail(windows_error(kCantAccessFile));
+    }
+    return Fail(path_error(err, path));
+  }
+  ScopedFd owned(fd);
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return Fail(errno_error(errno));
+  if (S_ISDIR(info.st_mode)) return Fail(errno_error(EISDIR));
+  return owned.release();
+}
+
+SysStatus write_fd(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), kMaxChunk));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return Fail(errno_error(errno));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+SysResult<std::string> read_fd(int fd) {
+  std::string out;
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Fail(errno_error(errno));
+    }
+    if (got == 0) return out;
+    out.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+// A rename is durable only once the folder holding the new name is on disk.
+SysStatus flush_folder(const fs::path& folder) {
+  const fs::path name = folder.empty() ? fs::path(".") : folder;
+  const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Fail(errno_error(errno));
+  ScopedFd owned(fd);
+  if (::fsync(fd) != 0 && errno != EINVAL) return Fail(errno_error(errno));  // EINVAL: no fsync
+  return {};
+}
+
+SysStatus make_one_directory(const fs::path& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return {};
+  const int err = errno;
+  if (err == EEXIST) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return {};
+    return Fail(windows_error(kAlreadyExists));
+  }
+  // ENOTDIR: a file stands where a parent should be; the parent's own creation reports it.
+  if (err == ENOTDIR) return Fail(windows_error(kPathNotFound));
+  return Fail(path_error(err, path));
+}
+
+}  // namespace
+
+File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+File::~File() { close(); }
+
+SysResult<File> File::open(const fs::path& path, OpenOptions options) {
+  if (options.disposition == Disposition::create_fresh) {
+    if (auto removed = remove_entry_for_fresh_file(path); !removed.ok()) {
+      return Fail(std::move(removed).error());
+    }
+  }
+  auto fd = open_fd(path, access_flags(options.access) | disposition_flags(options.disposition),
+                    options.follow_links);
+  if (!fd.ok()) return Fail(std::move(fd).error());
+  return File(*fd);
+}
+
+bool File::is_open() const { return fd_ >= 0; }
+
+SysStatus File::write_all(std::string_view bytes) { return write_fd(fd_, bytes); }
+
+SysResult<std::string> File::read_all() { return read_fd(fd_); }
+
+SysStatus File::flush() {
+  if (::fsync(fd_) != 0) return Fail(errno_error(errno));
+  return {};
+}
+
+SysResult<bool> File::try_lock_exclusive() {
+  // flock locks belong to the open file description, so a second open() of the same file in
+  // this process is refused like any other process.
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EWOULDBLOCK) return false;
+    if (errno != EINTR) return Fail(errno_error(errno));
+  }
+}
+
+void File::close() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+SysResult<std::string> read_file(const fs::path& path, bool follow_links) {
+  auto fd = open_fd(path, O_RDONLY, follow_links);
+  if (!fd.ok()) return Fail(std::move(fd).error());
+  ScopedFd owned(*fd);
+  return read_fd(owned.get());
+}
+
+SysStatus write_file(const fs::path& path, std::string_view bytes, bool follow_links) {
+  auto fd = open_fd(path, O_WRONLY | O_CREAT | O_TRUNC, follow_links);
+  if (!fd.ok()) return Fail(std::move(fd).error());
+  ScopedFd owned(*fd);
+  return write_fd(owned.get(), bytes);
+}
+
+SysStatus replace_file(const fs::path& from, const fs::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    const int err = errno;
+    struct stat info;
+    if (err == ENOENT && lstat_path(from, info)) return Fail(windows_error(kPathNotFound));
+    return Fail(path_error(err, from));
+  }
+  if (auto flushed = flush_folder(to.parent_path()); !flushed.ok()) return flushed;
+  if (from.parent_path() != to.parent_path()) return flush_folder(from.parent_path());
+  return {};
+}
+
+SysStatus create_directories(const fs::path& path) {
+  const fs::path target =
+      !path.has_filename() && path.has_relative_path() ? path.parent_path() : path;
+  auto made = make_one_directory(target);
+  if (made.ok() || made.error().code != kPathNotFound) return made;
+  const fs::path parent = target.parent_path();
+  if (parent.empty() || parent == target) return made;
+  // Qualified: a path argument brings std::filesystem::create_directories in as well.
+  if (auto parents = platform::create_directories(parent); !parents.ok()) return parents;
+  return make_one_directory(target);
+}
+
+SysStatus remove_file(const fs::path& path) {
+  if (::unlink(path.c_str()) != 0) return Fail(path_error(errno, path));
+  return {};
+}
+
+SysResult<bool> entry_exists(const fs::path& path) {
+  struct stat info;
+  if (lstat_path(path, info)) return true;
+  SystemError error = path_error(errno, path);
+  if (error.is_not_found()) return false;
+  return Fail(std::move(error));
+}
+
+SysResult<bool> is_link(const fs::path& path) {
+  struct stat info;
+  if (!lstat_path(path, info)) return Fail(path_error(errno, path));
+  return S_ISLNK(info.st_mode);
+}
+
+}  // namespace zintrel::platform

@@ -1,0 +1,17 @@
+#include "platform/standard_streams.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace zintrel::platform {
+
+void write_standard_error(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace zintrel::platform

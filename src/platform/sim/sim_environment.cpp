@@ -1,0 +1,49 @@
+// The simulated user's folders and the per-user variables Windows gives every process.
+#include "common/utf.h"
+#include "platform/environment.h"
+#include "platform/sim/sim_pc.h"
+
+namespace zintrel::platform {
+namespace fs = std::filesystem;
+namespace {
+
+SysResult<fs::path> user_profile() {
+  auto root = sim::sim_root();
+  if (!root.ok()) return Fail(make_system_error(3, root.error()));
+  auto user = sim::user_name(*root);
+  if (!user.ok()) return Fail(make_system_error(3, user.error()));
+  return sim::user_profile_folder(*root, *user);
+}
+
+}  // namespace
+
+SysResult<fs::path> roaming_app_data_folder() {
+  auto profile = user_profile();
+  if (!profile.ok()) return profile;
+  return *profile / "AppData" / "Roaming";
+}
+
+SysResult<fs::path> temp_folder() {
+  auto profile = user_profile();
+  if (!profile.ok()) return profile;
+  return *profile / "AppData" / "Local" / "Temp";
+}
+
+void prepare_process_environment() {
+  auto root = sim::sim_root();
+  if (!root.ok()) return;  // the variables stay unset; readers fall back as on a bare Windows
+  auto user = sim::user_name(*root);
+  if (!user.ok()) return;
+  const fs::path profile = sim::user_profile_folder(*root, *user);
+  const std::pair<const char*, std::string> defaults[] = {
+      {"APPDATA", path_to_utf8(profile / "AppData" / "Roaming")},
+      {"LOCALAPPDATA", path_to_utf8(profile / "AppData" / "Local")},
+      {"USERPROFILE", path_to_utf8(profile)},
+      {"USERNAME", *user},
+  };
+  for (const auto& [name, value] : defaults) {
+    if (!get_env(name)) set_env(name, value);
+  }
+}
+
+}  // namespace zintrel::platform

@@ -1,0 +1,169 @@
+#include "platform/sim/sim_pc.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "common/utf.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace zintrel::platform::sim {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr auto kLockRetry = std::chrono::milliseconds(10);
+constexpr auto kLockPatience = std::chrono::seconds(10);
+
+fs::path state_path(const fs::path& root, std::string_view name) {
+  return root / "state" / (std::string(name) + ".json");
+}
+
+Json parse_state(const std::string& bytes) {
+  return Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+}
+
+Status write_state_file(const fs::path& path, const Json& document) {
+  static std::atomic<unsigned> counter{0};
+  auto text = write_json(document, JsonLayout::indented);
+  if (!text.ok()) return Fail(text.error());
+  const fs::path temp = path.string() + "." + std::to_string(current_process_id()) + "." +
+                        std::to_string(counter++) + ".tmp";
+  auto file = File::open(temp, {Access::write, Disposition::create_fresh, false});
+  if (!file.ok()) return Fail(file.error().text());
+  if (auto w = file->write_all(*text + "\n"); !w.ok()) return Fail(w.error().text());
+  if (auto f = file->flush(); !f.ok()) return Fail(f.error().text());
+  file->close();
+  if (auto r = replace_file(temp, path); !r.ok()) {
+    (void)remove_file(temp);
+    return Fail(r.error().text());
+  }
+  return Ok();
+}
+
+// Holds the lock file of one state file for the object's lifetime.
+Result<File> lock_state(const fs::path& path) {
+  auto lock = File::open(path.string() + ".lock",
+                         {Access::read_write, Disposition::open_or_create, false});
+  if (!lock.ok()) return Fail(lock.error().text());
+  const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+  for (;;) {
+    auto taken = lock->try_lock_exclusive();
+    if (!taken.ok()) return Fail(taken.error().text());
+    if (*taken) return std::move(*lock);
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return Fail("the simulated PC's state is locked by another process: " + path_to_utf8(path));
+    }
+    std::this_thread::sleep_for(kLockRetry);
+  }
+}
+
+Result<Json> read_state_file(const fs::path& path, std::string_view name) {
+  auto bytes = read_file(path, false);
+  if (!bytes.ok()) {
+    if (bytes.error().is_not_found()) return default_state(name);
+    return Fail(bytes.error().text());
+  }
+  Json document = parse_state(*bytes);
+  if (document.is_discarded()) {
+    return Fail("the simulated PC's state file is damaged: " + path_to_utf8(path));
+  }
+  return document;
+}
+
+}  // namespace
+
+Json default_state(std::string_view name) {
+  if (name == "machine") {
+    return Json{{"product_name", "Windows 11 Pro"},
+                {"display_version", "23H2"},
+                {"build", 22631},
+                {"computer_name", "ZINTREL-PC"},
+                {"user_name", "User"}};
+  }
+  if (name == "elevation") {
+    // Processes start with limited rights, as a user normally starts the program; the
+    // consent prompt is accepted unless a test says otherwise.
+    return Json{{"processes_start_elevated", false}, {"consent", "accept"}};
+  }
+  return Json();
+}
+
+Status seed_sim_pc(const fs::path& root) {
+  if (auto e = entry_exists(state_path(root, "machine")); e.ok() && *e) return Ok();
+  const Json machine = default_state("machine");
+  const std::string user = machine["user_name"].get<std::string>();
+  const fs::path profile = user_profile_folder(root, user);
+  for (const fs::path& folder :
+       {root / "state", root / "Windows" / "System32", profile / "AppData" / "Roaming",
+        profile / "AppData" / "Local" / "Temp"}) {
+    if (auto made = platform::create_directories(folder); !made.ok()) return Fail(made.error().text());
+  }
+  for (const char* name : {"elevation", "machine"}) {  // machine last: it marks a seeded PC
+    if (auto e = entry_exists(state_path(root, name)); e.ok() && *e) continue;
+    if (auto written = write_state_file(state_path(root, name), default_state(name));
+        !written.ok()) {
+      return written;
+    }
+  }
+  return Ok();
+}
+
+Result<fs::path> sim_root() {
+  fs::path root;
+  if (auto configured = get_env("ZINTREL_SIM_ROOT"); configured && !configured->empty()) {
+    root = path_from_utf8(*configured);
+  } else if (auto data = get_env("XDG_DATA_HOME"); data && !data->empty()) {
+    root = path_from_utf8(*data) / "zintrel" / "simulated-pc";
+  } else if (auto home = get_env("HOME"); home && !home->empty()) {
+    root = path_from_utf8(*home) / ".local" / "share" / "zintrel" / "simulated-pc";
+  } else {
+    return Fail("the simulated PC has no folder: neither ZINTREL_SIM_ROOT nor HOME is set");
+  }
+  if (auto seeded = seed_sim_pc(root); !seeded.ok()) {
+    return Fail("could not set up the simulated PC: " + seeded.error());
+  }
+  return root;
+}
+
+Result<Json> read_state(const fs::path& root, std::string_view name) {
+  return read_state_file(state_path(root, name), name);
+}
+
+Status update_state(const fs::path& root, std::string_view name,
+                    const std::function<Status(Json&)>& change) {
+  const fs::path path = state_path(root, name);
+  auto lock = lock_state(path);
+  if (!lock.ok()) return Fail(lock.error());
+  auto document = read_state_file(path, name);
+  if (!document.ok()) return Fail(document.error());
+  if (auto changed = change(*document); !changed.ok()) return changed;
+  return write_state_file(path, *document);
+}
+
+Result<Json> read_state(std::string_view name) {
+  auto root = sim_root();
+  if (!root.ok()) return Fail(root.error());
+  return read_state(*root, name);
+}
+
+Status update_state(std::string_view name, const std::function<Status(Json&)>& change) {
+  auto root = sim_root();
+  if (!root.ok()) return Fail(root.error());
+  return update_state(*root, name, change);
+}
+
+Result<std::string> user_name(const fs::path& root) {
+  auto machine = read_state(root, "machine");
+  if (!machine.ok()) return Fail(machine.error());
+  const auto it = machine->find("user_name");
+  if (it == machine->end() || !it->is_string()) return std::string("User");
+  return it->get<std::string>();
+}
+
+fs::path user_profile_folder(const fs::path& root, const std::string& user) {
+  return root / "Users" / path_from_utf8(user);
+}
+
+}  // namespace zintrel::platform::sim

@@ -1,0 +1,49 @@
+// The simulated PC: on Linux, the stand-in for everything only Windows has. It is a folder that
+// holds the PC's state as small JSON files, shared by every process of the program, so that an
+// elevated instance sees what the window application sees.
+//
+//   <root>/Windows/System32        the Windows folders (system tools live here)
+//   <root>/Users/<user>/...        the simulated user's profile and application-data folders
+//   <root>/state/<name>.json       one state file per area (machine, elevation, ...)
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/json_write.h"
+#include "common/result.h"
+
+namespace zintrel::platform::sim {
+
+// The root: ZINTREL_SIM_ROOT when set, else "zintrel/simulated-pc" under the user's data folder
+// ($XDG_DATA_HOME, or ~/.local/share). Created and seeded with a default PC on first use.
+[[nodiscard]] Result<std::filesystem::path> sim_root();
+
+// Seeds `root` when it holds no PC yet: folders and every state file with its default.
+[[nodiscard]] Status seed_sim_pc(const std::filesystem::path& root);
+
+// The default contents of a state file, or null for a name with no default.
+Json default_state(std::string_view name);
+
+// Reads state file `name` (a missing file reads as its default).
+[[nodiscard]] Result<Json> read_state(const std::filesystem::path& root, std::string_view name);
+
+// Changes state file `name` under its lock file and replaces it atomically: `change` edits the
+// current document; when it fails, nothing is written.
+[[nodiscard]] Status update_state(const std::filesystem::path& root, std::string_view name,
+                                  const std::function<Status(Json&)>& change);
+
+// Both of the above against sim_root().
+[[nodiscard]] Result<Json> read_state(std::string_view name);
+[[nodiscard]] Status update_state(std::string_view name, const std::function<Status(Json&)>& change);
+
+// The simulated user's name and profile folder.
+[[nodiscard]] Result<std::string> user_name(const std::filesystem::path& root);
+std::filesystem::path user_profile_folder(const std::filesystem::path& root, const std::string& user);
+
+// Set by the simulated consent prompt in the environment of an instance it starts elevated.
+inline constexpr char kElevatedMarkVariable[] = "ZINTREL_SIM_ELEVATED";
+
+}  // namespace zintrel::platform::sim

@@ -1,0 +1,88 @@
+#include "platform/environment.h"
+
+#include <shlobj.h>
+
+#include "platform/win32/win32_support.h"
+
+namespace zintrel::platform {
+namespace fs = std::filesystem;
+using win32::last_error;
+
+namespace {
+
+// FOLDERID_RoamingAppData, spelled out so as not to depend on the headers' GUID definitions.
+constexpr GUID kRoamingAppDataFolder = {
+    0x3EB685DB, 0x65F9, 0x4CF6, {0xA0, 0x3A, 0xE3, 0xEF, 0x65, 0x72, 0x9F, 0x3D}};
+
+SystemError hresult_error(HRESULT result) {
+  if (HRESULT_FACILITY(result) == FACILITY_WIN32) return windows_error(HRESULT_CODE(result));
+  return windows_error(static_cast<std::uint32_t>(result));
+}
+
+fs::path without_trailing_separator(std::wstring folder) {
+  // Keep the separator of a drive root ("C:\"), which is what makes it the root.
+  while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  return fs::path(folder);
+}
+
+}  // namespace
+
+std::optional<std::string> get_env(std::string_view name) {
+  auto wide_name = win32::to_wide(name);
+  if (!wide_name) return std::nullopt;
+  std::wstring value(256, L'\0');
+  for (;;) {
+    ::SetLastError(ERROR_SUCCESS);
+    const DWORD length = ::GetEnvironmentVariableW(wide_name->c_str(), value.data(),
+                                                   static_cast<DWORD>(value.size()));
+    if (length == 0) {
+      if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+      return std::string();  // set, but empty
+    }
+    if (length < value.size()) {
+      value.resize(length);
+      return win32::from_wide(value);
+    }
+    value.resize(length);  // the size it asks for counts the terminator
+  }
+}
+
+void set_env(std::string_view name, std::string_view value) {
+  auto wide_name = win32::to_wide(name);
+  auto wide_value = win32::to_wide(value);
+  if (!wide_name || !wide_value) return;
+  ::SetEnvironmentVariableW(wide_name->c_str(), wide_value->c_str());
+}
+
+void unset_env(std::string_view name) {
+  if (auto wide_name = win32::to_wide(name)) ::SetEnvironmentVariableW(wide_name->c_str(), nullptr);
+}
+
+SysResult<fs::path> roaming_app_data_folder() {
+  wchar_t* folder = nullptr;
+  const HRESULT result = ::SHGetKnownFolderPath(kRoamingAppDataFolder, 0, nullptr, &folder);
+  if (FAILED(result)) {
+    ::CoTaskMemFree(folder);
+    return Fail(hresult_error(result));
+  }
+  fs::path path(folder);
+  ::CoTaskMemFree(folder);
+  return path;
+}
+
+SysResult<fs::path> temp_folder() {
+  std::wstring folder(MAX_PATH + 1, L'\0');
+  for (;;) {
+    const DWORD length = ::GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+    if (length == 0) return Fail(last_error());
+    if (length < folder.size()) {
+      folder.resize(length);
+      return without_trailing_separator(std::move(folder));
+    }
+    folder.resize(length + 1);
+  }
+}
+
+void prepare_process_environment() {}
+
+}  // namespace zintrel::platform

@@ -1,0 +1,224 @@
+#include "platform/files.h"
+
+#include <algorithm>
+
+#include "platform/win32/win32_support.h"
+
+namespace zintrel::platform {
+namespace fs = std::filesystem;
+using win32::last_error;
+using win32::ScopedHandle;
+
+namespace {
+
+// Others may read, write, rename or delete the file while we hold it open; whole-file locks are
+// the program's only exclusion, as on POSIX.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD kMaxChunk = 1u << 30;
+constexpr DWORD kWholeFileLow = MAXDWORD;
+constexpr DWORD kWholeFileHigh = MAXDWORD;
+
+DWORD desired_access(Access access) {
+  switch (access) {
+    case Access::read: return GENERIC_READ;
+    case Access::write: return GENERIC_WRITE;
+    case Access::read_write: return GENERIC_READ | GENERIC_WRITE;
+    // Append data only: the system puts every write at the current end, for every handle.
+    case Access::append: return FILE_APPEND_DATA | SYNCHRONIZE;
+  }
+  return GENERIC_READ;
+}
+
+DWORD creation_disposition(Disposition disposition) {
+  switch (disposition) {
+    case Disposition::open_existing: return OPEN_EXISTING;
+    case Disposition::open_or_create: return OPEN_ALWAYS;
+    case Disposition::create_new:
+    case Disposition::create_fresh: return CREATE_NEW;
+  }
+  return OPEN_EXISTING;
+}
+
+SysResult<DWORD> attributes_of(const fs::path& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Fail(last_error());
+  return attributes;
+}
+
+// Deletes the entry itself: a link (to a file or a folder) goes, its target stays. A real folder
+// is refused by DeleteFileW with code 5.
+SysStatus delete_entry(const fs::path& path) {
+  auto attributes = attributes_of(path);
+  if (!attributes.ok()) return Fail(std::move(attributes).error());
+  const DWORD folder_link = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  const BOOL deleted = (*attributes & folder_link) == folder_link
+                           ? ::RemoveDirectoryW(path.c_str())
+                           : ::DeleteFileW(path.c_str());
+  if (!deleted) return Fail(last_error());
+  return {};
+}
+
+SysResult<bool> handle_is_reparse_point(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!::GetFileInformationByHandle(handle, &information)) return Fail(last_error());
+  return (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+SysResult<ScopedHandle> open_handle(const fs::path& path, DWORD access, DWORD creation,
+                                    bool follow_links) {
+  // FILE_FLAG_OPEN_REPARSE_POINT opens the link itself, which we then refuse, so nothing is ever
+  // read or written through it.
+  const DWORD flags = FILE_ATTRIBUTE_NORMAL | (follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  ScopedHandle handle(
+      ::CreateFileW(path.c_str(), access, kShareAll, nullptr, creation, flags, nullptr));
+  if (!handle.is_valid()) return Fail(last_error());
+  if (!follow_links) {
+    auto reparse = handle_is_reparse_point(handle.get());
+    if (!reparse.ok()) return Fail(std::move(reparse).error());
+    if (*reparse) return Fail(windows_error(ERROR_CANT_ACCESS_FILE));
+  }
+  return handle;
+}
+
+SysStatus write_handle(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kMaxChunk));
+    DWORD written = 0;
+    if (!::WriteFile(handle, bytes.data(), chunk, &written, nullptr)) return Fail(last_error());
+    bytes.remove_prefix(written);
+  }
+  return {};
+}
+
+SysStatus make_one_directory(const fs::path& path) {
+  if (::CreateDirectoryW(path.c_str(), nullptr)) return {};
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_ALREADY_EXISTS) {
+    auto attributes = attributes_of(path);
+    if (attributes.ok() && (*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {};
+  }
+  return Fail(windows_error(error));
+}
+
+}  // namespace
+
+File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = other.handle_;
+    other.handle_ = nullptr;
+  }
+  return *this;
+}
+
+File::~File() { close(); }
+
+SysResult<File> File::open(const fs::path& path, OpenOptions options) {
+  if (options.disposition == Disposition::create_fresh) {
+    if (auto deleted = delete_entry(path); !deleted.ok() && !deleted.error().is_not_found()) {
+      return Fail(std::move(deleted).error());
+    }
+  }
+  auto handle = open_handle(path, desired_access(options.access),
+                            creation_disposition(options.disposition), options.follow_links);
+  if (!handle.ok()) return Fail(std::move(handle).error());
+  return File(handle->release());
+}
+
+bool File::is_open() const { return handle_ != nullptr; }
+
+SysStatus File::write_all(std::string_view bytes) { return write_handle(handle_, bytes); }
+
+SysResult<std::string> File::read_all() {
+  std::string out;
+  char buffer[64 * 1024];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(handle_, buffer, sizeof buffer, &got, nullptr)) {
+      if (::GetLastError() == ERROR_BROKEN_PIPE) return out;
+      return Fail(last_error());
+    }
+    if (got == 0) return out;
+    out.append(buffer, got);
+  }
+}
+
+SysStatus File::flush() {
+  if (!::FlushFileBuffers(handle_)) return Fail(last_error());
+  return {};
+}
+
+SysResult<bool> File::try_lock_exclusive() {
+  OVERLAPPED whole_file{};
+  if (::LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, kWholeFileLow,
+                   kWholeFileHigh, &whole_file)) {
+    return true;
+  }
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
+  return Fail(windows_error(error));
+}
+
+void File::close() {
+  if (handle_ == nullptr) return;
+  // Windows releases the locks of a closed handle only "in due course"; unlocking first makes
+  // the file free the moment we let go. Fails harmlessly when we held no lock.
+  OVERLAPPED whole_file{};
+  ::UnlockFileEx(handle_, 0, kWholeFileLow, kWholeFileHigh, &whole_file);
+  ::CloseHandle(handle_);
+  handle_ = nullptr;
+}
+
+SysResult<std::string> read_file(const fs::path& path, bool follow_links) {
+  auto file = File::open(path, {Access::read, Disposition::open_existing, follow_links});
+  if (!file.ok()) return Fail(std::move(file).error());
+  return file->read_all();
+}
+
+SysStatus write_file(const fs::path& path, std::string_view bytes, bool follow_links) {
+  // OPEN_ALWAYS and truncating ourselves: CREATE_ALWAYS would replace a link given follow_links
+  // false before we could refuse it, and it fails on hidden files.
+  auto handle = open_handle(path, GENERIC_WRITE, OPEN_ALWAYS, follow_links);
+  if (!handle.ok()) return Fail(std::move(handle).error());
+  if (!::SetEndOfFile(handle->get())) return Fail(last_error());
+  return write_handle(handle->get(), bytes);
+}
+
+SysStatus replace_file(const fs::path& from, const fs::path& to) {
+  if (!::MoveFileExW(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return Fail(last_error());
+  }
+  return {};
+}
+
+SysStatus create_directories(const fs::path& path) {
+  const fs::path target =
+      !path.has_filename() && path.has_relative_path() ? path.parent_path() : path;
+  auto made = make_one_directory(target);
+  if (made.ok() || made.error().code != ERROR_PATH_NOT_FOUND) return made;
+  const fs::path parent = target.parent_path();
+  if (parent.empty() || parent == target) return made;
+  // Qualified: a path argument brings std::filesystem::create_directories in as well.
+  if (auto parents = platform::create_directories(parent); !parents.ok()) return parents;
+  return make_one_directory(target);
+}
+
+SysStatus remove_file(const fs::path& path) { return delete_entry(path); }
+
+SysResult<bool> entry_exists(const fs::path& path) {
+  auto attributes = attributes_of(path);
+  if (attributes.ok()) return true;
+  if (attributes.error().is_not_found()) return false;
+  return Fail(std::move(attributes).error());
+}
+
+SysResult<bool> is_link(const fs::path& path) {
+  auto attributes = attributes_of(path);
+  if (!attributes.ok()) return Fail(std::move(attributes).error());
+  return (*attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+}  // namespace zintrel::platform

@@ -1,0 +1,127 @@
+#include "app/program_mode.h"
+
+#include <gtest/gtest.h>
+
+#include "common/utf.h"
+#include "crash/crash_log.h"
+#include "paths/data_dir.h"
+#include "platform/environment.h"
+#include "platform/process.h"
+#include "support/fake_app.h"
+#include "support/test_support.h"
+
+namespace zintrel {
+namespace {
+using testing::TempDir;
+
+constexpr char kWindow[] = "window";
+constexpr char kElevated[] = "elevated";
+constexpr char kDrift[] = "drift";
+
+struct ModeCase {
+  std::vector<std::string> arguments;
+  const char* mode;
+};
+
+const ModeCase kModeCases[] = {
+    {{}, kWindow},
+    {{"--check-drift"}, kDrift},
+    {{"--check-drift", "x"}, kWindow},
+    {{"--check-drift "}, kWindow},
+    {{"--CHECK-DRIFT"}, kWindow},
+    {{"--elevated-apply"}, kWindow},
+    {{"--elevated-apply", "dark_mode"}, kElevated},
+    {{"--elevated-apply", ""}, kElevated},
+    {{"--elevated-apply", "a", "b"}, kWindow},
+    {{"--elevated-Apply", "dark_mode"}, kWindow},
+    {{"--elevated-applyx", "dark_mode"}, kWindow},
+    {{"--elevated-apply=dark_mode"}, kWindow},
+    {{"--elevated-session-rollback", "tok"}, kElevated},
+    {{"--elevated-task", "1|\\Vendor Tasks\\Update"}, kElevated},
+    {{"dark_mode", "--elevated-apply"}, kWindow},
+};
+
+const char* mode_name(ProgramMode mode) {
+  switch (mode) {
+    case ProgramMode::window_application: return kWindow;
+    case ProgramMode::elevated_instance: return kElevated;
+    case ProgramMode::drift_check: return kDrift;
+  }
+  return "?";
+}
+
+std::string describe(const std::vector<std::string>& arguments) {
+  std::string out = "[";
+  for (const auto& a : arguments) out += "'" + a + "' ";
+  return out + "]";
+}
+
+TEST(ProgramModeTest, ChoosesFromTheExactCommandLine) {
+  for (const auto& c : kModeCases) {
+    const ModeChoice choice = choose_program_mode(c.arguments);
+    EXPECT_STREQ(mode_name(choice.mode), c.mode) << describe(c.arguments);
+    if (choice.mode == ProgramMode::elevated_instance) {
+      EXPECT_EQ(choice.flag, c.arguments[0]);
+      EXPECT_EQ(choice.payload, c.arguments[1]);
+    }
+  }
+}
+
+// The same table through the real executable. Each mode leaves its own trace: the elevated
+// instance and the drift check name themselves on standard error and exit with 1, while the
+// window application (headless in this build) starts, ends its loop and exits with 0.
+TEST(ProgramModeTest, RealExecutableRunsTheChosenMode) {
+  for (const auto& c : kModeCases) {
+    TempDir dir;
+    auto outcome = platform::run_child(
+        testing::sibling_program("zintrel"), c.arguments,
+        {.environment = {{"APPDATA", path_to_utf8(dir.path())},
+                         {"ZINTREL_SIM_ROOT", path_to_utf8(dir / "pc")}}});
+    ASSERT_TRUE(outcome.ok()) << outcome.error().text();
+    const std::string& error = outcome->standard_error;
+    if (c.mode == kWindow) {
+      EXPECT_EQ(outcome->exit_code, 0) << describe(c.arguments) << error;
+      EXPECT_EQ(error, "") << describe(c.arguments);
+    } else if (c.mode == kElevated) {
+      EXPECT_EQ(outcome->exit_code, 1) << describe(c.arguments);
+      EXPECT_EQ(error, "the elevated operation " + c.arguments[0] +
+                           " is not available in this version of Zintrel\n");
+    } else {
+      EXPECT_EQ(outcome->exit_code, 1) << describe(c.arguments);
+      EXPECT_EQ(error, "the drift check is not available in this version of Zintrel\n");
+    }
+    EXPECT_TRUE(read_crash_reports(dir / "com.oskel.zintrel-app").empty());
+  }
+}
+
+TEST(DataDirTest, FromEnvJoinsTheBundleIdentifier) {
+  {
+    testing::ScopedEnv appdata("APPDATA", std::nullopt);
+    EXPECT_EQ(app_data_dir_from_env(), std::filesystem::path(".") / "com.oskel.zintrel-app");
+  }
+  testing::ScopedEnv appdata("APPDATA", "/somewhere/Roaming");
+  EXPECT_EQ(app_data_dir_from_env(), std::filesystem::path("/somewhere/Roaming") / "com.oskel.zintrel-app");
+}
+
+TEST(DataDirTest, HostResolverFailureIsNamed) {
+  testing::FakeApp lost(std::nullopt);
+  EXPECT_EQ(app_data_dir(lost).error(), "could not resolve the app data folder: unknown path");
+}
+
+// Both resolvers agree while APPDATA names the roaming folder, and part when it is changed.
+TEST(DataDirTest, ResolversAgreeUntilAppDataChanges) {
+  TempDir dir;
+  testing::ScopedEnv sim_root("ZINTREL_SIM_ROOT", path_to_utf8(dir / "pc"));
+  const auto resolver = host::make_path_resolver("com.oskel.zintrel-app");
+  const auto roaming = platform::roaming_app_data_folder();
+  ASSERT_TRUE(roaming.ok()) << roaming.error().text();
+  {
+    testing::ScopedEnv appdata("APPDATA", path_to_utf8(*roaming));
+    EXPECT_EQ(app_data_dir_from_env(), *resolver->app_data_dir());
+  }
+  testing::ScopedEnv appdata("APPDATA", path_to_utf8(dir / "other"));
+  EXPECT_NE(app_data_dir_from_env(), *resolver->app_data_dir());
+}
+
+}  // namespace
+}  // namespace zintrel

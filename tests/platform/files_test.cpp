@@ -1,0 +1,287 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace zintrel::platform {
+namespace {
+namespace fs = std::filesystem;
+using zintrel::testing::read_text;
+using zintrel::testing::TempDir;
+using zintrel::testing::write_text;
+
+// Makes `link` a symbolic link to `target`; otherwise gives the reason this system cannot.
+std::optional<std::string> make_symlink(const fs::path& target, const fs::path& link) {
+  std::error_code ec;
+  fs::create_symlink(target, link, ec);
+  if (ec) return "symbolic links cannot be made here: " + ec.message();
+  if (!fs::is_symlink(fs::symlink_status(link, ec))) {
+    return "the system reports a symbolic link made but shows none";
+  }
+  return std::nullopt;
+}
+
+File open_or_fail(const fs::path& path, OpenOptions options) {
+  auto file = File::open(path, options);
+  EXPECT_TRUE(file.ok()) << (file.ok() ? "" : file.error().text());
+  return file.ok() ? std::move(*file) : File();
+}
+
+TEST(FileLockTest, SecondHandleOfSameProcessIsRefusedUntilFirstCloses) {
+  TempDir dir;
+  const fs::path path = dir / "state.lock";
+  const OpenOptions options{Access::read_write, Disposition::open_or_create};
+  File first = open_or_fail(path, options);
+  File second = open_or_fail(path, options);
+  ASSERT_TRUE(first.is_open() && second.is_open());
+
+  auto taken = first.try_lock_exclusive();
+  ASSERT_TRUE(taken.ok()) << taken.error().text();
+  EXPECT_TRUE(*taken);
+  auto refused = second.try_lock_exclusive();
+  ASSERT_TRUE(refused.ok()) << refused.error().text();
+  EXPECT_FALSE(*refused);
+
+  // A lock is the only exclusion: the locked file still opens, reads and writes elsewhere.
+  File third = open_or_fail(path, {Access::read, Disposition::open_existing});
+  EXPECT_TRUE(third.is_open());
+
+  first.close();
+  auto granted = second.try_lock_exclusive();
+  ASSERT_TRUE(granted.ok()) << granted.error().text();
+  EXPECT_TRUE(*granted);
+}
+
+TEST(FileLockTest, MovedFileKeepsItsLock) {
+  TempDir dir;
+  const fs::path path = dir / "state.lock";
+  const OpenOptions options{Access::read_write, Disposition::open_or_create};
+  File holder = open_or_fail(path, options);
+  ASSERT_TRUE(holder.try_lock_exclusive().value_or(false));
+  File moved = std::move(holder);
+  EXPECT_FALSE(holder.is_open());  // NOLINT: the moved-from state is part of the contract
+  File other = open_or_fail(path, options);
+  EXPECT_FALSE(other.try_lock_exclusive().value_or(true));
+}
+
+TEST(ReplaceFileTest, TargetGetsTheNewBytesAndSourceIsGone) {
+  TempDir dir;
+  const fs::path source = dir / "settings.json.tmp";
+  const fs::path target = dir / "settings.json";
+  write_text(target, "old contents that are longer than the new ones");
+  File temporary = open_or_fail(source, {Access::write, Disposition::create_fresh, false});
+  ASSERT_TRUE(temporary.write_all("new").ok());
+  ASSERT_TRUE(temporary.flush().ok());
+  temporary.close();
+
+  auto replaced = replace_file(source, target);
+  ASSERT_TRUE(replaced.ok()) << replaced.error().text();
+  EXPECT_EQ(read_text(target), "new");
+  EXPECT_FALSE(entry_exists(source).value_or(true));
+}
+
+TEST(ReplaceFileTest, MissingSourceLeavesTargetAlone) {
+  TempDir dir;
+  write_text(dir / "settings.json", "kept");
+  auto replaced = replace_file(dir / "absent.tmp", dir / "settings.json");
+  ASSERT_FALSE(replaced.ok());
+  EXPECT_EQ(replaced.error().code, 2u);
+  EXPECT_EQ(read_text(dir / "settings.json"), "kept");
+}
+
+// Every way of reaching a file without following links refuses a link with code 1920 and leaves
+// the link's target untouched.
+TEST(NoFollowTest, EveryWayInRefusesALink) {
+  TempDir dir;
+  const fs::path target = dir / "target.txt";
+  const fs::path link = dir / "link.txt";
+  write_text(target, "target");
+  if (auto why = make_symlink(target, link)) GTEST_SKIP() << *why;
+
+  struct Case {
+    const char* name;
+    std::function<SysStatus()> attempt;
+  };
+  const auto open_with = [&](Access access, Disposition disposition) {
+    return [=]() -> SysStatus {
+      auto file = File::open(link, {access, disposition, false});
+      if (!file.ok()) return Fail(file.error());
+      return {};
+    };
+  };
+  const Case cases[] = {
+      {"open for reading", open_with(Access::read, Disposition::open_existing)},
+      {"open for writing", open_with(Access::write, Disposition::open_or_create)},
+      {"open for appending", open_with(Access::append, Disposition::open_existing)},
+      {"read_file",
+       [&]() -> SysStatus {
+         auto bytes = read_file(link, false);
+         if (!bytes.ok()) return Fail(bytes.error());
+         return {};
+       }},
+      {"write_file", [&] { return write_file(link, "through the link", false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto outcome = c.attempt();
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().code, 1920u);
+    EXPECT_EQ(outcome.error().text(), "The file cannot be accessed by the system. (os error 1920)");
+  }
+  EXPECT_EQ(read_text(target), "target");
+  EXPECT_TRUE(is_link(link).value_or(false));
+  EXPECT_FALSE(is_link(target).value_or(true));
+  auto followed = read_file(link, true);
+  ASSERT_TRUE(followed.ok()) << followed.error().text();
+  EXPECT_EQ(*followed, "target");
+}
+
+TEST(CreateFreshTest, ReplacesAFileOrALinkButNeverTheLinkTarget) {
+  TempDir dir;
+  const fs::path path = dir / "state.json";
+
+  // Nothing there, then a file with contents.
+  File made = open_or_fail(path, {Access::write, Disposition::create_fresh, false});
+  ASSERT_TRUE(made.write_all("first").ok());
+  made.close();
+  File remade = open_or_fail(path, {Access::write, Disposition::create_fresh, false});
+  ASSERT_TRUE(remade.write_all("second").ok());
+  remade.close();
+  EXPECT_EQ(read_text(path), "second");
+
+  const fs::path target = dir / "elsewhere.txt";
+  write_text(target, "not to be touched");
+  ASSERT_TRUE(remove_file(path).ok());
+  if (auto why = make_symlink(target, path)) GTEST_SKIP() << *why;
+  File over_link = open_or_fail(path, {Access::write, Disposition::create_fresh, false});
+  ASSERT_TRUE(over_link.write_all("fresh").ok());
+  over_link.close();
+  EXPECT_FALSE(is_link(path).value_or(true));
+  EXPECT_EQ(read_text(path), "fresh");
+  EXPECT_EQ(read_text(target), "not to be touched");
+}
+
+TEST(CreateFreshTest, RefusesAFolder) {
+  TempDir dir;
+  const fs::path folder = dir / "folder";
+  ASSERT_TRUE(platform::create_directories(folder).ok());
+  auto file = File::open(folder, {Access::write, Disposition::create_fresh, false});
+  ASSERT_FALSE(file.ok());
+  EXPECT_EQ(file.error().code, 5u);
+  EXPECT_TRUE(fs::is_directory(folder));
+}
+
+TEST(AppendTest, EveryWriteLandsAtTheEndAcrossHandles) {
+  TempDir dir;
+  const fs::path path = dir / "audit.log";
+  write_text(path, "existing\n");
+  const OpenOptions append{Access::append, Disposition::open_or_create};
+  File first = open_or_fail(path, append);
+  File second = open_or_fail(path, append);
+  ASSERT_TRUE(first.write_all("one\n").ok());
+  ASSERT_TRUE(second.write_all("two\n").ok());
+  ASSERT_TRUE(first.write_all("three\n").ok());
+  first.close();
+  second.close();
+  EXPECT_EQ(read_text(path), "existing\none\ntwo\nthree\n");
+}
+
+TEST(OpenTest, ExistingContentsAreKeptOrTruncatedAsAsked) {
+  TempDir dir;
+  const fs::path path = dir / "data.bin";
+  write_text(path, "0123456789");
+  File overwrite = open_or_fail(path, {Access::read_write, Disposition::open_or_create});
+  ASSERT_TRUE(overwrite.write_all("ab").ok());
+  overwrite.close();
+  EXPECT_EQ(read_text(path), "ab23456789");
+
+  ASSERT_TRUE(write_file(path, "xy").ok());
+  EXPECT_EQ(read_text(path), "xy");
+}
+
+TEST(OpenTest, FailuresGiveWindowsCodesAndTexts) {
+  TempDir dir;
+  write_text(dir / "file.txt", "x");
+  ASSERT_TRUE(platform::create_directories(dir / "folder").ok());
+  struct Case {
+    const char* name;
+    fs::path path;
+    OpenOptions options;
+    std::uint32_t code;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"missing file", dir / "absent.txt", {}, 2,
+       "The system cannot find the file specified. (os error 2)"},
+      {"missing folder on the way", dir / "absent" / "file.txt", {}, 3,
+       "The system cannot find the path specified. (os error 3)"},
+      {"a file on the way", dir / "file.txt" / "inner.txt", {}, 3,
+       "The system cannot find the path specified. (os error 3)"},
+      {"a folder opened as a file", dir / "folder", {}, 5, "Access is denied. (os error 5)"},
+      {"create_new over a file", dir / "file.txt", {Access::write, Disposition::create_new}, 80,
+       "The file exists. (os error 80)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto file = File::open(c.path, c.options);
+    ASSERT_FALSE(file.ok());
+    EXPECT_EQ(file.error().code, c.code);
+    EXPECT_EQ(file.error().text(), c.text);
+  }
+}
+
+TEST(RemoveFileTest, RemovesFilesAndLinksAndSaysNotFoundForMissing) {
+  TempDir dir;
+  write_text(dir / "file.txt", "x");
+  ASSERT_TRUE(remove_file(dir / "file.txt").ok());
+  EXPECT_FALSE(entry_exists(dir / "file.txt").value_or(true));
+
+  auto missing = remove_file(dir / "file.txt");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().code, 2u);
+  EXPECT_TRUE(missing.error().is_not_found());
+  EXPECT_EQ(missing.error().text(), "The system cannot find the file specified. (os error 2)");
+
+  write_text(dir / "target.txt", "stays");
+  if (auto why = make_symlink(dir / "target.txt", dir / "link.txt")) GTEST_SKIP() << *why;
+  ASSERT_TRUE(remove_file(dir / "link.txt").ok());
+  EXPECT_FALSE(entry_exists(dir / "link.txt").value_or(true));
+  EXPECT_EQ(read_text(dir / "target.txt"), "stays");
+}
+
+TEST(EntryExistsTest, SeesEntriesWithoutFollowingLinks) {
+  TempDir dir;
+  write_text(dir / "file.txt", "x");
+  EXPECT_TRUE(entry_exists(dir / "file.txt").value_or(false));
+  EXPECT_TRUE(entry_exists(dir.path()).value_or(false));
+  EXPECT_FALSE(entry_exists(dir / "absent.txt").value_or(true));
+  EXPECT_FALSE(entry_exists(dir / "absent" / "file.txt").value_or(true));
+  if (auto why = make_symlink(dir / "absent.txt", dir / "dangling.txt")) GTEST_SKIP() << *why;
+  EXPECT_TRUE(entry_exists(dir / "dangling.txt").value_or(false));
+}
+
+TEST(CreateDirectoriesTest, MakesMissingParentsAndAcceptsExistingFolders) {
+  TempDir dir;
+  const fs::path nested = dir / "a" / "b" / "c";
+  ASSERT_TRUE(platform::create_directories(nested).ok());
+  EXPECT_TRUE(fs::is_directory(nested));
+  EXPECT_TRUE(platform::create_directories(nested).ok());
+  EXPECT_TRUE(platform::create_directories(dir / "a" / "b" / "").ok());  // a trailing separator
+
+  write_text(dir / "file.txt", "x");
+  for (const fs::path& blocked : {dir / "file.txt", dir / "file.txt" / "inner"}) {
+    SCOPED_TRACE(blocked.string());
+    auto made = platform::create_directories(blocked);
+    ASSERT_FALSE(made.ok());
+    EXPECT_EQ(made.error().code, 183u);
+  }
+}
+
+}  // namespace
+}  // namespace zintrel::platform

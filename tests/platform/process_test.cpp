@@ -1,0 +1,170 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/utf.h"
+#include "support/test_support.h"
+
+namespace zintrel::platform {
+namespace {
+namespace fs = std::filesystem;
+using zintrel::testing::ScopedEnv;
+using zintrel::testing::sibling_program;
+using zintrel::testing::TempDir;
+
+ChildOutcome run_echo(const std::vector<std::string>& arguments, const ChildOptions& options = {}) {
+  auto outcome = run_child(sibling_program("echo_args_program"), arguments, options);
+  EXPECT_TRUE(outcome.ok()) << (outcome.ok() ? "" : outcome.error().text());
+  return outcome.ok() ? std::move(*outcome) : ChildOutcome{-999, "", ""};
+}
+
+TEST(CurrentProcessTest, KnowsItsOwnExecutable) {
+  auto self = current_executable_path();
+  ASSERT_TRUE(self.ok()) << self.error().text();
+  EXPECT_TRUE(self->is_absolute());
+  EXPECT_EQ(self->stem(), "platform_tests");
+  EXPECT_TRUE(fs::is_regular_file(*self));
+}
+
+// Arguments reach the child exactly, whatever the command-line quoting has to do for them.
+TEST(RunChildTest, ArgumentsRoundTrip) {
+  const std::vector<std::string> arguments = {
+      "plain",
+      "with blank",
+      "",
+      "tab\there",
+      "quote\"inside",
+      "\"",
+      "\\",
+      "trailing backslash\\",
+      "\\\\server\\share\\",
+      "backslashes before quote\\\\\"",
+      "C:\\Program Files\\Zintrel\\",
+      "a\\\\b c",
+      "  leading and trailing  ",
+      "gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80",
+  };
+  std::vector<std::string> command = {"args"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const ChildOutcome outcome = run_echo(command);
+  std::string expected;
+  for (const auto& argument : arguments) expected += argument + "\n";
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.standard_output, expected);
+  EXPECT_EQ(outcome.standard_error, "");
+}
+
+TEST(RunChildTest, ExitCodesComeBack) {
+  for (const int code : {0, 1, 42, 255}) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(run_echo({"exit", std::to_string(code)}).exit_code, code);
+  }
+}
+
+// Far more than a pipe holds, on all three streams at once: a runner that wrote all input before
+// reading, or read one output before the other, would stall here.
+TEST(RunChildTest, LargeInputAndBothOutputsFlowTogether) {
+  std::string input;
+  for (int i = 0; input.size() < (3u << 20); ++i) input += static_cast<char>(i * 7 % 256);
+  using namespace std::string_view_literals;
+  input += "\r\n\x1A\0end"sv;  // bytes a text-mode stream would change
+  ChildOptions options;
+  options.standard_input = input;
+  const ChildOutcome outcome = run_echo({"stdin"}, options);
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_TRUE(outcome.standard_output == input) << outcome.standard_output.size() << " bytes";
+  EXPECT_TRUE(outcome.standard_error == input) << outcome.standard_error.size() << " bytes";
+}
+
+TEST(RunChildTest, ChildThatIgnoresItsInputIsFine) {
+  ChildOptions options;
+  options.standard_input = std::string(2u << 20, 'x');
+  EXPECT_EQ(run_echo({"exit", "3"}, options).exit_code, 3);
+}
+
+TEST(RunChildTest, EnvironmentChangesApplyOnTopOfTheParents) {
+  ScopedEnv kept("ZINTREL_TEST_KEPT", "parent value");
+  ScopedEnv replaced("ZINTREL_TEST_REPLACED", "parent value");
+  ScopedEnv removed("ZINTREL_TEST_REMOVED", "parent value");
+  ScopedEnv absent("ZINTREL_TEST_ADDED", std::nullopt);
+  ChildOptions options;
+  options.environment = {
+      {"ZINTREL_TEST_REPLACED", "child value"},
+      {"ZINTREL_TEST_REMOVED", std::nullopt},
+      {"ZINTREL_TEST_ADDED", "new = value \xC3\xA9"},
+  };
+  const ChildOutcome outcome = run_echo({"env", "ZINTREL_TEST_KEPT", "ZINTREL_TEST_REPLACED",
+                                         "ZINTREL_TEST_REMOVED", "ZINTREL_TEST_ADDED"},
+                                        options);
+  EXPECT_EQ(outcome.standard_output,
+            "ZINTREL_TEST_KEPT=parent value\n"
+            "ZINTREL_TEST_REPLACED=child value\n"
+            "ZINTREL_TEST_REMOVED unset\n"
+            "ZINTREL_TEST_ADDED=new = value \xC3\xA9\n");
+}
+
+TEST(RunChildTest, VariableNamesCompareAsTheSystemComparesThem) {
+  ScopedEnv variable("ZINTREL_TEST_CASE", "parent value");
+  ChildOptions options;
+  options.environment = {{"zintrel_test_case", "child value"}};
+  const ChildOutcome outcome = run_echo({"env", "ZINTREL_TEST_CASE", "zintrel_test_case"}, options);
+#ifdef _WIN32
+  EXPECT_EQ(outcome.standard_output,
+            "ZINTREL_TEST_CASE=child value\nzintrel_test_case=child value\n");
+#else
+  EXPECT_EQ(outcome.standard_output,
+            "ZINTREL_TEST_CASE=parent value\nzintrel_test_case=child value\n");
+#endif
+}
+
+TEST(RunChildTest, ClearedEnvironmentHoldsOnlyWhatIsGiven) {
+  ScopedEnv inherited("ZINTREL_TEST_INHERITED", "parent value");
+  ChildOptions options;
+  options.clear_environment = true;
+  options.environment = {{"ZINTREL_TEST_ONLY", "given"}};
+  const ChildOutcome outcome =
+      run_echo({"env", "ZINTREL_TEST_INHERITED", "ZINTREL_TEST_ONLY"}, options);
+  EXPECT_EQ(outcome.standard_output, "ZINTREL_TEST_INHERITED unset\nZINTREL_TEST_ONLY=given\n");
+}
+
+TEST(RunChildTest, StartsInTheWorkingFolder) {
+  TempDir dir;
+  ChildOptions options;
+  options.working_folder = dir.path();
+  const ChildOutcome outcome = run_echo({"cwd"}, options);
+  ASSERT_FALSE(outcome.standard_output.empty());
+  const std::string printed =
+      outcome.standard_output.substr(0, outcome.standard_output.size() - 1);
+  EXPECT_TRUE(fs::equivalent(path_from_utf8(printed), dir.path())) << printed;
+}
+
+TEST(RunChildTest, MissingProgramIsNotFound) {
+  TempDir dir;
+  auto outcome = run_child(dir / "no_such_program", {"args"});
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.error().code, 2u);
+  EXPECT_TRUE(outcome.error().is_not_found());
+}
+
+TEST(RunChildTest, ChildEndedBySignalCountsAsMinusTheSignal) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no signals: a crashed child ends with the exception code";
+#endif
+  auto outcome = run_child(sibling_program("platform_fault_program"), {"unhandled", "segv"});
+  ASSERT_TRUE(outcome.ok()) << outcome.error().text();
+  EXPECT_EQ(outcome->exit_code, -11);
+}
+
+TEST(ExitProcessNowTest, EndsWithTheCodeAndRunsNoDestructorsOrExitHandlers) {
+  auto outcome = run_child(sibling_program("platform_fault_program"), {"unhandled", "exit-now"});
+  ASSERT_TRUE(outcome.ok()) << outcome.error().text();
+  EXPECT_EQ(outcome->exit_code, 7);
+  EXPECT_EQ(outcome->standard_output, "before exit");
+}
+
+}  // namespace
+}  // namespace zintrel::platform

@@ -1,0 +1,109 @@
+#include "platform/sim/sim_pc.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "common/utf.h"
+#include "host/app_host.h"
+#include "paths/data_dir.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "support/test_support.h"
+
+namespace zintrel::platform::sim {
+namespace {
+using testing::ScopedEnv;
+using testing::TempDir;
+
+TEST(SimPcTest, FirstUseSeedsFoldersAndStateAndKeepsLaterChanges) {
+  TempDir dir;
+  ScopedEnv root_env("ZINTREL_SIM_ROOT", path_to_utf8(dir / "pc"));
+  auto root = sim_root();
+  ASSERT_TRUE(root.ok()) << root.error();
+  EXPECT_TRUE(*entry_exists(*root / "Windows" / "System32"));
+  EXPECT_TRUE(*entry_exists(*root / "Users" / "User" / "AppData" / "Roaming"));
+  EXPECT_EQ((*read_state("machine"))["build"], 22631);
+
+  ASSERT_TRUE(update_state("machine", [](Json& machine) {
+                machine["build"] = 19045;
+                return Ok();
+              }).ok());
+  ASSERT_TRUE(sim_root().ok());  // a second use does not seed again
+  EXPECT_EQ((*read_state("machine"))["build"], 19045);
+}
+
+TEST(SimPcTest, FailedChangeWritesNothing) {
+  TempDir dir;
+  ASSERT_TRUE(seed_sim_pc(dir.path()).ok());
+  const std::string before = testing::read_text(dir / "state" / "elevation.json");
+  auto changed = update_state(dir.path(), "elevation", [](Json& state) {
+    state["consent"] = "decline";
+    return Status(Fail("refused"));
+  });
+  EXPECT_EQ(changed.error(), "refused");
+  EXPECT_EQ(testing::read_text(dir / "state" / "elevation.json"), before);
+}
+
+TEST(SimPcTest, ConcurrentChangesAreSerialisedByTheLock) {
+  TempDir dir;
+  ASSERT_TRUE(seed_sim_pc(dir.path()).ok());
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 25; ++i) {
+        ASSERT_TRUE(update_state(dir.path(), "counter", [](Json& counter) {
+                      counter["n"] = (counter.is_null() ? 0 : counter["n"].get<int>()) + 1;
+                      return Ok();
+                    }).ok());
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ((*read_state(dir.path(), "counter"))["n"], 100);
+}
+
+TEST(SimPcTest, DamagedStateIsReportedNotReplaced) {
+  TempDir dir;
+  ASSERT_TRUE(seed_sim_pc(dir.path()).ok());
+  testing::write_text(dir / "state" / "elevation.json", "{not json");
+  auto state = read_state(dir.path(), "elevation");
+  ASSERT_FALSE(state.ok());
+  EXPECT_NE(state.error().find("damaged"), std::string::npos);
+  EXPECT_FALSE(update_state(dir.path(), "elevation", [](Json&) { return Ok(); }).ok());
+  EXPECT_EQ(testing::read_text(dir / "state" / "elevation.json"), "{not json");
+}
+
+TEST(SimPcTest, ElevationComesFromThePcOrTheConsentMark) {
+  TempDir dir;
+  ScopedEnv root_env("ZINTREL_SIM_ROOT", path_to_utf8(dir / "pc"));
+  ScopedEnv no_mark(kElevatedMarkVariable, std::nullopt);
+  EXPECT_FALSE(is_process_elevated());
+  {
+    ScopedEnv mark(kElevatedMarkVariable, "1");
+    EXPECT_TRUE(is_process_elevated());
+  }
+  ASSERT_TRUE(update_state("elevation", [](Json& state) {
+                state["processes_start_elevated"] = true;
+                return Ok();
+              }).ok());
+  EXPECT_TRUE(is_process_elevated());
+}
+
+// By default the folder from APPDATA and the host's known folder are one and the same.
+TEST(SimPcTest, ProcessEnvironmentMakesBothDataFoldersAgree) {
+  TempDir dir;
+  ScopedEnv root_env("ZINTREL_SIM_ROOT", path_to_utf8(dir / "pc"));
+  ScopedEnv appdata("APPDATA", std::nullopt);
+  ScopedEnv profile("USERPROFILE", std::nullopt);
+  ScopedEnv user("USERNAME", "Kept");
+  prepare_process_environment();
+  const auto resolver = host::make_path_resolver("com.oskel.zintrel-app");
+  EXPECT_EQ(app_data_dir_from_env(), *resolver->app_data_dir());
+  EXPECT_EQ(get_env("USERPROFILE"), path_to_utf8(dir / "pc" / "Users" / "User"));
+  EXPECT_EQ(get_env("USERNAME"), "Kept") << "a variable already set is left alone";
+}
+
+}  // namespace
+}  // namespace zintrel::platform::sim
