@@ -3,32 +3,28 @@
 #include <cstdint>
 
 namespace zintrel {
-namespace {
 
-// Decodes one code point at `i`, advancing it; returns -1 on any malformed sequence
-// (overlong forms, surrogates and values past U+10FFFF included).
-long decode_one(std::string_view s, std::size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) { ++i; return b0; }
-  int len;
+Utf8Char decode_utf8_char(std::string_view s, std::size_t at) {
+  const auto b0 = static_cast<unsigned char>(s[at]);
+  if (b0 < 0x80) return {b0, 1};
+  std::size_t len;
   std::uint32_t cp;
   if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; }
   else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; }
   else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; }
-  else return -1;
-  if (i + len > s.size()) return -1;
-  for (int k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return -1;
+  else return {-1, 1};
+  if (at + len > s.size()) return {-1, 1};
+  for (std::size_t k = 1; k < len; ++k) {
+    const auto b = static_cast<unsigned char>(s[at + k]);
+    if ((b & 0xC0) != 0x80) return {-1, 1};
     cp = (cp << 6) | (b & 0x3F);
   }
   static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
-  i += len;
-  return static_cast<long>(cp);
+  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {-1, 1};
+  return {static_cast<long>(cp), len};
 }
 
-void encode_one(std::uint32_t cp, std::string& out) {
+void append_utf8(char32_t cp, std::string& out) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -46,12 +42,11 @@ void encode_one(std::uint32_t cp, std::string& out) {
   }
 }
 
-}  // namespace
-
 bool is_valid_utf8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    if (decode_one(bytes, i) < 0) return false;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const Utf8Char c = decode_utf8_char(bytes, i);
+    if (c.code_point < 0) return false;
+    i += c.length;
   }
   return true;
 }
@@ -59,10 +54,11 @@ bool is_valid_utf8(std::string_view bytes) {
 std::optional<std::u16string> utf8_to_utf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const long cp = decode_one(text, i);
-    if (cp < 0) return std::nullopt;
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Char c = decode_utf8_char(text, i);
+    if (c.code_point < 0) return std::nullopt;
+    i += c.length;
+    const long cp = c.code_point;
     if (cp >= 0x10000) {
       const auto v = static_cast<std::uint32_t>(cp) - 0x10000;
       out += static_cast<char16_t>(0xD800 + (v >> 10));
@@ -86,7 +82,7 @@ std::optional<std::string> utf16_to_utf8(std::u16string_view text) {
     } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
       return std::nullopt;
     }
-    encode_one(cp, out);
+    append_utf8(cp, out);
   }
   return out;
 }

@@ -1,6 +1,7 @@
 // UTF-8 is the program's text everywhere; UTF-16 only where Windows speaks it.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,6 +10,17 @@
 namespace zintrel {
 
 bool is_valid_utf8(std::string_view bytes);
+
+// One decoded character: its code point, or -1 (with length 1) for a byte that does not start a
+// valid UTF-8 sequence (overlong forms, surrogates and values past U+10FFFF included).
+struct Utf8Char {
+  long code_point;
+  std::size_t length;
+};
+// Decodes the character starting at byte `at` (which must be inside `text`).
+Utf8Char decode_utf8_char(std::string_view text, std::size_t at);
+// Appends the UTF-8 form of a code point (which must be a valid scalar value).
+void append_utf8(char32_t code_point, std::string& out);
 
 // Decodes UTF-8 into UTF-16; nullopt when the input is not valid UTF-8.
 std::optional<std::u16string> utf8_to_utf16(std::string_view text);

@@ -62,7 +62,11 @@ bool call_on_fresh_stack(FatalFaultCallback callback, const char* description) {
   const bool converted = caller != nullptr;
   if (!converted) {
     if (::GetLastError() != ERROR_ALREADY_FIBER) return false;
+// GCC takes the header's inline read of the thread block through %gs for an out-of-bounds access.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
     caller = ::GetCurrentFiber();
+#pragma GCC diagnostic pop
   }
   OverflowCall call{callback, description, caller};
   void* fiber = ::CreateFiberEx(0, kOverflowStackSize, 0, run_overflow_call, &call);
