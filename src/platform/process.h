@@ -1,10 +1,12 @@
 // Process seam: the running process itself and child processes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,11 +26,14 @@ bool is_process_elevated();
 // Ends the process at once with `code`, running no destructors or exit handlers.
 [[noreturn]] void exit_process_now(int code);
 
+// Variables set (value) or removed (nullopt) on top of an environment. Names compare as the
+// system compares them: ignoring case on Windows, exactly elsewhere.
+using EnvironmentChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
 struct ChildOptions {
-  // Variables set (value) or removed (nullopt) on top of the parent's environment, unless
-  // `clear_environment` starts from an empty one. Names compare as the system compares them:
-  // ignoring case on Windows, exactly elsewhere.
-  std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+  // Applied on top of the parent's environment, unless `clear_environment` starts from an
+  // empty one.
+  EnvironmentChanges environment;
   bool clear_environment = false;
   std::optional<std::filesystem::path> working_folder;
   std::string standard_input;  // written to the child's standard input, which is then closed
@@ -45,5 +50,112 @@ struct ChildOutcome {
 [[nodiscard]] SysResult<ChildOutcome> run_child(const std::filesystem::path& program,
                                                 const std::vector<std::string>& arguments,
                                                 const ChildOptions& options = {});
+
+// What one standard stream of a child is connected to.
+enum class ChildStream {
+  inherited,  // the parent's own stream; the null device when the parent has none
+  piped,      // a pipe whose other end the parent holds (ChildProcess::standard_input() ...)
+  empty,      // the null device: reading ends at once, writes are discarded
+};
+
+struct ChildStreams {
+  ChildStream input = ChildStream::inherited;
+  ChildStream output = ChildStream::inherited;
+  ChildStream error = ChildStream::inherited;
+};
+
+struct SpawnOptions {
+  // As in ChildOptions.
+  EnvironmentChanges environment;
+  bool clear_environment = false;
+  std::optional<std::filesystem::path> working_folder;
+  ChildStreams streams;
+};
+
+// The parent's end of a pipe to a child. Move-only; closing it, or letting it go, is what ends
+// the child's input, or lets a child writing into a pipe nobody reads fail instead of stall.
+class PipeEnd {
+ public:
+  PipeEnd() = default;
+  PipeEnd(PipeEnd&& other) noexcept;
+  PipeEnd& operator=(PipeEnd&& other) noexcept;
+  PipeEnd(const PipeEnd&) = delete;
+  PipeEnd& operator=(const PipeEnd&) = delete;
+  ~PipeEnd();
+
+  bool is_open() const;
+
+  // Waits for at least one byte and reads at most `capacity`; 0 once the child has closed its
+  // end (and it ended, or let go of the stream) and everything has been read.
+  [[nodiscard]] SysResult<std::size_t> read(char* buffer, std::size_t capacity);
+  // Reads until the child closes its end.
+  [[nodiscard]] SysResult<std::string> read_to_end();
+  // Writes every byte; a child that no longer reads its end is code 109.
+  [[nodiscard]] SysStatus write_all(std::string_view bytes);
+
+  void close();
+
+ private:
+  friend class ChildProcess;
+#ifdef _WIN32
+  explicit PipeEnd(void* handle) : handle_(handle) {}
+  void* handle_ = nullptr;
+#else
+  explicit PipeEnd(int fd) : fd_(fd) {}
+  int fd_ = -1;
+#endif
+};
+
+// A started child process. Move-only. Letting it go closes the parent's pipe ends but neither
+// waits for the child nor ends it; on POSIX a child not waited for stays unreaped until this
+// process ends, so callers wait.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess();
+
+  // Starts `program` with `arguments` (not including the program itself) without a console
+  // window and returns at once. Should it fail, no child runs and no pipe is left open.
+  [[nodiscard]] static SysResult<ChildProcess> spawn(const std::filesystem::path& program,
+                                                     const std::vector<std::string>& arguments,
+                                                     const SpawnOptions& options = {});
+
+  std::uint32_t id() const { return id_; }
+
+  // The parent's ends of the piped streams; a stream that is not piped has a closed end.
+  PipeEnd& standard_input() { return input_; }
+  PipeEnd& standard_output() { return output_; }
+  PipeEnd& standard_error() { return error_; }
+
+  // Writes `input` into the piped input and closes it, reads the piped outputs to their ends at
+  // the same time (so that a child filling one pipe while the other is read never stalls), then
+  // waits. Streams that are not piped contribute nothing; `input` is dropped when the input is
+  // not piped. Every pipe end is closed afterwards, also on failure.
+  [[nodiscard]] SysResult<ChildOutcome> communicate(std::string_view input = {});
+
+  // Waits for the child to end and gives its exit code (a child ended by a signal counts as
+  // -(signal number)); later calls give the same code again.
+  [[nodiscard]] SysResult<std::int32_t> wait();
+
+  // Ends the child at once, giving it no chance to clean up (SIGKILL; TerminateProcess with exit
+  // code 1 on Windows). A child that has already ended is success. Wait for it afterwards.
+  [[nodiscard]] SysStatus kill();
+
+ private:
+#ifdef _WIN32
+  void* process_ = nullptr;
+#else
+  int pid_ = -1;
+#endif
+  std::uint32_t id_ = 0;
+  std::optional<std::int32_t> exit_code_;
+  PipeEnd input_;
+  PipeEnd output_;
+  PipeEnd error_;
+};
 
 }  // namespace zintrel::platform

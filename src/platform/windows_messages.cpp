@@ -13,6 +13,7 @@ const char* known_windows_error_message(std::uint32_t code) {
     case 5: return "Access is denied.";
     case 6: return "The handle is invalid.";
     case 8: return "Not enough memory resources are available to process this command.";
+    case 13: return "The data is invalid.";
     case 15: return "The system cannot find the drive specified.";
     case 17: return "The system cannot move the file to a different disk drive.";
     case 19: return "The media is write protected.";
@@ -31,11 +32,23 @@ const char* known_windows_error_message(std::uint32_t code) {
     case 122: return "The data area passed to a system call is too small.";
     case 123: return "The filename, directory name, or volume label syntax is incorrect.";
     case 145: return "The directory is not empty.";
+    case 161: return "The specified path is invalid.";
     case 183: return "Cannot create a file when that file already exists.";
     case 206: return "The filename or extension is too long.";
+    case 222: return "The file type being saved or retrieved has been blocked.";
     case 259: return "No more data is available.";
     case 267: return "The directory name is invalid.";
     case 997: return "Overlapped I/O operation is in progress.";
+    case 1015:
+      return "The registry is corrupted. The structure of one of the files containing registry data "
+             "is corrupted, or the system's memory image of the file is corrupted, or the file "
+             "could not be recovered because the alternate copy or log was absent or corrupted.";
+    case 1016:
+      return "An I/O operation initiated by the registry failed unrecoverably. The registry could "
+             "not read in, or write out, or flush, one of the files that contain the system's "
+             "image of the registry.";
+    case 1018:
+      return "Illegal operation attempted on a registry key that has been marked for deletion.";
     case 1058:
       return "The service cannot be started, either because it is disabled or because it has no "
              "enabled devices associated with it.";

@@ -99,40 +99,6 @@ TEST(SplitLinesTest, Cases) {
 
 // --- Windows command lines -------------------------------------------------------------------
 
-// Splits a command line as the Windows C runtime does: 2n backslashes before a quote give n
-// and the quote opens or closes a quoted part, 2n+1 give n and a literal quote; backslashes
-// elsewhere are literal; blanks and tabs outside quotes separate arguments.
-std::vector<std::string> split_windows_command_line(std::string_view line) {
-  std::vector<std::string> arguments;
-  std::size_t i = 0;
-  while (true) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i == line.size()) return arguments;
-    std::string argument;
-    bool quoted = false;
-    while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
-      std::size_t backslashes = 0;
-      while (i < line.size() && line[i] == '\\') {
-        ++backslashes;
-        ++i;
-      }
-      if (i < line.size() && line[i] == '"') {
-        argument.append(backslashes / 2, '\\');
-        if (backslashes % 2 == 1) {
-          argument += '"';
-        } else {
-          quoted = !quoted;
-        }
-        ++i;
-      } else {
-        argument.append(backslashes, '\\');
-        if (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) argument += line[i++];
-      }
-    }
-    arguments.push_back(argument);
-  }
-}
-
 TEST(WindowsArgumentTest, Quoting) {
   struct Case {
     const char* argument;
@@ -156,7 +122,7 @@ TEST(WindowsArgumentTest, Quoting) {
     std::string line;
     append_windows_argument(line, c.argument);
     EXPECT_EQ(line, c.appended) << c.argument;
-    EXPECT_EQ(split_windows_command_line(line), std::vector<std::string>{c.argument}) << c.argument;
+    EXPECT_EQ(parse_windows_arguments(line), std::vector<std::string>{c.argument}) << c.argument;
   }
 }
 
@@ -165,7 +131,7 @@ TEST(WindowsArgumentTest, ParametersSplitBackIntoTheSameArguments) {
       "/c", "", "a b", "x\\\"y", "end\\", "\\\\", "\"", "tab\t", "plain\\path"};
   const std::string parameters = windows_parameters(arguments);
   EXPECT_EQ(parameters.front(), ' ');
-  EXPECT_EQ(split_windows_command_line(parameters), arguments);
+  EXPECT_EQ(parse_windows_arguments(parameters), arguments);
   EXPECT_EQ(windows_parameters({}), "");
 }
 

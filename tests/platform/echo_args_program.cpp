@@ -1,5 +1,6 @@
 // The child the process tests start. The first argument picks what it does:
 //   args A B ...   prints each further argument on a line of its own
+//   hex A B ...    the same, each argument's bytes in hex (for arguments holding line breaks)
 //   stdin          copies its standard input to standard output and to standard error
 //   env NAME ...   prints "NAME=value", or "NAME unset", for each name
 //   cwd            prints its working folder
@@ -18,8 +19,11 @@
 #include "common/utf.h"
 #include "platform/arguments.h"
 #include "platform/environment.h"
+#include "support/hex.h"
 
 namespace {
+
+using zintrel::testing::hex;
 
 // The tests compare bytes; the C runtime's text mode on Windows would turn "\n" into "\r\n".
 void use_binary_standard_streams() {
@@ -54,6 +58,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> rest(arguments->begin() + 2, arguments->end());
   if (mode == "args") {
     for (const auto& argument : rest) print_line(argument);
+  } else if (mode == "hex") {
+    for (const auto& argument : rest) print_line(hex(argument));
   } else if (mode == "stdin") {
     copy_input();
   } else if (mode == "env") {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "platform/error_messages.h"
 #include "platform/posix/errno_error.h"
@@ -20,7 +21,9 @@ namespace zintrel::platform {
 namespace fs = std::filesystem;
 namespace {
 
+constexpr std::uint32_t kInvalidHandle = 6;
 constexpr std::uint32_t kInvalidParameter = 87;
+constexpr std::uint32_t kBrokenPipe = 109;
 
 class ScopedFd {
  public:
@@ -31,6 +34,7 @@ class ScopedFd {
   ScopedFd& operator=(const ScopedFd&) = delete;
   int get() const { return fd_; }
   bool is_open() const { return fd_ >= 0; }
+  int release() { return std::exchange(fd_, -1); }
   void reset(int fd = -1) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
@@ -91,7 +95,7 @@ std::string_view entry_name(std::string_view entry) {
   return entry.substr(0, entry.find('='));
 }
 
-SysResult<std::vector<std::string>> child_environment(const ChildOptions& options) {
+SysResult<std::vector<std::string>> child_environment(const SpawnOptions& options) {
   std::vector<std::string> entries;
   if (!options.clear_environment) {
     for (char** entry = environ; *entry != nullptr; ++entry) entries.emplace_back(*entry);
@@ -151,80 +155,40 @@ int set_clean_signals(posix_spawnattr_t* attributes) {
   return posix_spawnattr_setflags(attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 }
 
-// Feeds the child's input and drains both outputs together, so that a child blocked writing one
-// stream while we write or read another never stalls either side.
-class ChildIo {
- public:
-  ChildIo(ScopedFd& input, ScopedFd& output, ScopedFd& error, std::string_view to_write)
-      : input_(input), output_(output), error_(error), to_write_(to_write) {}
-
-  SysStatus run(ChildOutcome& outcome) {
-    SigpipeBlock sigpipe;
-    if (to_write_.empty()) input_.reset();
-    if (input_.is_open() && ::fcntl(input_.get(), F_SETFL, O_NONBLOCK) != 0) {
-      return Fail(errno_error(errno));
-    }
-    while (input_.is_open() || output_.is_open() || error_.is_open()) {
-      pollfd fds[3];
-      ScopedFd* owners[3];
-      nfds_t count = 0;
-      for (ScopedFd* fd : {&input_, &output_, &error_}) {
-        if (!fd->is_open()) continue;
-        owners[count] = fd;
-        fds[count++] = pollfd{fd->get(), static_cast<short>(fd == &input_ ? POLLOUT : POLLIN), 0};
-      }
-      if (::poll(fds, count, -1) < 0) {
-        if (errno == EINTR) continue;
-        return Fail(errno_error(errno));
-      }
-      for (nfds_t i = 0; i < count; ++i) {
-        if (fds[i].revents == 0) continue;
-        if (owners[i] == &input_) {
-          write_some(sigpipe);
-        } else if (auto r = read_some(*owners[i], owners[i] == &output_ ? outcome.standard_output
-                                                                        : outcome.standard_error);
-                   !r.ok()) {
-          return r;
-        }
-      }
-    }
-    return {};
-  }
-
- private:
-  // A child that ends or closes its input before taking all of it is not a failure of ours.
-  void write_some(SigpipeBlock& sigpipe) {
-    const ssize_t written = ::write(input_.get(), to_write_.data(), to_write_.size());
-    if (written < 0) {
-      if (errno == EINTR || errno == EAGAIN) return;
-      if (errno == EPIPE) sigpipe.note_raised();
-      input_.reset();
-      return;
-    }
-    to_write_.remove_prefix(static_cast<std::size_t>(written));
-    if (to_write_.empty()) input_.reset();
-  }
-
-  static SysStatus read_some(ScopedFd& fd, std::string& into) {
-    char buffer[64 * 1024];
-    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR || errno == EAGAIN) return {};
-      return Fail(errno_error(errno));
-    }
-    if (got == 0) {
-      fd.reset();
-    } else {
-      into.append(buffer, static_cast<std::size_t>(got));
-    }
-    return {};
-  }
-
-  ScopedFd& input_;
-  ScopedFd& output_;
-  ScopedFd& error_;
-  std::string_view to_write_;
+// The two ends of one piped stream: the parent's, kept, and the child's, closed once the child
+// holds its copy.
+struct StreamEnds {
+  ScopedFd parent;
+  ScopedFd child;
 };
+
+// Connects standard stream `fd` of the child as `choice` asks.
+SysStatus connect_stream(posix_spawn_file_actions_t* actions, int fd, ChildStream choice,
+                         StreamEnds& ends) {
+  const bool child_reads = fd == STDIN_FILENO;
+  if (choice == ChildStream::inherited && ::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+    choice = ChildStream::empty;  // nothing to inherit
+  }
+  int rc = 0;
+  switch (choice) {
+    case ChildStream::inherited:
+      break;
+    case ChildStream::empty:
+      rc = posix_spawn_file_actions_addopen(actions, fd, "/dev/null",
+                                            child_reads ? O_RDONLY : O_WRONLY, 0);
+      break;
+    case ChildStream::piped: {
+      Pipe pipe;
+      if (auto made = make_pipe(pipe); !made.ok()) return made;
+      ends.child.reset((child_reads ? pipe.read_end : pipe.write_end).release());
+      ends.parent.reset((child_reads ? pipe.write_end : pipe.read_end).release());
+      rc = posix_spawn_file_actions_adddup2(actions, ends.child.get(), fd);
+      break;
+    }
+  }
+  if (rc != 0) return Fail(errno_error(rc));
+  return {};
+}
 
 SysResult<std::int32_t> wait_for_exit(pid_t pid) {
   int status = 0;
@@ -255,8 +219,85 @@ std::uint32_t current_process_id() { return static_cast<std::uint32_t>(::getpid(
 
 void exit_process_now(int code) { ::_exit(code); }
 
-SysResult<ChildOutcome> run_child(const fs::path& program, const std::vector<std::string>& arguments,
-                                  const ChildOptions& options) {
+PipeEnd::PipeEnd(PipeEnd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+PipeEnd& PipeEnd::operator=(PipeEnd&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+PipeEnd::~PipeEnd() { close(); }
+
+bool PipeEnd::is_open() const { return fd_ >= 0; }
+
+void PipeEnd::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+SysResult<std::size_t> PipeEnd::read(char* buffer, std::size_t capacity) {
+  if (fd_ < 0) return Fail(windows_error(kInvalidHandle));
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer, capacity);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return Fail(errno_error(errno));
+  }
+}
+
+SysStatus PipeEnd::write_all(std::string_view bytes) {
+  if (fd_ < 0) return Fail(windows_error(kInvalidHandle));
+  SigpipeBlock sigpipe;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      if (errno != EPIPE) return Fail(errno_error(errno));
+      sigpipe.note_raised();
+      return Fail(windows_error(kBrokenPipe));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      id_(std::exchange(other.id_, 0)),
+      exit_code_(std::exchange(other.exit_code_, std::nullopt)),
+      input_(std::move(other.input_)),
+      output_(std::move(other.output_)),
+      error_(std::move(other.error_)) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+  if (this != &other) {
+    ChildProcess previous(std::move(*this));  // lets go of what this held, as the destructor does
+    pid_ = std::exchange(other.pid_, -1);
+    id_ = std::exchange(other.id_, 0);
+    exit_code_ = std::exchange(other.exit_code_, std::nullopt);
+    input_ = std::move(other.input_);
+    output_ = std::move(other.output_);
+    error_ = std::move(other.error_);
+  }
+  return *this;
+}
+
+ChildProcess::~ChildProcess() {
+  input_.close();
+  output_.close();
+  error_.close();
+  // Reaps a child that has already ended; one still running is left to itself.
+  if (pid_ > 0 && !exit_code_) {
+    int status = 0;
+    ::waitpid(pid_, &status, WNOHANG);
+  }
+}
+
+SysResult<ChildProcess> ChildProcess::spawn(const fs::path& program,
+                                            const std::vector<std::string>& arguments,
+                                            const SpawnOptions& options) {
   // Resolved here: the child changes folder before it starts the program.
   std::error_code ec;
   const fs::path program_path = fs::absolute(program, ec);
@@ -271,20 +312,19 @@ SysResult<ChildOutcome> run_child(const fs::path& program, const std::vector<std
   std::vector<char*> argv = null_terminated(argv_strings);
   std::vector<char*> envp = null_terminated(*environment);
 
-  Pipe input, output, error;
-  for (Pipe* pipe : {&input, &output, &error}) {
-    if (auto made = make_pipe(*pipe); !made.ok()) return Fail(std::move(made).error());
-  }
   SpawnActions actions;
   SpawnAttributes attributes;
-  int rc = posix_spawn_file_actions_adddup2(actions.get(), input.read_end.get(), STDIN_FILENO);
-  if (rc == 0) {
-    rc = posix_spawn_file_actions_adddup2(actions.get(), output.write_end.get(), STDOUT_FILENO);
+  StreamEnds ends[3];
+  const ChildStream choices[3] = {options.streams.input, options.streams.output,
+                                  options.streams.error};
+  for (int fd = 0; fd < 3; ++fd) {
+    if (auto connected = connect_stream(actions.get(), fd, choices[fd], ends[fd]);
+        !connected.ok()) {
+      return Fail(connected.error());
+    }
   }
-  if (rc == 0) {
-    rc = posix_spawn_file_actions_adddup2(actions.get(), error.write_end.get(), STDERR_FILENO);
-  }
-  if (rc == 0 && options.working_folder) {
+  int rc = 0;
+  if (options.working_folder) {
     rc = posix_spawn_file_actions_addchdir_np(actions.get(), options.working_folder->c_str());
   }
   if (rc == 0) rc = set_clean_signals(attributes.get());
@@ -294,23 +334,96 @@ SysResult<ChildOutcome> run_child(const fs::path& program, const std::vector<std
   rc = ::posix_spawn(&pid, program_path.c_str(), actions.get(), attributes.get(), argv.data(),
                      envp.data());
   if (rc != 0) return Fail(errno_error(rc));
-  input.read_end.reset();
-  output.write_end.reset();
-  error.write_end.reset();
 
+  ChildProcess child;
+  child.pid_ = pid;
+  child.id_ = static_cast<std::uint32_t>(pid);
+  child.input_ = PipeEnd(ends[0].parent.release());
+  child.output_ = PipeEnd(ends[1].parent.release());
+  child.error_ = PipeEnd(ends[2].parent.release());
+  return child;
+}
+
+SysResult<ChildOutcome> ChildProcess::communicate(std::string_view input) {
   ChildOutcome outcome;
-  const SysStatus io = ChildIo(input.write_end, output.read_end, error.read_end,
-                               options.standard_input)
-                           .run(outcome);
-  // The streams are closed on every path out of run(), so the child cannot stall on them now.
-  input.write_end.reset();
-  output.read_end.reset();
-  error.read_end.reset();
-  auto exit_code = wait_for_exit(pid);
+  // Feeds the input and drains both outputs in one loop, so that a child blocked writing one
+  // stream while we write or read another never stalls either side.
+  const SysStatus io = [&]() -> SysStatus {
+    SigpipeBlock sigpipe;
+    if (input.empty()) input_.close();
+    if (input_.is_open() && ::fcntl(input_.fd_, F_SETFL, O_NONBLOCK) != 0) {
+      return Fail(errno_error(errno));
+    }
+    char buffer[64 * 1024];
+    while (input_.is_open() || output_.is_open() || error_.is_open()) {
+      pollfd fds[3];
+      PipeEnd* owners[3];
+      nfds_t count = 0;
+      for (PipeEnd* end : {&input_, &output_, &error_}) {
+        if (!end->is_open()) continue;
+        owners[count] = end;
+        fds[count++] = pollfd{end->fd_, static_cast<short>(end == &input_ ? POLLOUT : POLLIN), 0};
+      }
+      if (::poll(fds, count, -1) < 0) {
+        if (errno == EINTR) continue;
+        return Fail(errno_error(errno));
+      }
+      for (nfds_t i = 0; i < count; ++i) {
+        if (fds[i].revents == 0) continue;
+        if (owners[i] == &input_) {
+          const ssize_t written = ::write(input_.fd_, input.data(), input.size());
+          if (written < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            // A child that ends or closes its input before taking all of it is not a failure
+            // of ours.
+            if (errno == EPIPE) sigpipe.note_raised();
+            input_.close();
+            continue;
+          }
+          input.remove_prefix(static_cast<std::size_t>(written));
+          if (input.empty()) input_.close();
+          continue;
+        }
+        const ssize_t got = ::read(owners[i]->fd_, buffer, sizeof buffer);
+        if (got < 0) {
+          if (errno == EINTR || errno == EAGAIN) continue;
+          return Fail(errno_error(errno));
+        }
+        if (got == 0) {
+          owners[i]->close();
+        } else {
+          (owners[i] == &output_ ? outcome.standard_output : outcome.standard_error)
+              .append(buffer, static_cast<std::size_t>(got));
+        }
+      }
+    }
+    return {};
+  }();
+  // Closed on every path, so that the child cannot stall on them while we wait.
+  input_.close();
+  output_.close();
+  error_.close();
+  auto exit_code = wait();
   if (!io.ok()) return Fail(io.error());
   if (!exit_code.ok()) return Fail(std::move(exit_code).error());
   outcome.exit_code = *exit_code;
   return outcome;
+}
+
+SysResult<std::int32_t> ChildProcess::wait() {
+  if (exit_code_) return *exit_code_;
+  if (pid_ <= 0) return Fail(windows_error(kInvalidHandle));
+  auto exit_code = wait_for_exit(pid_);
+  if (exit_code.ok()) exit_code_ = *exit_code;
+  return exit_code;
+}
+
+SysStatus ChildProcess::kill() {
+  if (exit_code_) return {};
+  if (pid_ <= 0) return Fail(windows_error(kInvalidHandle));
+  // Until it is waited for, the child stays a zombie under its pid, so the pid is still ours.
+  if (::kill(pid_, SIGKILL) != 0 && errno != ESRCH) return Fail(errno_error(errno));
+  return {};
 }
 
 }  // namespace zintrel::platform

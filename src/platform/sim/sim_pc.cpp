@@ -8,6 +8,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/sim/sim_tools.h"
 
 namespace zintrel::platform::sim {
 namespace fs = std::filesystem;
@@ -74,7 +75,14 @@ Result<Json> read_state_file(const fs::path& path, std::string_view name) {
 
 }  // namespace
 
+// The registry's hives, whose format sim_registry.cpp keeps. Values that name folders of the PC
+// need its root and are left out when `root` is null.
+Json default_registry_hive(std::string_view name, const fs::path* root);
+
 Json default_state(std::string_view name) {
+  if (name == "registry-hklm" || name == "registry-hkcu") {
+    return default_registry_hive(name, nullptr);
+  }
   if (name == "machine") {
     return Json{{"product_name", "Windows 11 Pro"},
                 {"display_version", "23H2"},
@@ -100,9 +108,14 @@ Status seed_sim_pc(const fs::path& root) {
         profile / "AppData" / "Local" / "Temp"}) {
     if (auto made = platform::create_directories(folder); !made.ok()) return Fail(made.error().text());
   }
-  for (const char* name : {"elevation", "machine"}) {  // machine last: it marks a seeded PC
+  if (auto tools = install_sim_tools(root); !tools.ok()) return tools;
+  // machine last: it marks a seeded PC
+  for (const char* name : {"elevation", "registry-hklm", "registry-hkcu", "machine"}) {
     if (auto e = entry_exists(state_path(root, name)); e.ok() && *e) continue;
-    if (auto written = write_state_file(state_path(root, name), default_state(name));
+    const Json state = std::string_view(name).starts_with("registry-")
+                           ? default_registry_hive(name, &root)
+                           : default_state(name);
+    if (auto written = write_state_file(state_path(root, name), state);
         !written.ok()) {
       return written;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "common/command_line.h"
 #include "platform/win32/win32_support.h"
@@ -45,7 +46,7 @@ std::vector<std::wstring> parent_environment() {
 }
 
 // The sorted, double-NUL-terminated block CreateProcessW takes with CREATE_UNICODE_ENVIRONMENT.
-SysResult<std::wstring> environment_block(const ChildOptions& options) {
+SysResult<std::wstring> environment_block(const SpawnOptions& options) {
   std::vector<std::wstring> entries =
       options.clear_environment ? std::vector<std::wstring>() : parent_environment();
   for (const auto& [name, value] : options.environment) {
@@ -82,20 +83,58 @@ SysResult<std::wstring> command_line(const fs::path& program,
   return to_wide_argument("\"" + path_to_utf8(program) + "\"" + windows_parameters(arguments));
 }
 
-struct Pipe {
-  ScopedHandle read_end;
-  ScopedHandle write_end;
+SECURITY_ATTRIBUTES inheritable_attributes() {
+  return SECURITY_ATTRIBUTES{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+}
+
+SysResult<ScopedHandle> open_null_device(bool child_reads) {
+  SECURITY_ATTRIBUTES inheritable = inheritable_attributes();
+  ScopedHandle device(::CreateFileW(L"NUL", child_reads ? GENERIC_READ : GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!device.is_valid()) return Fail(last_error());
+  return device;
+}
+
+// The two ends of one stream: the parent's (a pipe end, or nothing) and the child's, an
+// inheritable handle closed once the child holds its copy.
+struct StreamEnds {
+  ScopedHandle parent;
+  ScopedHandle child;
 };
 
-// Both ends are created inheritable and the parent's end is made private again; the child's
-// end reaches only this child through the handle list below.
-SysStatus make_pipe(Pipe& pipe, bool child_reads) {
-  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  if (!::CreatePipe(pipe.read_end.receive(), pipe.write_end.receive(), &inheritable, 0)) {
+// Only the child's end is inheritable; the parent's end is made private again at once.
+SysStatus connect_stream(DWORD standard_handle, ChildStream choice, StreamEnds& ends) {
+  const bool child_reads = standard_handle == STD_INPUT_HANDLE;
+  if (choice == ChildStream::inherited) {
+    // A copy the child may inherit, so that our own handle's flags stay as they are. A process
+    // without the stream (a program with no console) gives the child the null device.
+    const HANDLE own = ::GetStdHandle(standard_handle);
+    if (own != nullptr && own != INVALID_HANDLE_VALUE) {
+      const HANDLE self = ::GetCurrentProcess();
+      if (::DuplicateHandle(self, own, self, ends.child.receive(), 0, TRUE,
+                            DUPLICATE_SAME_ACCESS)) {
+        return {};
+      }
+      if (::GetLastError() != ERROR_INVALID_HANDLE) return Fail(last_error());
+    }
+    choice = ChildStream::empty;
+  }
+  if (choice == ChildStream::empty) {
+    auto device = open_null_device(child_reads);
+    if (!device.ok()) return Fail(std::move(device).error());
+    ends.child = std::move(*device);
+    return {};
+  }
+  SECURITY_ATTRIBUTES inheritable = inheritable_attributes();
+  ScopedHandle read_end;
+  ScopedHandle write_end;
+  if (!::CreatePipe(read_end.receive(), write_end.receive(), &inheritable, 0)) {
     return Fail(last_error());
   }
-  HANDLE parent_end = child_reads ? pipe.write_end.get() : pipe.read_end.get();
-  if (!::SetHandleInformation(parent_end, HANDLE_FLAG_INHERIT, 0)) return Fail(last_error());
+  ends.child = std::move(child_reads ? read_end : write_end);
+  ends.parent = std::move(child_reads ? write_end : read_end);
+  if (!::SetHandleInformation(ends.parent.get(), HANDLE_FLAG_INHERIT, 0)) return Fail(last_error());
   return {};
 }
 
@@ -134,28 +173,12 @@ class InheritedHandles {
   LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
 
-// Reads a pipe to its end; the end of a pipe is ERROR_BROKEN_PIPE once the child lets go.
-DWORD drain(HANDLE pipe, std::string& into) {
-  char buffer[64 * 1024];
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr)) {
-      const DWORD error = ::GetLastError();
-      return error == ERROR_BROKEN_PIPE ? ERROR_SUCCESS : error;
-    }
-    if (got == 0) return ERROR_SUCCESS;
-    into.append(buffer, got);
-  }
-}
-
-// A child that ends or closes its input before taking all of it is not a failure of ours.
-void feed(ScopedHandle pipe, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
-    DWORD written = 0;
-    if (!::WriteFile(pipe.get(), bytes.data(), chunk, &written, nullptr)) return;
-    bytes.remove_prefix(written);
-  }
+// Reads a pipe to its end into `into`; gives the failure, if any.
+SysStatus drain(PipeEnd& pipe, std::string& into) {
+  auto bytes = pipe.read_to_end();
+  if (!bytes.ok()) return Fail(std::move(bytes).error());
+  into = std::move(*bytes);
+  return {};
 }
 
 }  // namespace
@@ -194,8 +217,89 @@ void exit_process_now(int code) {
   ::ExitProcess(static_cast<UINT>(code));
 }
 
-SysResult<ChildOutcome> run_child(const fs::path& program, const std::vector<std::string>& arguments,
-                                  const ChildOptions& options) {
+PipeEnd::PipeEnd(PipeEnd&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+
+PipeEnd& PipeEnd::operator=(PipeEnd&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
+}
+
+PipeEnd::~PipeEnd() { close(); }
+
+bool PipeEnd::is_open() const { return handle_ != nullptr; }
+
+void PipeEnd::close() {
+  if (handle_ != nullptr) ::CloseHandle(handle_);
+  handle_ = nullptr;
+}
+
+SysResult<std::size_t> PipeEnd::read(char* buffer, std::size_t capacity) {
+  if (handle_ == nullptr) return Fail(windows_error(ERROR_INVALID_HANDLE));
+  const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(handle_, buffer, chunk, &got, nullptr)) {
+      // The end of a pipe is ERROR_BROKEN_PIPE once the child lets go of its end.
+      if (::GetLastError() == ERROR_BROKEN_PIPE) return std::size_t{0};
+      return Fail(last_error());
+    }
+    // A writer's zero-byte write arrives as an empty read; it is not the end.
+    if (got > 0 || chunk == 0) return static_cast<std::size_t>(got);
+  }
+}
+
+SysStatus PipeEnd::write_all(std::string_view bytes) {
+  if (handle_ == nullptr) return Fail(windows_error(ERROR_INVALID_HANDLE));
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
+    DWORD written = 0;
+    if (!::WriteFile(handle_, bytes.data(), chunk, &written, nullptr)) {
+      const DWORD error = ::GetLastError();
+      // ERROR_NO_DATA: the reader closed its end.
+      if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) {
+        return Fail(windows_error(ERROR_BROKEN_PIPE));
+      }
+      return Fail(windows_error(error));
+    }
+    bytes.remove_prefix(written);
+  }
+  return {};
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : process_(std::exchange(other.process_, nullptr)),
+      id_(std::exchange(other.id_, 0)),
+      exit_code_(std::exchange(other.exit_code_, std::nullopt)),
+      input_(std::move(other.input_)),
+      output_(std::move(other.output_)),
+      error_(std::move(other.error_)) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+  if (this != &other) {
+    ChildProcess previous(std::move(*this));  // lets go of what this held, as the destructor does
+    process_ = std::exchange(other.process_, nullptr);
+    id_ = std::exchange(other.id_, 0);
+    exit_code_ = std::exchange(other.exit_code_, std::nullopt);
+    input_ = std::move(other.input_);
+    output_ = std::move(other.output_);
+    error_ = std::move(other.error_);
+  }
+  return *this;
+}
+
+ChildProcess::~ChildProcess() {
+  input_.close();
+  output_.close();
+  error_.close();
+  if (process_ != nullptr) ::CloseHandle(process_);
+}
+
+SysResult<ChildProcess> ChildProcess::spawn(const fs::path& program,
+                                            const std::vector<std::string>& arguments,
+                                            const SpawnOptions& options) {
   std::error_code ec;
   const fs::path program_path = fs::absolute(program, ec);
   if (ec) return Fail(windows_error(static_cast<std::uint32_t>(ec.value())));
@@ -204,72 +308,110 @@ SysResult<ChildOutcome> run_child(const fs::path& program, const std::vector<std
   auto environment = environment_block(options);
   if (!environment.ok()) return Fail(std::move(environment).error());
 
-  Pipe input, output, error;
-  if (auto made = make_pipe(input, /*child_reads=*/true); !made.ok()) return Fail(made.error());
-  if (auto made = make_pipe(output, false); !made.ok()) return Fail(made.error());
-  if (auto made = make_pipe(error, false); !made.ok()) return Fail(made.error());
+  StreamEnds ends[3];
+  const std::pair<DWORD, ChildStream> streams[3] = {
+      {STD_INPUT_HANDLE, options.streams.input},
+      {STD_OUTPUT_HANDLE, options.streams.output},
+      {STD_ERROR_HANDLE, options.streams.error},
+  };
+  for (int i = 0; i < 3; ++i) {
+    if (auto connected = connect_stream(streams[i].first, streams[i].second, ends[i]);
+        !connected.ok()) {
+      return Fail(connected.error());
+    }
+  }
   InheritedHandles inherited;
-  if (auto set = inherited.set(input.read_end.get(), output.write_end.get(),
-                               error.write_end.get());
+  if (auto set = inherited.set(ends[0].child.get(), ends[1].child.get(), ends[2].child.get());
       !set.ok()) {
     return Fail(set.error());
   }
 
-  // The helpers start before the child: should one fail to start, no child has been started.
-  // Should the child fail to start, closing its ends below lets them finish at once.
-  ChildOutcome outcome;
-  DWORD error_read_result = ERROR_SUCCESS;
-  std::jthread error_reader;
-  std::jthread input_feeder;
-  try {
-    error_reader = std::jthread([&, pipe = error.read_end.get()] {
-      error_read_result = drain(pipe, outcome.standard_error);
-    });
-    if (!options.standard_input.empty()) {
-      input_feeder = std::jthread(feed, std::move(input.write_end), options.standard_input);
-    }
-  } catch (const std::system_error&) {
-    error.write_end.reset();  // lets a started reader see the end before it is joined
-    return Fail(windows_error(ERROR_NOT_ENOUGH_MEMORY));
-  }
-  input.write_end.reset();  // no input: the child reads an empty stream
-
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof startup;
   startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  startup.StartupInfo.hStdInput = input.read_end.get();
-  startup.StartupInfo.hStdOutput = output.write_end.get();
-  startup.StartupInfo.hStdError = error.write_end.get();
+  startup.StartupInfo.hStdInput = ends[0].child.get();
+  startup.StartupInfo.hStdOutput = ends[1].child.get();
+  startup.StartupInfo.hStdError = ends[2].child.get();
   startup.lpAttributeList = inherited.get();
   PROCESS_INFORMATION started{};
-  const BOOL created = ::CreateProcessW(
-      program_path.c_str(), line->data(), nullptr, nullptr, TRUE,
-      CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
-      environment->data(), options.working_folder ? options.working_folder->c_str() : nullptr,
-      &startup.StartupInfo, &started);
-  const SystemError create_error = created ? SystemError{} : last_error();
-  input.read_end.reset();
-  output.write_end.reset();
-  error.write_end.reset();
-  if (!created) {
-    output.read_end.reset();
-    error_reader.join();
-    input_feeder = {};
-    return Fail(create_error);
+  if (!::CreateProcessW(
+          program_path.c_str(), line->data(), nullptr, nullptr, TRUE,
+          CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
+          environment->data(), options.working_folder ? options.working_folder->c_str() : nullptr,
+          &startup.StartupInfo, &started)) {
+    return Fail(last_error());
   }
-  ScopedHandle process(started.hProcess);
-  ScopedHandle thread(started.hThread);
+  ::CloseHandle(started.hThread);
 
-  const DWORD output_read_result = drain(output.read_end.get(), outcome.standard_output);
-  error_reader.join();
-  input_feeder = {};
-  if (::WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) return Fail(last_error());
-  DWORD exit_code = 0;
-  if (!::GetExitCodeProcess(process.get(), &exit_code)) return Fail(last_error());
-  if (output_read_result != ERROR_SUCCESS) return Fail(windows_error(output_read_result));
-  if (error_read_result != ERROR_SUCCESS) return Fail(windows_error(error_read_result));
-  outcome.exit_code = static_cast<std::int32_t>(exit_code);
+  ChildProcess child;
+  child.process_ = started.hProcess;
+  child.id_ = started.dwProcessId;
+  child.input_ = PipeEnd(ends[0].parent.release());
+  child.output_ = PipeEnd(ends[1].parent.release());
+  child.error_ = PipeEnd(ends[2].parent.release());
+  return child;
+}
+
+SysResult<ChildOutcome> ChildProcess::communicate(std::string_view input) {
+  ChildOutcome outcome;
+  SysStatus error_read;
+  SysStatus output_read;
+  SysStatus thread_start;
+  {
+    // Anonymous pipes have no waiting on several at once: the input and the error stream get a
+    // thread each, the output is read on this one.
+    std::jthread error_reader;
+    std::jthread input_feeder;
+    try {
+      if (error_.is_open()) {
+        error_reader = std::jthread([&] { error_read = drain(error_, outcome.standard_error); });
+      }
+      if (input.empty()) input_.close();
+      if (input_.is_open()) {
+        // A child that ends or closes its input before taking all of it is not a failure of
+        // ours, so the write's result does not count.
+        input_feeder = std::jthread([pipe = std::move(input_), input]() mutable {
+          (void)pipe.write_all(input);
+        });
+      }
+    } catch (const std::system_error&) {
+      // Closing our ends lets the child, and a reader already started, come to an end.
+      input_.close();
+      output_.close();
+      thread_start = Fail(windows_error(ERROR_NOT_ENOUGH_MEMORY));
+    }
+    if (output_.is_open()) output_read = drain(output_, outcome.standard_output);
+  }
+  input_.close();
+  output_.close();
+  error_.close();
+  auto exit_code = wait();
+  if (!thread_start.ok()) return Fail(thread_start.error());
+  if (!output_read.ok()) return Fail(output_read.error());
+  if (!error_read.ok()) return Fail(error_read.error());
+  if (!exit_code.ok()) return Fail(std::move(exit_code).error());
+  outcome.exit_code = *exit_code;
   return outcome;
+}
+
+SysResult<std::int32_t> ChildProcess::wait() {
+  if (exit_code_) return *exit_code_;
+  if (process_ == nullptr) return Fail(windows_error(ERROR_INVALID_HANDLE));
+  if (::WaitForSingleObject(process_, INFINITE) != WAIT_OBJECT_0) return Fail(last_error());
+  DWORD exit_code = 0;
+  if (!::GetExitCodeProcess(process_, &exit_code)) return Fail(last_error());
+  exit_code_ = static_cast<std::int32_t>(exit_code);
+  return *exit_code_;
+}
+
+SysStatus ChildProcess::kill() {
+  if (exit_code_) return {};
+  if (process_ == nullptr) return Fail(windows_error(ERROR_INVALID_HANDLE));
+  if (::TerminateProcess(process_, 1)) return {};
+  const SystemError error = last_error();
+  // Refused because the process is already gone: that is what was asked for.
+  if (::WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) return {};
+  return Fail(error);
 }
 
 }  // namespace zintrel::platform

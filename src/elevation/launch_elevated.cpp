@@ -1,0 +1,22 @@
+#include "elevation/launch_elevated.h"
+
+#include "common/command_line.h"
+#include "platform/elevation.h"
+#include "platform/process.h"
+
+namespace zintrel {
+
+std::string elevated_parameters(const ElevatedAction& action) {
+  return windows_parameters({action.flag, action.payload});
+}
+
+Status launch_elevated_action(const ElevatedAction& action) {
+  auto executable = platform::current_executable_path();
+  if (!executable.ok()) return Fail(executable.error().text());
+  auto exit_code = platform::run_elevated_and_wait(*executable, elevated_parameters(action));
+  if (!exit_code.ok()) return Fail("elevation was cancelled or failed: " + exit_code.error().text());
+  if (*exit_code != 0) return Fail("the elevated action exited with code " + std::to_string(*exit_code));
+  return Ok();
+}
+
+}  // namespace zintrel

@@ -1,0 +1,76 @@
+#include "platform/sim/sim_tools.h"
+
+#include <atomic>
+#include <string>
+#include <system_error>
+
+#include "common/utf.h"
+#include "platform/files.h"
+#include "platform/posix/errno_error.h"
+#include "platform/process.h"
+
+namespace zintrel::platform::sim {
+namespace fs = std::filesystem;
+namespace {
+
+// Relative to the root. nvidia-smi is not among them: a PC without it in the system folder is
+// the one that exercises the Program Files location.
+constexpr const char* kToolLinks[] = {
+    "Windows/System32/sc.exe",
+    "Windows/System32/cmd.exe",
+    "Windows/System32/sfc.exe",
+    "Windows/System32/dism.exe",
+    "Windows/System32/defrag.exe",
+    "Windows/System32/schtasks.exe",
+    "Windows/System32/taskkill.exe",
+    "Windows/System32/shutdown.exe",
+    "Windows/System32/powercfg.exe",
+    "Windows/System32/ipconfig.exe",
+    "Windows/System32/WindowsPowerShell/v1.0/powershell.exe",
+    "Windows/explorer.exe",
+};
+
+std::string error_text(const fs::path& path, const std::error_code& ec) {
+  return "could not install the simulated tool " + path_to_utf8(path) + ": " +
+         errno_error(ec.value()).text();
+}
+
+// A dangling link is replaced in one step (a new link renamed over it), so that a tool started
+// meanwhile by another process finds either link, never none.
+Status install_link(const fs::path& link, const fs::path& program) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(link, ec);
+  if (fs::exists(status)) {
+    if (!fs::is_symlink(status) || fs::exists(link, ec)) return Ok();
+    static std::atomic<unsigned> counter{0};
+    const fs::path temp = link.string() + "." + std::to_string(current_process_id()) + "." +
+                          std::to_string(counter++) + ".tmp";
+    fs::create_symlink(program, temp, ec);
+    if (!ec) fs::rename(temp, link, ec);
+    if (ec) {
+      fs::remove(temp);
+      return Fail(error_text(link, ec));
+    }
+    return Ok();
+  }
+  if (auto made = platform::create_directories(link.parent_path()); !made.ok()) {
+    return Fail(made.error().text());
+  }
+  fs::create_symlink(program, link, ec);
+  if (ec && ec != std::errc::file_exists) return Fail(error_text(link, ec));  // or another's
+  return Ok();
+}
+
+}  // namespace
+
+Status install_sim_tools(const fs::path& root) {
+  auto self = current_executable_path();
+  if (!self.ok()) return Fail(self.error().text());
+  const fs::path program = self->parent_path() / kSimToolProgram;
+  for (const char* link : kToolLinks) {
+    if (auto installed = install_link(root / link, program); !installed.ok()) return installed;
+  }
+  return Ok();
+}
+
+}  // namespace zintrel::platform::sim

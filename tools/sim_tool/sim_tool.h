@@ -1,0 +1,34 @@
+// One program plays every system tool of the simulated PC. It is installed under each tool's
+// file name, learns which tool it is from the name it was started by and the PC from SystemRoot
+// (the PC's Windows folder), records each call for the tests, and answers the command lines the
+// program sends from the simulated state. Each tool has a table of handlers; a command line no
+// handler takes is refused with "<tool>: unsupported command line" and exit code 1.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zintrel::sim_tool {
+
+struct ToolCall {
+  std::filesystem::path root;  // the simulated PC
+  std::string tool;            // "cmd", "powershell", ...
+  std::vector<std::string> arguments;  // after the program's own path
+};
+
+// Takes the command lines it knows: gives the exit code, or nullopt, having printed nothing,
+// for a command line that is not its own.
+using Handler = std::optional<int> (*)(const ToolCall& call);
+
+// The tool's standard streams, as raw bytes.
+void print_output(std::string_view bytes);
+void print_error(std::string_view bytes);
+std::string read_all_input();
+
+std::span<const Handler> cmd_handlers();
+
+}  // namespace zintrel::sim_tool
