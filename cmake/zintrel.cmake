@@ -17,7 +17,7 @@ endif()
 # headers, so the MinGW compiler never sees the Linux system include folder.
 set(ZINTREL_SYSINCLUDE ${CMAKE_BINARY_DIR}/sysinclude)
 file(MAKE_DIRECTORY ${ZINTREL_SYSINCLUDE})
-foreach(entry nlohmann)
+foreach(entry nlohmann asio asio.hpp)
   if(NOT EXISTS ${ZINTREL_SYSINCLUDE}/${entry})
     file(CREATE_LINK /usr/include/${entry} ${ZINTREL_SYSINCLUDE}/${entry} SYMBOLIC)
   endif()

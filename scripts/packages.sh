@@ -1,7 +1,7 @@
 # The Debian packages the builds and tests need; sourced by the other scripts.
 ZINTREL_BUILD_PACKAGES=(
   cmake ninja-build g++ ccache python3 pkg-config git ca-certificates
-  nlohmann-json3-dev unicode-data
+  nlohmann-json3-dev libasio-dev unicode-data
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 ZINTREL_WINDOWS_PACKAGES=(

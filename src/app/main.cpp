@@ -1,4 +1,5 @@
 // The entry point: chooses the mode from the exact command line, then runs it.
+#include "app/elevated_operations.h"
 #include "app/program_mode.h"
 #include "app/run_app.h"
 #include "common/thread_name.h"
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
   const zintrel::ModeChoice choice = zintrel::choose_program_mode(user_arguments);
   switch (choice.mode) {
     case zintrel::ProgramMode::elevated_instance:
-      zintrel::run_elevated_action(choice.flag, choice.payload);
+      zintrel::run_elevated_action(choice.flag, choice.payload, zintrel::elevated_operation_table());
     case zintrel::ProgramMode::drift_check:
       zintrel::run_check_drift();
     case zintrel::ProgramMode::window_application:

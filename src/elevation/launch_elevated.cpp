@@ -13,7 +13,11 @@ std::string elevated_parameters(const ElevatedAction& action) {
 Status launch_elevated_action(const ElevatedAction& action) {
   auto executable = platform::current_executable_path();
   if (!executable.ok()) return Fail(executable.error().text());
-  auto exit_code = platform::run_elevated_and_wait(*executable, elevated_parameters(action));
+  return launch_elevated_action_of(*executable, action);
+}
+
+Status launch_elevated_action_of(const std::filesystem::path& program, const ElevatedAction& action) {
+  auto exit_code = platform::run_elevated_and_wait(program, elevated_parameters(action));
   if (!exit_code.ok()) return Fail("elevation was cancelled or failed: " + exit_code.error().text());
   if (*exit_code != 0) return Fail("the elevated action exited with code " + std::to_string(*exit_code));
   return Ok();

@@ -1,6 +1,7 @@
 // Running one operation with administrator rights in a second instance of this executable.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,11 @@ struct ElevatedAction {
 // declined included) fails with "elevation was cancelled or failed: " and the system error, and
 // nothing runs then. Only the exit code crosses back.
 [[nodiscard]] Status launch_elevated_action(const ElevatedAction& action);
+
+// The same with another copy of the program as the instance (tests start the built executable
+// from a test program this way).
+[[nodiscard]] Status launch_elevated_action_of(const std::filesystem::path& program,
+                                               const ElevatedAction& action);
 
 // The parameter string of that launch: flag first, payload second, each quoted so that the
 // standard Windows parsing gives both back unchanged.

@@ -17,6 +17,7 @@ const char* known_windows_error_message(std::uint32_t code) {
     case 15: return "The system cannot find the drive specified.";
     case 17: return "The system cannot move the file to a different disk drive.";
     case 19: return "The media is write protected.";
+    case 29: return "The system cannot write to the specified device.";
     case 31: return "A device attached to the system is not functioning.";
     case 32: return "The process cannot access the file because it is being used by another process.";
     case 33:

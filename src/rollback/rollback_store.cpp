@@ -44,9 +44,9 @@ SysStatus create_parent(const fs::path& store_path) {
 Status write_temporary(const fs::path& temporary, std::string_view bytes) {
   // Created new: a leftover under this name fails the commit instead of being reused, and
   // nothing planted at the name is ever written through.
-  auto file = platform::File::open(temporary, {platform::Access::write,
-                                               platform::Disposition::create_new,
-                                               /*follow_links=*/false});
+  auto file =
+      platform::File::open(temporary, {platform::Access::write, platform::Disposition::create_new,
+                                       /*follow_links=*/false});
   if (!file.ok()) return Fail(file.error().text());
   if (auto written = file->write_all(bytes); !written.ok()) return Fail(written.error().text());
   if (auto flushed = file->flush(); !flushed.ok()) return Fail(flushed.error().text());
@@ -54,8 +54,7 @@ Status write_temporary(const fs::path& temporary, std::string_view bytes) {
   return Ok();
 }
 
-JsonResult<std::unordered_map<std::string, SnapshotEntry>> parse_snapshots(
-    const JsonValue& value) {
+JsonResult<std::unordered_map<std::string, SnapshotEntry>> parse_snapshots(const JsonValue& value) {
   auto map = JsonObjectReader::open(value, "a map", {}, DuplicateKeys::last_wins);
   if (!map.ok()) return Fail(std::move(map).error());
   std::unordered_map<std::string, SnapshotEntry> snapshots;
@@ -83,8 +82,7 @@ Status check_owners(const Store& store) {
   for (const auto& [id, token] : store.owners) {
     if (id != kPresetId || !store.snapshots.contains(id) ||
         !parse_session_owner_token(token).ok()) {
-      return Fail(
-          "rollback store has an invalid session ownership record; no changes were made");
+      return Fail("rollback store has an invalid session ownership record; no changes were made");
     }
   }
   return Ok();

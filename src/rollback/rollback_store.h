@@ -53,6 +53,8 @@ class LockedStore;
 // What every apply, rollback and reader holds while it works: the store's path, the store as
 // read (or as last committed through this object), and the handle that holds the exclusive lock.
 // Move-only; destroying it closes the handle, which releases the lock. There is no other unlock.
+// While one is alive, opening the store again in this same process waits like any other opener
+// and fails after 15 s: whoever holds a LockedStore works through it.
 class LockedStore {
  public:
   LockedStore(LockedStore&&) noexcept = default;

@@ -16,9 +16,9 @@ fs::path rollback_lock_path(const fs::path& store_path) {
 Result<platform::File> lock_rollback_store(const fs::path& lock_path) {
   // The data folder is writable by the user while the elevated instance also takes this lock:
   // a link planted at the lock's name is refused, so nothing is created or locked elsewhere.
-  auto lock = platform::File::open(lock_path, {platform::Access::read_write,
-                                               platform::Disposition::open_or_create,
-                                               /*follow_links=*/false});
+  auto lock = platform::File::open(
+      lock_path, {platform::Access::read_write, platform::Disposition::open_or_create,
+                  /*follow_links=*/false});
   if (!lock.ok()) return Fail("could not open rollback lock: " + lock.error().text());
 
   constexpr std::string_view kBusy =

@@ -50,8 +50,7 @@ using RestoreState = std::function<Status(const SnapshotEntry&)>;
                                            const RestoreState& restore);
 // The same, opening the store first (its error is the result) and holding the lock throughout.
 [[nodiscard]] Status run_rollback_sequence(const std::filesystem::path& store_path,
-                                           std::string_view tweak_id,
-                                           const RestoreState& restore);
+                                           std::string_view tweak_id, const RestoreState& restore);
 
 // A RestoreState for a tweak that records one kind: a snapshot of another kind fails with
 // `wrong_kind` (for example "unexpected snapshot type for a registry tweak"); otherwise `restore`

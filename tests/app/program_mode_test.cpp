@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audit/audit_log.h"
 #include "common/utf.h"
 #include "crash/crash_log.h"
 #include "paths/data_dir.h"
@@ -68,8 +69,8 @@ TEST(ProgramModeTest, ChoosesFromTheExactCommandLine) {
 }
 
 // The same table through the real executable. Each mode leaves its own trace: the elevated
-// instance and the drift check name themselves on standard error and exit with 1, while the
-// window application (headless in this build) starts, ends its loop and exits with 0.
+// instance starts by auditing its restore point, the drift check names itself on standard error, and the window
+// application (headless in this build) starts, ends its loop and exits with 0, writing nothing.
 TEST(ProgramModeTest, RealExecutableRunsTheChosenMode) {
   for (const auto& c : kModeCases) {
     TempDir dir;
@@ -79,16 +80,18 @@ TEST(ProgramModeTest, RealExecutableRunsTheChosenMode) {
                          {"ZINTREL_SIM_ROOT", path_to_utf8(dir / "pc")}}});
     ASSERT_TRUE(outcome.ok()) << outcome.error().text();
     const std::string& error = outcome->standard_error;
+    const auto audit = read_audit_log(dir / "com.oskel.zintrel-app", 10);
     if (c.mode == kWindow) {
       EXPECT_EQ(outcome->exit_code, 0) << describe(c.arguments) << error;
       EXPECT_EQ(error, "") << describe(c.arguments);
+      EXPECT_TRUE(audit.empty()) << describe(c.arguments);
     } else if (c.mode == kElevated) {
-      EXPECT_EQ(outcome->exit_code, 1) << describe(c.arguments);
-      EXPECT_EQ(error, "the elevated operation " + c.arguments[0] +
-                           " is not available in this version of Zintrel\n");
+      ASSERT_FALSE(audit.empty()) << describe(c.arguments);
+      EXPECT_EQ(audit.back().action, "restore-point") << describe(c.arguments);
     } else {
       EXPECT_EQ(outcome->exit_code, 1) << describe(c.arguments);
       EXPECT_EQ(error, "the drift check is not available in this version of Zintrel\n");
+      EXPECT_TRUE(audit.empty());
     }
     EXPECT_TRUE(read_crash_reports(dir / "com.oskel.zintrel-app").empty());
   }

@@ -26,7 +26,8 @@ inline Store commit_sequence_store(std::size_t step) {
   Store store;
   switch (step) {
     case 0:
-      store.snapshots.insert_or_assign("dark_mode", row_snapshot("dark_mode", RegistryValue::dword(1)));
+      store.snapshots.insert_or_assign("dark_mode",
+                                       row_snapshot("dark_mode", RegistryValue::dword(1)));
       break;
     case 1:
       store.snapshots.insert_or_assign(

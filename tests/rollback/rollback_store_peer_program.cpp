@@ -1,6 +1,5 @@
 // The other process of the rollback store tests. Modes:
 //   open <store>          opens the store; prints "ok" or the error text (exit 0 or 1)
-//   hold <store>          opens the store, prints "locked", holds it until its input ends
 //   commit-steps <store>  opens the store, prints its process id, then for each input line
 //                         commits the next store of kCommitSequence and prints "ok" or the
 //                         error text
@@ -47,18 +46,6 @@ int open_store(const std::filesystem::path& store) {
   return locked.ok() ? 0 : 1;
 }
 
-int hold_store(const std::filesystem::path& store) {
-  auto locked = open_rollback_store(store);
-  if (!locked.ok()) {
-    say(locked.error());
-    return 1;
-  }
-  say("locked");
-  while (read_line()) {
-  }
-  return 0;
-}
-
 int commit_steps(const std::filesystem::path& store) {
   auto locked = open_rollback_store(store);
   if (!locked.ok()) {
@@ -98,8 +85,8 @@ int commit_loop(const std::filesystem::path& store) {
 // snapshot holds the original value the test set up: a lost or replaced snapshot breaks this.
 Status check_agreement(const LockedStore& locked) {
   for (const ToggleTarget& target : zintrel::testing::toggle_targets()) {
-    auto current = read_registry_value(target.row->hive, target.row->key_path,
-                                       target.row->value_name);
+    auto current =
+        read_registry_value(target.row->hive, target.row->key_path, target.row->value_name);
     if (!current.ok()) return Fail(current.error());
     const std::optional<SnapshotEntry> snapshot = get_snapshot(locked, target.row->id);
     const RegistryValue& expected = snapshot ? target.row->value : target.original;
@@ -188,7 +175,6 @@ int main(int argc, char** argv) {
   const std::string& mode = (*arguments)[1];
   const std::filesystem::path store = path_from_utf8((*arguments)[2]);
   if (mode == "open") return open_store(store);
-  if (mode == "hold") return hold_store(store);
   if (mode == "commit-steps") return commit_steps(store);
   if (mode == "commit-loop") return commit_loop(store);
   if (mode == "toggle" && arguments->size() == 4) return toggle(store, std::stoi((*arguments)[3]));

@@ -113,6 +113,8 @@ SysResult<int> open_fd(const fs::path& path, int flags, bool follow_links) {
   return owned.release();
 }
 
+constexpr std::uint32_t kWriteFault = 29;
+
 SysStatus write_fd(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), kMaxChunk));
@@ -120,6 +122,8 @@ SysStatus write_fd(int fd, std::string_view bytes) {
       if (errno == EINTR) continue;
       return Fail(errno_error(errno));
     }
+    // A write that takes nothing would loop forever; the device is not taking data.
+    if (written == 0) return Fail(windows_error(kWriteFault));
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return {};

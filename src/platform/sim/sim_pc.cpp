@@ -90,6 +90,11 @@ Json default_state(std::string_view name) {
                 {"computer_name", "ZINTREL-PC"},
                 {"user_name", "User"}};
   }
+  if (name == "system-restore") {
+    // mode: "available", "unavailable", "function_missing", "disabled" or "refused" (with
+    // "refusal_status").
+    return Json{{"mode", "available"}, {"refusal_status", 0}, {"points", Json::array()}};
+  }
   if (name == "elevation") {
     // Processes start with limited rights, as a user normally starts the program; the
     // consent prompt is accepted unless a test says otherwise.
@@ -110,7 +115,8 @@ Status seed_sim_pc(const fs::path& root) {
   }
   if (auto tools = install_sim_tools(root); !tools.ok()) return tools;
   // machine last: it marks a seeded PC
-  for (const char* name : {"elevation", "registry-hklm", "registry-hkcu", "machine"}) {
+  for (const char* name :
+       {"elevation", "registry-hklm", "registry-hkcu", "system-restore", "machine"}) {
     if (auto e = entry_exists(state_path(root, name)); e.ok() && *e) continue;
     const Json state = std::string_view(name).starts_with("registry-")
                            ? default_registry_hive(name, &root)

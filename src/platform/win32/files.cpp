@@ -85,6 +85,8 @@ SysStatus write_handle(HANDLE handle, std::string_view bytes) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kMaxChunk));
     DWORD written = 0;
     if (!::WriteFile(handle, bytes.data(), chunk, &written, nullptr)) return Fail(last_error());
+    // A write that takes nothing would loop forever; the device is not taking data.
+    if (written == 0) return Fail(windows_error(ERROR_WRITE_FAULT));
     bytes.remove_prefix(written);
   }
   return {};

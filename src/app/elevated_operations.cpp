@@ -1,0 +1,84 @@
+#include "app/elevated_operations.h"
+
+#include <array>
+
+#include "rollback/session_owner_token.h"
+#include "tweaks/tweak_engine.h"
+
+namespace zintrel {
+namespace {
+
+using Run = std::function<ElevatedWorkOutcome(const ElevatedRunContext&, const std::string&)>;
+
+ElevatedWorkOutcome done(Status result) { return {std::move(result), {}}; }
+
+// A row whose work comes with a later part of the program: it fails, and its entry (where the
+// row has one) records that.
+Run not_available(std::string_view flag) {
+  return [flag](const ElevatedRunContext&, const std::string&) {
+    return done(Fail(operation_not_available(flag)));
+  };
+}
+
+// The session rows check their token before anything is touched.
+Run session_row(std::string_view flag) {
+  return [flag](const ElevatedRunContext&, const std::string& payload) {
+    if (auto token = parse_session_owner_token(payload); !token.ok()) return done(token);
+    return done(Fail(operation_not_available(flag)));
+  };
+}
+
+ElevatedWorkOutcome apply_one(const ElevatedRunContext& context, const std::string& id) {
+  return done(apply_tweak_by_id(id, context.store_path));
+}
+
+ElevatedWorkOutcome rollback_one(const ElevatedRunContext& context, const std::string& id) {
+  return done(rollback_tweak_by_id(id, context.store_path));
+}
+
+ElevatedWorkOutcome apply_many(const ElevatedRunContext& context, const std::string& ids) {
+  return done(for_each_listed_id(ids, [&](const std::string& id) {
+    return apply_tweak_by_id(id, context.store_path);
+  }));
+}
+
+ElevatedWorkOutcome rollback_many(const ElevatedRunContext& context, const std::string& ids) {
+  return done(for_each_listed_id(ids, [&](const std::string& id) {
+    return rollback_tweak_by_id(id, context.store_path);
+  }));
+}
+
+ElevatedWorkOutcome drift_watch(const ElevatedRunContext&, const std::string& payload) {
+  if (payload != "enable" && payload != "disable") return done(Fail("invalid update watch action"));
+  return done(Fail(operation_not_available("--elevated-drift-watch")));
+}
+
+}  // namespace
+
+std::span<const ElevatedOperation> elevated_operation_table() {
+  static const std::array<ElevatedOperation, 17> table = {{
+      {"--elevated-task", "scheduled-task-change", std::nullopt, not_available("--elevated-task")},
+      {"--elevated-apply", std::nullopt, std::nullopt, apply_one},
+      {"--elevated-repair", "system-repair", std::nullopt, not_available("--elevated-repair")},
+      {"--elevated-startup", "startup-change", std::nullopt, not_available("--elevated-startup")},
+      {"--elevated-cleanup", "cleanup", std::nullopt, not_available("--elevated-cleanup")},
+      {"--elevated-diskopt", "disk-optimize", std::nullopt, not_available("--elevated-diskopt")},
+      {"--elevated-rollback", std::nullopt, std::nullopt, rollback_one},
+      {"--elevated-gpupower", "gpu-power-limit", std::nullopt, not_available("--elevated-gpupower")},
+      {"--elevated-apply-many", std::nullopt, std::nullopt, apply_many},
+      {"--elevated-cleanup-sel", std::nullopt, std::nullopt, not_available("--elevated-cleanup-sel")},
+      {"--elevated-memorypurge", "memory-purge", std::nullopt, not_available("--elevated-memorypurge")},
+      {"--elevated-drift-watch", std::nullopt, std::nullopt, drift_watch},
+      {"--elevated-driverupdate", "driver-update", "windows-update",
+       not_available("--elevated-driverupdate")},
+      {"--elevated-securedefrag", "secure-defrag", std::nullopt,
+       not_available("--elevated-securedefrag")},
+      {"--elevated-session-apply", std::nullopt, std::nullopt, session_row("--elevated-session-apply")},
+      {"--elevated-rollback-many", std::nullopt, std::nullopt, rollback_many},
+      {"--elevated-session-rollback", std::nullopt, std::nullopt,
+       session_row("--elevated-session-rollback")},
+  }};
+  return table;
+}
+
+}  // namespace zintrel

@@ -1,0 +1,31 @@
+// The 14 tweaks that carry their own apply and restore logic, as the catalogue shows them.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "catalog/planned_change.h"
+#include "catalog/tweak_category.h"
+
+namespace zintrel {
+
+struct SpecialTweak {
+  std::string_view id;
+  std::string_view name;
+  std::string_view description;
+  TweakCategory category;
+  bool requires_admin;
+};
+
+// The 14 rows in catalogue order (positions 43 to 56 of the tweak list); constant data, safe
+// from any thread.
+std::span<const SpecialTweak> special_tweak_table();
+
+// The changes a special tweak's card lists, in list order. The summary is fixed: the adapter is
+// not looked up ("<active adapter>" and "<active adapter GUID>" are shown as they are), and a
+// tweak's own logic may change more than it lists. Empty for every other id, and for
+// `disable_core_parking` and `tcp_congestion_bbr`, which list nothing.
+std::vector<PlannedChange> special_tweak_changes(std::string_view id);
+
+}  // namespace zintrel
