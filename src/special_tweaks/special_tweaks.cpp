@@ -1,0 +1,1 @@
+// Shared pieces of the tweaks with their own logic live beside them in this folder.
