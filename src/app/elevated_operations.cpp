@@ -3,6 +3,7 @@
 #include <array>
 
 #include "rollback/session_owner_token.h"
+#include "special_tweaks/gaming_preset.h"
 #include "tweaks/tweak_engine.h"
 
 namespace zintrel {
@@ -20,12 +21,19 @@ Run not_available(std::string_view flag) {
   };
 }
 
-// The session rows check their token before anything is touched.
-Run session_row(std::string_view flag) {
-  return [flag](const ElevatedRunContext&, const std::string& payload) {
-    if (auto token = parse_session_owner_token(payload); !token.ok()) return done(token);
-    return done(Fail(operation_not_available(flag)));
-  };
+// The session rows check their token before anything is touched, and write no audit entry of
+// their own. The flag the preset returns does not reach the exit code: the watcher that launched
+// the instance learns the outcome from the owner record.
+ElevatedWorkOutcome session_apply(const ElevatedRunContext& context, const std::string& token) {
+  if (auto valid = parse_session_owner_token(token); !valid.ok()) return done(valid);
+  auto applied = apply_turbo_gaming(context.store_path, token);
+  return done(applied.ok() ? Ok() : Status(Fail(std::move(applied).error())));
+}
+
+ElevatedWorkOutcome session_rollback(const ElevatedRunContext& context, const std::string& token) {
+  if (auto valid = parse_session_owner_token(token); !valid.ok()) return done(valid);
+  auto restored = rollback_turbo_gaming_session(context.store_path, token);
+  return done(restored.ok() ? Ok() : Status(Fail(std::move(restored).error())));
 }
 
 ElevatedWorkOutcome apply_one(const ElevatedRunContext& context, const std::string& id) {
@@ -73,10 +81,9 @@ std::span<const ElevatedOperation> elevated_operation_table() {
        not_available("--elevated-driverupdate")},
       {"--elevated-securedefrag", "secure-defrag", std::nullopt,
        not_available("--elevated-securedefrag")},
-      {"--elevated-session-apply", std::nullopt, std::nullopt, session_row("--elevated-session-apply")},
+      {"--elevated-session-apply", std::nullopt, std::nullopt, session_apply},
       {"--elevated-rollback-many", std::nullopt, std::nullopt, rollback_many},
-      {"--elevated-session-rollback", std::nullopt, std::nullopt,
-       session_row("--elevated-session-rollback")},
+      {"--elevated-session-rollback", std::nullopt, std::nullopt, session_rollback},
   }};
   return table;
 }

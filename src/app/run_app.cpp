@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "commands/async_runtime.h"
 #include "commands/command_dispatcher.h"
 #include "config/app_config.h"
 #include "crash/crash_reporter.h"
@@ -59,6 +60,8 @@ int run_app() {
   builder->states().manage(new_sysmon_state());
   builder->states().manage(std::make_shared<FpsState>());
   builder->states().manage(std::make_shared<SystemProfileState>());
+  // The runtime the asynchronous commands run on.
+  builder->states().manage(std::make_shared<AsyncRuntime>());
 
   // 6-8. Handlers.
   builder->on_window_event(hide_main_window_on_close);

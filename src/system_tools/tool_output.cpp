@@ -35,6 +35,10 @@ std::string decode_tool_output(std::string_view bytes) {
   for (const char c : bytes) {
     if (c != '\0') text += c;
   }
+  return decode_utf8_lossy(text);
+}
+
+std::string decode_utf8_lossy(std::string_view text) {
   std::string decoded;
   decoded.reserve(text.size());
   std::size_t i = 0;

@@ -13,4 +13,7 @@ namespace zintrel {
 // Never fails.
 std::string decode_tool_output(std::string_view bytes);
 
+// The UTF-8 decoding of decode_tool_output alone: every byte kept, zeros too.
+std::string decode_utf8_lossy(std::string_view bytes);
+
 }  // namespace zintrel

@@ -7,10 +7,18 @@
 #include "catalog/power_tweak_table.h"
 #include "catalog/registry_tweak_table.h"
 #include "paths/data_dir.h"
+#include "special_tweaks/gaming_preset.h"
+#include "special_tweaks/network_latency.h"
+#include "special_tweaks/power_plan_tweak.h"
+#include "special_tweaks/power_setting_tweaks.h"
+#include "special_tweaks/privacy_dns.h"
+#include "special_tweaks/processor_power_tweaks.h"
+#include "special_tweaks/shell_override.h"
+#include "special_tweaks/tcp_congestion.h"
+#include "special_tweaks/windows_search_service.h"
 #include "tweaks/network_guard.h"
 #include "tweaks/registry_group_tweaks.h"
 #include "tweaks/registry_tweak.h"
-#include "tweaks/unavailable_tweaks.h"
 
 namespace zintrel {
 namespace fs = std::filesystem;

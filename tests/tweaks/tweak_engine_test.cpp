@@ -141,28 +141,6 @@ TEST_F(TweakEngineTest, AnUnknownIdFailsInProcessAndIsAudited) {
   EXPECT_FALSE(fs::exists(store_path()));
 }
 
-// The tweaks with their own logic whose appliers are not in this version are routed to them,
-// not taken for unknown ids. (The network tweaks' apply probes the network first: left out.)
-TEST_F(TweakEngineTest, RoutesTheTweaksNotInThisVersionToTheirOwnTexts) {
-  std::vector<std::string> apply_ids = {
-      "privacy_dns", "turbo_boost", "turbo_gaming", "disable_core_parking",
-      "classic_context_menu", "power_plan_performance", "disable_windows_search_service"};
-  for (const PowerTweak& row : power_tweak_table()) apply_ids.emplace_back(row.id);
-  for (const std::string& id : apply_ids) {
-    const auto applied = apply_tweak_by_id(id, store_path());
-    ASSERT_FALSE(applied.ok()) << id;
-    EXPECT_EQ(applied.error(), id + " cannot be applied in this version of Zintrel");
-  }
-  std::vector<std::string> rollback_ids = apply_ids;
-  rollback_ids.insert(rollback_ids.end(), {"network_latency", "tcp_congestion_bbr"});
-  for (const std::string& id : rollback_ids) {
-    const auto rolled_back = rollback_tweak_by_id(id, store_path());
-    ASSERT_FALSE(rolled_back.ok()) << id;
-    EXPECT_EQ(rolled_back.error(), id + " cannot be rolled back in this version of Zintrel");
-  }
-  EXPECT_EQ(audit_log().size(), apply_ids.size() + rollback_ids.size());
-}
-
 struct SingleCommand {
   const char* name;
   Status (*run)(const host::AppHandle&, std::string_view, const TweakElevation&);

@@ -7,6 +7,7 @@
 #include "platform/arguments.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/sim/sim_exit_codes.h"
 
 namespace zintrel::sim_tool {
 namespace fs = std::filesystem;
@@ -20,10 +21,10 @@ struct ToolHandlers {
 // Every tool the tool runner can start; those without handlers yet refuse every command line.
 std::vector<ToolHandlers> tool_table() {
   return {
-      {"cmd", cmd_handlers()}, {"sc", {}},       {"sfc", {}},      {"dism", {}},
-      {"defrag", {}},          {"schtasks", {}}, {"taskkill", {}}, {"shutdown", {}},
-      {"powercfg", {}},        {"ipconfig", {}}, {"powershell", {}}, {"nvidia-smi", {}},
-      {"explorer", {}},
+      {"cmd", cmd_handlers()}, {"sc", sc_handlers()},       {"sfc", {}},      {"dism", {}},
+      {"defrag", {}},          {"schtasks", {}}, {"taskkill", taskkill_handlers()}, {"shutdown", {}},
+      {"powercfg", powercfg_handlers()},        {"ipconfig", {}}, {"powershell", powershell_handlers()}, {"nvidia-smi", {}},
+      {"explorer", explorer_handlers()},
   };
 }
 
@@ -117,5 +118,6 @@ int main(int argc, char** argv) {
   const int exit_code = zintrel::sim_tool::run(argc, argv);
   std::fflush(stdout);
   std::fflush(stderr);
+  zintrel::platform::sim::leave_exit_code(exit_code);
   return exit_code;
 }

@@ -30,5 +30,10 @@ void print_error(std::string_view bytes);
 std::string read_all_input();
 
 std::span<const Handler> cmd_handlers();
+std::span<const Handler> powercfg_handlers();
+std::span<const Handler> powershell_handlers();
+std::span<const Handler> sc_handlers();
+std::span<const Handler> taskkill_handlers();
+std::span<const Handler> explorer_handlers();
 
 }  // namespace zintrel::sim_tool

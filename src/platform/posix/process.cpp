@@ -14,6 +14,7 @@
 
 #include "platform/error_messages.h"
 #include "platform/posix/errno_error.h"
+#include "platform/sim/sim_exit_codes.h"
 
 extern char** environ;
 
@@ -195,7 +196,8 @@ SysResult<std::int32_t> wait_for_exit(pid_t pid) {
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return Fail(errno_error(errno));
   }
-  if (WIFEXITED(status)) return static_cast<std::int32_t>(WEXITSTATUS(status));
+  // A simulated tool may have left a Windows exit code wider than the status keeps.
+  if (WIFEXITED(status)) return sim::take_exit_code(pid, WEXITSTATUS(status));
   if (WIFSIGNALED(status)) return -static_cast<std::int32_t>(WTERMSIG(status));
   return static_cast<std::int32_t>(status);
 }

@@ -8,6 +8,9 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/sim/sim_network.h"
+#include "platform/sim/sim_power.h"
+#include "platform/sim/sim_services.h"
 #include "platform/sim/sim_tools.h"
 
 namespace zintrel::platform::sim {
@@ -95,6 +98,10 @@ Json default_state(std::string_view name) {
     // "refusal_status").
     return Json{{"mode", "available"}, {"refusal_status", 0}, {"points", Json::array()}};
   }
+  if (name == "services") return default_services_state();
+  if (name == "network") return default_network_state();
+  if (name == "power") return default_power_state();
+  if (name == "explorer") return default_explorer_state();
   if (name == "elevation") {
     // Processes start with limited rights, as a user normally starts the program; the
     // consent prompt is accepted unless a test says otherwise.
@@ -116,7 +123,8 @@ Status seed_sim_pc(const fs::path& root) {
   if (auto tools = install_sim_tools(root); !tools.ok()) return tools;
   // machine last: it marks a seeded PC
   for (const char* name :
-       {"elevation", "registry-hklm", "registry-hkcu", "system-restore", "machine"}) {
+       {"elevation", "registry-hklm", "registry-hkcu", "system-restore", "services", "explorer",
+        "network", "power", "machine"}) {
     if (auto e = entry_exists(state_path(root, name)); e.ok() && *e) continue;
     const Json state = std::string_view(name).starts_with("registry-")
                            ? default_registry_hive(name, &root)

@@ -18,7 +18,10 @@
 #include "common/utf.h"
 #include "platform/error_messages.h"
 #include "platform/registry.h"
+#include "platform/sim/sim_registry_form.h"
+#include "platform/sim/sim_network.h"
 #include "platform/sim/sim_pc.h"
+#include "platform/sim/sim_power.h"
 
 namespace zintrel::platform {
 namespace {
@@ -56,16 +59,7 @@ bool is_hex(const std::string& text) {
          });
 }
 
-std::string to_hex(const std::vector<std::uint8_t>& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (const std::uint8_t byte : bytes) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 0xF];
-  }
-  return text;
-}
+using sim::registry_form::hex;
 
 std::vector<std::uint8_t> from_hex(const std::string& text) {
   const auto digit = [](char c) {
@@ -209,9 +203,9 @@ class SimRegistryKey final : public RegistryKey {
       Json& values = key["values"];
       if (Json* value = find_named(values, name)) {
         (*value)["type"] = data.type;
-        (*value)["data"] = to_hex(data.bytes);
+        (*value)["data"] = hex(data.bytes);
       } else {
-        values.push_back(Json{{"name", name}, {"type", data.type}, {"data", to_hex(data.bytes)}});
+        values.push_back(Json{{"name", name}, {"type", data.type}, {"data", hex(data.bytes)}});
       }
       return {};
     });
@@ -339,16 +333,8 @@ class SimRegistry final : public Registry {
   }
 };
 
-// A REG_SZ value as Windows stores it: UTF-16LE with its terminating NUL.
 Json reg_sz_value(std::string_view name, std::string_view text) {
-  std::u16string units = utf8_to_utf16(text).value_or(u"");
-  units += u'\0';
-  std::vector<std::uint8_t> bytes;
-  for (const char16_t unit : units) {
-    bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-  }
-  return Json{{"name", name}, {"type", kRegSz}, {"data", to_hex(bytes)}};
+  return sim::registry_form::file_value(name, sim::registry_form::sz_data(text));
 }
 
 }  // namespace
@@ -375,6 +361,8 @@ Json default_registry_hive(std::string_view name, const fs::path* root) {
   Json software = new_key("SOFTWARE");
   software["subkeys"].push_back(std::move(microsoft));
   hive["subkeys"].push_back(std::move(software));
+  add_default_network_keys(hive);
+  add_default_power_keys(hive);
   return hive;
 }
 

@@ -1,0 +1,29 @@
+// Answering a command: a result becomes compact JSON, an error its text as a JSON string.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/json_write.h"
+#include "common/result.h"
+#include "host/app_host.h"
+
+namespace zintrel {
+
+// Answers the value as compact JSON; when it cannot be written (a text that is not UTF-8),
+// answers the JSON writer's error text instead.
+void answer_json(host::ReplyHandle& reply, const Json& value);
+
+// Answers a text that is already compact JSON.
+void answer_json_text(host::ReplyHandle& reply, Result<std::string> json);
+
+// Answers `null` on success, else the error text.
+void answer_status(host::ReplyHandle& reply, const Status& status);
+
+// Answers a list of texts as a JSON array of strings, else the error text.
+void answer_strings(host::ReplyHandle& reply, const Result<std::vector<std::string>>& texts);
+
+// Answers the error text.
+void answer_error(host::ReplyHandle& reply, std::string_view error_text);
+
+}  // namespace zintrel

@@ -1,0 +1,65 @@
+#include "commands/tweak_commands.h"
+
+#include "catalog/tweak_catalog.h"
+#include "commands/command_args.h"
+#include "commands/command_reply.h"
+#include "tweak_list/tweak_list.h"
+
+namespace zintrel {
+namespace {
+
+using SingleBody = Status (*)(const host::AppHandle&, std::string_view, const TweakElevation&);
+using BatchBody = Result<std::vector<std::string>> (*)(const host::AppHandle&,
+                                                       const std::vector<std::string>&,
+                                                       const TweakElevation&);
+
+void run_single(host::AppHandle& app, host::CommandCall& call, SingleBody body) {
+  Result<std::string> id = read_string_arg(call, "id");
+  if (!id.ok()) return answer_error(call.reply, id.error());
+  answer_status(call.reply, body(app, *id, tweak_elevation_of(app)));
+}
+
+void run_batch(host::AppHandle& app, host::CommandCall& call, BatchBody body) {
+  Result<std::vector<std::string>> ids = read_string_list_arg(call, "ids");
+  if (!ids.ok()) return answer_error(call.reply, ids.error());
+  answer_strings(call.reply, body(app, *ids, tweak_elevation_of(app)));
+}
+
+}  // namespace
+
+const TweakElevation& tweak_elevation_of(host::AppHandle& app) {
+  static const TweakElevation kSystem;
+  const std::shared_ptr<TweakElevation> registered = app.states().get<TweakElevation>();
+  // The registered instance lives as long as the application handle.
+  return registered ? *registered : kSystem;
+}
+
+void run_list_tweaks_command(host::AppHandle& app, host::CommandCall& call) {
+  Result<std::vector<TweakDescriptor>> tweaks = list_tweaks(app);
+  if (!tweaks.ok()) return answer_error(call.reply, tweaks.error());
+  Json list = Json::array();
+  for (const TweakDescriptor& tweak : *tweaks) list.push_back(serialize_tweak_descriptor(tweak));
+  answer_json(call.reply, list);
+}
+
+void run_apply_tweak_command(host::AppHandle& app, host::CommandCall& call) {
+  run_single(app, call, apply_tweak);
+}
+
+void run_rollback_tweak_command(host::AppHandle& app, host::CommandCall& call) {
+  run_single(app, call, rollback_tweak);
+}
+
+void run_apply_tweaks_command(host::AppHandle& app, host::CommandCall& call) {
+  run_batch(app, call, apply_tweaks);
+}
+
+void run_rollback_tweaks_command(host::AppHandle& app, host::CommandCall& call) {
+  run_batch(app, call, rollback_tweaks);
+}
+
+void run_scan_relevant_ids_command(host::AppHandle&, host::CommandCall& call) {
+  answer_strings(call.reply, scan_relevant_ids());
+}
+
+}  // namespace zintrel

@@ -1,0 +1,27 @@
+// The tweak commands: listing the catalogue with each tweak's applied mark, applying and rolling
+// back one tweak or a list, and the ids the scan considers. Each reads its parameters from the
+// call, calls the tweak engine once and answers.
+#pragma once
+
+#include "host/app_host.h"
+#include "tweaks/tweak_engine.h"
+
+namespace zintrel {
+
+// How these commands reach administrator rights: a TweakElevation registered with the host,
+// else the system's (tests register their own launcher).
+const TweakElevation& tweak_elevation_of(host::AppHandle& app);
+
+// app. The descriptors as a JSON array, or the error text.
+void run_list_tweaks_command(host::AppHandle& app, host::CommandCall& call);
+// app; `id` string. `null`, or the error text.
+void run_apply_tweak_command(host::AppHandle& app, host::CommandCall& call);
+void run_rollback_tweak_command(host::AppHandle& app, host::CommandCall& call);
+// app; `ids` list of strings. The failure texts as a JSON array of strings (`[]` when every
+// tweak succeeded), or the error text of the whole call.
+void run_apply_tweaks_command(host::AppHandle& app, host::CommandCall& call);
+void run_rollback_tweaks_command(host::AppHandle& app, host::CommandCall& call);
+// Nothing. The eleven scan ids as a JSON array of strings.
+void run_scan_relevant_ids_command(host::AppHandle& app, host::CommandCall& call);
+
+}  // namespace zintrel

@@ -1,0 +1,60 @@
+#include "platform/sim/sim_registry_form.h"
+
+#include "common/text.h"
+#include "common/utf.h"
+
+namespace zintrel::platform::sim::registry_form {
+
+Json& subkey(Json& key, std::string_view name) {
+  Json& subkeys = key["subkeys"];
+  for (Json& child : subkeys) {
+    if (equals_ignoring_ascii_case(child["name"].get_ref<const std::string&>(), name)) {
+      return child;
+    }
+  }
+  subkeys.push_back(Json{{"name", name}, {"values", Json::array()}, {"subkeys", Json::array()}});
+  return subkeys.back();
+}
+
+Json& key_at(Json& hive, std::string_view path) {
+  Json* key = &hive;
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t end = path.find('\\', start);
+    if (end == std::string_view::npos) end = path.size();
+    key = &subkey(*key, path.substr(start, end - start));
+    start = end + 1;
+  }
+  return *key;
+}
+
+std::string hex(const std::vector<std::uint8_t>& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (const std::uint8_t byte : bytes) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0xF];
+  }
+  return text;
+}
+
+RegistryData dword_data(std::uint32_t value) {
+  return {kRegDword,
+          {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+           static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)}};
+}
+
+RegistryData sz_data(std::string_view text) {
+  RegistryData data{kRegSz, {}};
+  for (const char16_t unit : utf8_to_utf16(text).value_or(u"") + u'\0') {
+    data.bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+    data.bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+  }
+  return data;
+}
+
+Json file_value(std::string_view name, const RegistryData& data) {
+  return Json{{"name", name}, {"type", data.type}, {"data", hex(data.bytes)}};
+}
+
+}  // namespace zintrel::platform::sim::registry_form
