@@ -1,5 +1,10 @@
 # Shared build helpers: one static library per module, one test executable per suite.
 
+# The scripts build "Develop": optimised enough for the tests' multi-process runs, with
+# assertions kept and without debug information, which roughly halves compile time.
+set(CMAKE_CXX_FLAGS_DEVELOP "-O1" CACHE STRING "Flags of the Develop build type")
+set(CMAKE_EXE_LINKER_FLAGS_DEVELOP "" CACHE STRING "Linker flags of the Develop build type")
+
 # Our own code builds without warnings; third-party code is not held to this.
 set(ZINTREL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wno-missing-field-initializers)
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 target="${1:?linux or windows}"
-build_type="${2:-RelWithDebInfo}"
+build_type="${2:-Develop}"
 
 case "$target" in
   linux) dir="$root/build/linux"; extra=() ;;
