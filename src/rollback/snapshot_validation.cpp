@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "catalog/power_tweak_table.h"
+#include "catalog/processor_power_settings.h"
 #include "catalog/registry_tweak_table.h"
 #include "common/text.h"
 
@@ -16,10 +17,6 @@ namespace {
 using Entry = SnapshotEntry;
 using Predicate = std::function<bool(const Entry&)>;
 
-constexpr std::string_view kProcessorSubgroup = "54533251-82be-4824-96c1-47b60b740d00";
-constexpr std::string_view kBoostModeSetting = "be337238-0d82-4146-a960-4f3749d470c7";
-constexpr std::string_view kMinimumStateSetting = "893dee8e-2bef-41e0-89c6-b55d0929964c";
-constexpr std::string_view kCoreParkingSetting = "0cc5b647-c1df-4637-891a-dec35c318583";
 constexpr std::string_view kTcpInterfacesPrefix =
     "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\";
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/processor_power_settings.h"
 #include "platform/registry.h"
 #include "rollback/tweak_sequences.h"
 #include "special_tweaks/power_access.h"
@@ -15,10 +16,6 @@ namespace {
 
 using PowerSettingIndex = SnapshotEntry::PowerSettingIndex;
 
-constexpr std::string_view kProcessorSubgroup = "54533251-82be-4824-96c1-47b60b740d00";
-constexpr std::string_view kBoostMode = "be337238-0d82-4146-a960-4f3749d470c7";
-constexpr std::string_view kMinimumState = "893dee8e-2bef-41e0-89c6-b55d0929964c";
-constexpr std::string_view kCoreParkingMinimumCores = "0cc5b647-c1df-4637-891a-dec35c318583";
 
 constexpr std::string_view kPowerSettingsKey =
     "SYSTEM\\CurrentControlSet\\Control\\Power\\PowerSettings\\";
@@ -50,7 +47,7 @@ Status refresh_active_plan() {
 
 bool exposes_boost_mode() {
   const std::string key = std::string(kPowerSettingsKey) + std::string(kProcessorSubgroup) + "\\" +
-                          std::string(kBoostMode);
+                          std::string(kBoostModeSetting);
   return platform::system_registry()
       .open_key(platform::RegistryHive::local_machine, key, platform::RegistryAccess::read)
       .ok();
@@ -84,28 +81,28 @@ TweakOutcome apply_turbo_boost(const fs::path& store_path) {
     auto active = active_power_scheme();
     if (!active.ok()) return Fail(std::move(active).error());
     plan = std::move(*active);
-    auto boost = read_processor_override(plan, kBoostMode);
+    auto boost = read_processor_override(plan, kBoostModeSetting);
     if (!boost.ok()) return Fail(std::move(boost).error());
-    auto minimum = read_processor_override(plan, kMinimumState);
+    auto minimum = read_processor_override(plan, kMinimumStateSetting);
     if (!minimum.ok()) return Fail(std::move(minimum).error());
     minimum_before = *minimum;
     return SnapshotEntry(SnapshotEntry::Composite{
-        {record_of(plan, kBoostMode, *boost), record_of(plan, kMinimumState, *minimum)}});
+        {record_of(plan, kBoostModeSetting, *boost), record_of(plan, kMinimumStateSetting, *minimum)}});
   };
   const auto change = [&]() -> Status {
-    if (auto set = set_processor_setting("/setacvalueindex", plan, kBoostMode, "2"); !set.ok()) {
+    if (auto set = set_processor_setting("/setacvalueindex", plan, kBoostModeSetting, "2"); !set.ok()) {
       return set;
     }
-    if (auto set = set_processor_setting("/setdcvalueindex", plan, kBoostMode, "2"); !set.ok()) {
+    if (auto set = set_processor_setting("/setdcvalueindex", plan, kBoostModeSetting, "2"); !set.ok()) {
       return set;
     }
-    if (auto set = set_processor_setting("/setacvalueindex", plan, kMinimumState, "100");
+    if (auto set = set_processor_setting("/setacvalueindex", plan, kMinimumStateSetting, "100");
         !set.ok()) {
       return set;
     }
-    auto boost = read_processor_override(plan, kBoostMode);
+    auto boost = read_processor_override(plan, kBoostModeSetting);
     if (!boost.ok()) return Fail(std::move(boost).error());
-    auto minimum = read_processor_override(plan, kMinimumState);
+    auto minimum = read_processor_override(plan, kMinimumStateSetting);
     if (!minimum.ok()) return Fail(std::move(minimum).error());
     const bool boost_set = boost->ac_index == 2u && boost->dc_index == 2u;
     const bool minimum_set =
@@ -143,17 +140,17 @@ TweakOutcome apply_disable_core_parking(const fs::path& store_path) {
     auto active = active_power_scheme();
     if (!active.ok()) return Fail(std::move(active).error());
     plan = std::move(*active);
-    auto current = read_processor_override(plan, kCoreParkingMinimumCores);
+    auto current = read_processor_override(plan, kCoreParkingSetting);
     if (!current.ok()) return Fail(std::move(current).error());
     before = *current;
-    return SnapshotEntry(record_of(plan, kCoreParkingMinimumCores, before));
+    return SnapshotEntry(record_of(plan, kCoreParkingSetting, before));
   };
   const auto change = [&]() -> Status {
-    if (auto set = set_processor_setting("/setacvalueindex", plan, kCoreParkingMinimumCores, "100");
+    if (auto set = set_processor_setting("/setacvalueindex", plan, kCoreParkingSetting, "100");
         !set.ok()) {
       return set;
     }
-    auto now = read_processor_override(plan, kCoreParkingMinimumCores);
+    auto now = read_processor_override(plan, kCoreParkingSetting);
     if (!now.ok()) return Fail(std::move(now).error());
     if (now->ac_index != 100u || now->dc_index != before.dc_index) {
       return Fail("core parking configuration could not be verified; the snapshot was retained");

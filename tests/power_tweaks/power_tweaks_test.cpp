@@ -6,6 +6,7 @@
 #include "power_test_support.h"
 #include "special_tweaks/power_setting_tweaks.h"
 #include "tweaks/tweak_engine.h"
+#include "support/forwarding_registry.h"
 
 namespace zintrel {
 namespace {
@@ -254,23 +255,12 @@ class OverrideFaultRegistry final : public platform::Registry {
   }
 
  private:
-  class Key final : public platform::RegistryKey {
+  class Key final : public testing::ForwardingRegistryKey {
    public:
-    explicit Key(std::unique_ptr<platform::RegistryKey> key) : key_(std::move(key)) {}
-    SysResult<platform::RegistryData> query_value(std::string_view name) override {
-      return key_->query_value(name);
-    }
-    SysStatus set_value(std::string_view name, const platform::RegistryData& data) override {
-      return key_->set_value(name, data);
-    }
+    using ForwardingRegistryKey::ForwardingRegistryKey;
     SysStatus delete_value(std::string_view) override {
       return Fail(make_system_error(5, "Access is denied."));
     }
-    SysResult<std::vector<std::string>> value_names() override { return key_->value_names(); }
-    SysResult<std::vector<std::string>> subkey_names() override { return key_->subkey_names(); }
-
-   private:
-    std::unique_ptr<platform::RegistryKey> key_;
   };
   static platform::Registry& inner() { return platform::system_registry(); }
   Fault fault_;

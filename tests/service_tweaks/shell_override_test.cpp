@@ -7,6 +7,7 @@
 #include "service_tweaks/sim_services_support.h"
 #include "special_tweaks/explorer_restart.h"
 #include "tweaks/tweak_test_support.h"
+#include "support/forwarding_registry.h"
 
 namespace zintrel::testing {
 namespace {
@@ -47,22 +48,13 @@ class ScriptedRegistry final : public platform::Registry {
   }
 
  private:
-  class Key final : public platform::RegistryKey {
+  class Key final : public testing::ForwardingRegistryKey {
    public:
     Key(std::unique_ptr<platform::RegistryKey> inner, SysResult<platform::RegistryData> answer)
-        : inner_(std::move(inner)), answer_(std::move(answer)) {}
+        : ForwardingRegistryKey(std::move(inner)), answer_(std::move(answer)) {}
     SysResult<platform::RegistryData> query_value(std::string_view) override { return answer_; }
-    SysStatus set_value(std::string_view name, const platform::RegistryData& data) override {
-      return inner_->set_value(name, data);
-    }
-    SysStatus delete_value(std::string_view name) override { return inner_->delete_value(name); }
-    SysResult<std::vector<std::string>> value_names() override { return inner_->value_names(); }
-    SysResult<std::vector<std::string>> subkey_names() override {
-      return inner_->subkey_names();
-    }
 
    private:
-    std::unique_ptr<platform::RegistryKey> inner_;
     SysResult<platform::RegistryData> answer_;
   };
   static platform::Registry& inner() { return platform::system_registry(); }

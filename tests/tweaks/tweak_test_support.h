@@ -29,6 +29,7 @@
 #include "support/test_support.h"
 #include "tweaks/registry_group_tweaks.h"
 #include "tweaks/tweak_engine.h"
+#include "support/forwarding_registry.h"
 
 namespace zintrel {
 
@@ -109,30 +110,21 @@ class ValueFaultRegistry final : public platform::Registry {
   }
 
  private:
-  class Key final : public platform::RegistryKey {
+  class Key final : public testing::ForwardingRegistryKey {
    public:
     Key(const ValueFaultRegistry& owner, std::unique_ptr<platform::RegistryKey> inner)
-        : owner_(owner), inner_(std::move(inner)) {}
+        : ForwardingRegistryKey(std::move(inner)), owner_(owner) {}
 
-    SysResult<platform::RegistryData> query_value(std::string_view name) override {
-      return inner_->query_value(name);
-    }
     SysStatus set_value(std::string_view name, const platform::RegistryData& data) override {
       if (name == owner_.name_) {
         if (owner_.fault_ == Fault::write_does_not_stick) return {};
         return Fail(make_system_error(5, "Access is denied."));
       }
-      return inner_->set_value(name, data);
-    }
-    SysStatus delete_value(std::string_view name) override { return inner_->delete_value(name); }
-    SysResult<std::vector<std::string>> value_names() override { return inner_->value_names(); }
-    SysResult<std::vector<std::string>> subkey_names() override {
-      return inner_->subkey_names();
+      return ForwardingRegistryKey::set_value(name, data);
     }
 
    private:
     const ValueFaultRegistry& owner_;
-    std::unique_ptr<platform::RegistryKey> inner_;
   };
 
   static platform::Registry& inner() { return platform::system_registry(); }
