@@ -26,6 +26,7 @@ class BenchApp final : public host::AppHandle, private host::PathResolver {
   const host::PathResolver& path() const override { return *this; }
   host::ManagedStates& states() override { return states_; }
   const host::AppContext& context() const override { return context_; }
+  void emit(std::string_view, std::string) override {}
   AsyncRuntime& runtime() { return *states_.get<AsyncRuntime>(); }
 
  private:

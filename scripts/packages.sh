@@ -3,6 +3,8 @@ ZINTREL_BUILD_PACKAGES=(
   cmake ninja-build g++ ccache python3 pkg-config git ca-certificates
   nlohmann-json3-dev libasio-dev unicode-data
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libbrotli-dev libsodium-dev libcpp-httplib-dev chromium
+  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev xvfb xauth webkit2gtk-driver
 )
 ZINTREL_WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64-posix wine wine64

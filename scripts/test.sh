@@ -22,4 +22,12 @@ echo "== Windows build: tests under Wine"
 # Wine leaves its server running for a few seconds; do not let it outlive the run.
 WINEPREFIX="$root/build/windows/wineprefix" wineserver -k 2>/dev/null || true
 
+echo "== Front end: unit tests"
+(cd "$root/frontend" && timeout 600 npm run --silent test) || status=1
+
+echo "== Front end: browser tests"
+# Each test bounds itself; the outer limit only catches a browser that never starts.
+(cd "$root/frontend" && ZINTREL_BROWSER_HOST="$root/build/linux/bin/zintrel_browser_host" \
+  timeout 1200 npm run --silent e2e) || status=1
+
 exit "$status"

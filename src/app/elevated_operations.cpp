@@ -2,9 +2,16 @@
 
 #include <array>
 
+#include "drivers/driver_updates.h"
+#include "drives/disk_optimize.h"
 #include "rollback/session_owner_token.h"
+#include "scheduledtasks/scheduled_tasks.h"
+#include "securedefrag/secure_defrag.h"
 #include "special_tweaks/gaming_preset.h"
+#include "startup/startup_items.h"
+#include "sysrepair/system_repair.h"
 #include "tweaks/tweak_engine.h"
+#include "update_watch/drift_watch_task.h"
 
 namespace zintrel {
 namespace {
@@ -57,20 +64,27 @@ ElevatedWorkOutcome rollback_many(const ElevatedRunContext& context, const std::
 }
 
 ElevatedWorkOutcome drift_watch(const ElevatedRunContext&, const std::string& payload) {
-  if (payload != "enable" && payload != "disable") return done(Fail("invalid update watch action"));
-  return done(Fail(operation_not_available("--elevated-drift-watch")));
+  const std::optional<bool> enabled = parse_drift_watch_payload(payload);
+  if (!enabled) return done(Fail("invalid update watch action"));
+  return done(set_drift_watch_task(*enabled));
 }
 
 }  // namespace
 
 std::span<const ElevatedOperation> elevated_operation_table() {
   static const std::array<ElevatedOperation, 17> table = {{
-      {"--elevated-task", "scheduled-task-change", std::nullopt, not_available("--elevated-task")},
+      {"--elevated-task", "scheduled-task-change", std::nullopt,
+       [](const ElevatedRunContext&, const std::string& payload) {
+         return done(change_scheduled_task_elevated(payload));
+       }},
       {"--elevated-apply", std::nullopt, std::nullopt, apply_one},
-      {"--elevated-repair", "system-repair", std::nullopt, not_available("--elevated-repair")},
-      {"--elevated-startup", "startup-change", std::nullopt, not_available("--elevated-startup")},
+      {"--elevated-repair", "system-repair", std::nullopt, run_elevated_repair},
+      {"--elevated-startup", "startup-change", std::nullopt,
+       [](const ElevatedRunContext&, const std::string& payload) {
+         return done(change_startup_item_elevated(payload));
+       }},
       {"--elevated-cleanup", "cleanup", std::nullopt, not_available("--elevated-cleanup")},
-      {"--elevated-diskopt", "disk-optimize", std::nullopt, not_available("--elevated-diskopt")},
+      {"--elevated-diskopt", "disk-optimize", std::nullopt, run_elevated_diskopt},
       {"--elevated-rollback", std::nullopt, std::nullopt, rollback_one},
       {"--elevated-gpupower", "gpu-power-limit", std::nullopt, not_available("--elevated-gpupower")},
       {"--elevated-apply-many", std::nullopt, std::nullopt, apply_many},
@@ -78,9 +92,11 @@ std::span<const ElevatedOperation> elevated_operation_table() {
       {"--elevated-memorypurge", "memory-purge", std::nullopt, not_available("--elevated-memorypurge")},
       {"--elevated-drift-watch", std::nullopt, std::nullopt, drift_watch},
       {"--elevated-driverupdate", "driver-update", "windows-update",
-       not_available("--elevated-driverupdate")},
-      {"--elevated-securedefrag", "secure-defrag", std::nullopt,
-       not_available("--elevated-securedefrag")},
+       [](const ElevatedRunContext& context, const std::string& payload) {
+         // The work writes the outcome file itself, so the audit entry follows it.
+         return done(install_driver_updates_elevated(context.data_dir, payload));
+       }},
+      {"--elevated-securedefrag", "secure-defrag", std::nullopt, run_elevated_securedefrag},
       {"--elevated-session-apply", std::nullopt, std::nullopt, session_apply},
       {"--elevated-rollback-many", std::nullopt, std::nullopt, rollback_many},
       {"--elevated-session-rollback", std::nullopt, std::nullopt, session_rollback},

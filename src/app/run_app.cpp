@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/shared_states.h"
 #include "commands/async_runtime.h"
 #include "commands/command_dispatcher.h"
 #include "config/app_config.h"
@@ -22,7 +23,7 @@ constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
 
 // Building the context is deep recursion over generated tables, hence its own thread with a
 // large stack. A panic there is recorded on that thread; start-up then stops with 101.
-host::AppContext build_context_on_own_thread(std::vector<host::EmbeddedAsset> assets) {
+host::AppContext build_context_on_own_thread(host::AssetProvider assets) {
   std::optional<host::AppContext> context;
   bool panicked = false;
   auto thread = platform::Thread::spawn("generated-context", kContextStackBytes, [&] {
@@ -56,12 +57,8 @@ int run_app() {
   builder->add_plugin(host::Plugin::updater);
   builder->add_plugin(host::Plugin::process);
 
-  // 5. Shared states.
-  builder->states().manage(new_sysmon_state());
-  builder->states().manage(std::make_shared<FpsState>());
-  builder->states().manage(std::make_shared<SystemProfileState>());
-  // The runtime the asynchronous commands run on.
-  builder->states().manage(std::make_shared<AsyncRuntime>());
+  // 5. Shared states, with the runtime the asynchronous commands run on.
+  register_shared_states(builder->states());
 
   // 6-8. Handlers.
   builder->on_window_event(hide_main_window_on_close);

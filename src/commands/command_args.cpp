@@ -58,15 +58,7 @@ JsonResult<std::uint32_t> to_u32(const JsonValue& v) { return json_u32(v); }
 JsonResult<std::uint64_t> to_u64(const JsonValue& v) { return json_u64(v); }
 
 JsonResult<std::vector<std::string>> to_string_list(const JsonValue& v) {
-  if (v.kind() != JsonKind::array) return Fail(json_invalid_type(v, "a sequence"));
-  std::vector<std::string> items;
-  items.reserve(v.items().size());
-  for (const JsonValue& item : v.items()) {
-    JsonResult<std::string> text = json_string(item);
-    if (!text.ok()) return Fail(std::move(text).error());
-    items.push_back(std::move(*text));
-  }
-  return items;
+  return json_string_list(v);
 }
 
 }  // namespace
@@ -85,6 +77,11 @@ std::string state_not_managed_text(std::string_view command, std::string_view ke
       .append(command)
       .append("`. You must call `.manage()` before using this command");
   return text;
+}
+
+Result<const JsonValue*> find_json_arg(const host::CommandCall& call, std::string_view key,
+                                       bool required) {
+  return find_arg(call, key, required);
 }
 
 Result<std::string> read_string_arg(const host::CommandCall& call, std::string_view key) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/json_read.h"
 #include "common/result.h"
 #include "host/app_host.h"
 
@@ -50,6 +51,44 @@ std::string state_not_managed_text(std::string_view command, std::string_view ke
 // A JSON array of strings, in order; one element of another type refuses the whole list.
 [[nodiscard]] Result<std::vector<std::string>> read_string_list_arg(const host::CommandCall& call,
                                                                     std::string_view key);
+
+// A record argument, read by `convert`, whose fault description becomes the cause. The
+// optional form gives nullopt for a missing key and for null.
+template <class T>
+using RecordReader = JsonResult<T> (*)(const JsonValue& value);
+template <class T>
+[[nodiscard]] Result<T> read_record_arg(const host::CommandCall& call, std::string_view key,
+                                        RecordReader<T> convert);
+template <class T>
+[[nodiscard]] Result<std::optional<T>> read_optional_record_arg(const host::CommandCall& call,
+                                                                std::string_view key,
+                                                                RecordReader<T> convert);
+
+// The argument's value as the call holds it (nullptr for an optional one that is missing), or
+// the invalid-args text of a byte body or of a missing required key.
+[[nodiscard]] Result<const JsonValue*> find_json_arg(const host::CommandCall& call,
+                                                     std::string_view key, bool required);
+
+template <class T>
+Result<T> read_record_arg(const host::CommandCall& call, std::string_view key,
+                          RecordReader<T> convert) {
+  Result<const JsonValue*> value = find_json_arg(call, key, true);
+  if (!value.ok()) return Fail(std::move(value).error());
+  JsonResult<T> record = convert(**value);
+  if (!record.ok()) return Fail(invalid_args_text(call.name, key, record.error().description));
+  return std::move(*record);
+}
+
+template <class T>
+Result<std::optional<T>> read_optional_record_arg(const host::CommandCall& call,
+                                                  std::string_view key, RecordReader<T> convert) {
+  Result<const JsonValue*> value = find_json_arg(call, key, false);
+  if (!value.ok()) return Fail(std::move(value).error());
+  if (*value == nullptr || (*value)->is_null()) return std::optional<T>();
+  JsonResult<T> record = convert(**value);
+  if (!record.ok()) return Fail(invalid_args_text(call.name, key, record.error().description));
+  return std::optional<T>(std::move(*record));
+}
 
 // The shared state of type T registered with the host, or the state-error text alone.
 template <class T>

@@ -3,8 +3,15 @@
 #include <algorithm>
 #include <array>
 
+#include "commands/avatar_commands.h"
 #include "commands/cleanup_commands.h"
+#include "commands/disk_tool_commands.h"
+#include "commands/drift_commands.h"
+#include "commands/driver_commands.h"
 #include "commands/log_commands.h"
+#include "commands/profile_commands.h"
+#include "commands/report_commands.h"
+#include "commands/startup_task_commands.h"
 #include "commands/tweak_commands.h"
 
 namespace zintrel {
@@ -14,17 +21,53 @@ constexpr CommandMode kSync = CommandMode::sync;
 constexpr CommandMode kAsync = CommandMode::async;
 
 constexpr std::array kCommands{
+    CommandEntry{"adopt_legacy_avatar", kAsync, false, run_adopt_legacy_avatar_command},
     CommandEntry{"apply_tweak", kAsync, false, run_apply_tweak_command},
     CommandEntry{"apply_tweaks", kAsync, false, run_apply_tweaks_command},
+    CommandEntry{"capture_profile", kAsync, false, run_capture_profile_command},
+    CommandEntry{"check_update_drift", kAsync, false, run_check_update_drift_command},
     CommandEntry{"clear_audit_log", kAsync, false, run_clear_audit_log_command},
+    CommandEntry{"clear_avatar", kAsync, false, run_clear_avatar_command},
     CommandEntry{"clear_crash_reports", kAsync, false, run_clear_crash_reports_command},
+    CommandEntry{"compare_kavrin_profiles", kAsync, false, run_compare_kavrin_profiles_command},
+    CommandEntry{"delete_profile", kAsync, false, run_delete_profile_command},
+    CommandEntry{"discard_legacy_avatar", kAsync, false, run_discard_legacy_avatar_command},
+    CommandEntry{"disk_health", kAsync, false, run_disk_health_command},
+    CommandEntry{"drift_watch_enabled", kAsync, true, run_drift_watch_enabled_command},
+    CommandEntry{"driver_audit", kAsync, true, run_driver_audit_command},
+    CommandEntry{"export_profile", kAsync, false, run_export_profile_command},
+    CommandEntry{"flush_dns_cache", kAsync, true, run_flush_dns_cache_command},
+    CommandEntry{"import_profile", kAsync, false, run_import_profile_command},
+    CommandEntry{"install_driver_updates", kAsync, false, run_install_driver_updates_command},
     CommandEntry{"list_audit_log", kAsync, false, run_list_audit_log_command},
     CommandEntry{"list_cleanup_targets", kSync, true, run_list_cleanup_targets_command},
     CommandEntry{"list_crash_reports", kAsync, false, run_list_crash_reports_command},
+    CommandEntry{"list_drives_cmd", kAsync, true, run_list_drives_cmd_command},
+    CommandEntry{"list_profiles", kAsync, false, run_list_profiles_command},
+    CommandEntry{"list_scheduled_tasks", kAsync, true, run_list_scheduled_tasks_command},
+    CommandEntry{"list_startup_items", kAsync, true, run_list_startup_items_command},
     CommandEntry{"list_tweaks", kAsync, false, run_list_tweaks_command},
+    CommandEntry{"open_windows_update", kAsync, true, run_open_windows_update_command},
+    CommandEntry{"optimize_disk", kAsync, false, run_optimize_disk_command},
+    CommandEntry{"preview_kavrin_report", kAsync, false, run_preview_kavrin_report_command},
+    CommandEntry{"read_avatar", kAsync, false, run_read_avatar_command},
+    CommandEntry{"read_profile_file", kAsync, false, run_read_profile_file_command},
+    CommandEntry{"reboot_now", kAsync, true, run_reboot_now_command},
+    CommandEntry{"reboot_pending", kAsync, true, run_reboot_pending_command},
     CommandEntry{"rollback_tweak", kAsync, false, run_rollback_tweak_command},
     CommandEntry{"rollback_tweaks", kAsync, false, run_rollback_tweaks_command},
+    CommandEntry{"run_system_repair", kAsync, false, run_system_repair_command},
+    CommandEntry{"save_avatar", kAsync, false, run_save_avatar_command},
+    CommandEntry{"save_kavrin_report", kAsync, false, run_save_kavrin_report_command},
+    CommandEntry{"save_profile", kAsync, false, run_save_profile_command},
     CommandEntry{"scan_relevant_ids", kAsync, true, run_scan_relevant_ids_command},
+    CommandEntry{"search_driver_updates", kAsync, true, run_search_driver_updates_command},
+    CommandEntry{"secure_defrag", kAsync, false, run_secure_defrag_command},
+    CommandEntry{"set_drift_watch", kAsync, false, run_set_drift_watch_command},
+    CommandEntry{"set_scheduled_task_enabled", kAsync, false,
+                 run_set_scheduled_task_enabled_command},
+    CommandEntry{"set_startup_enabled", kAsync, false, run_set_startup_enabled_command},
+    CommandEntry{"write_profile_file", kAsync, false, run_write_profile_file_command},
 };
 
 constexpr bool by_name(const CommandEntry& a, const CommandEntry& b) { return a.name < b.name; }

@@ -433,6 +433,24 @@ JsonError json_invalid_value(const JsonValue& value, std::string_view expected) 
                    value.position()};
 }
 
+JsonError json_invalid_length(const JsonValue& array, std::string_view record, std::size_t wanted) {
+  return JsonError{"invalid length " + std::to_string(array.items().size()) + ", expected " +
+                       std::string(record) + " with " + std::to_string(wanted) + " elements",
+                   array.position()};
+}
+
+JsonResult<std::vector<std::string>> json_string_list(const JsonValue& value) {
+  if (value.kind() != JsonKind::array) return Fail(json_invalid_type(value, "a sequence"));
+  std::vector<std::string> items;
+  items.reserve(value.items().size());
+  for (const JsonValue& item : value.items()) {
+    JsonResult<std::string> text = json_string(item);
+    if (!text.ok()) return Fail(std::move(text).error());
+    items.push_back(std::move(*text));
+  }
+  return items;
+}
+
 JsonResult<std::string> json_string(const JsonValue& value, std::string_view expected) {
   if (value.kind() != JsonKind::string) return Fail(json_invalid_type(value, expected));
   return value.as_string();

@@ -100,12 +100,18 @@ struct JsonMember {
 JsonError json_invalid_type(const JsonValue& value, std::string_view expected);
 JsonError json_invalid_value(const JsonValue& value, std::string_view expected);
 
+// "invalid length <n>, expected <record> with <wanted> elements": an array read as a record
+// whose number of values is wrong.
+JsonError json_invalid_length(const JsonValue& array, std::string_view record, std::size_t wanted);
+
 // Typed access to single values. `expected` names what was wanted in the fault text; the
 // defaults are the reader's own words ("a string", "a boolean", "u64", "u32").
 JsonResult<std::string> json_string(const JsonValue& value, std::string_view expected = "a string");
 JsonResult<bool> json_bool(const JsonValue& value, std::string_view expected = "a boolean");
 JsonResult<std::uint64_t> json_u64(const JsonValue& value, std::string_view expected = "u64");
 JsonResult<std::uint32_t> json_u32(const JsonValue& value, std::string_view expected = "u32");
+// An array of strings, in order; one element of another type refuses the whole list.
+JsonResult<std::vector<std::string>> json_string_list(const JsonValue& value);
 
 // How a record treats a member that occurs twice.
 enum class DuplicateKeys {

@@ -97,3 +97,23 @@ std::string path_to_utf8(const std::filesystem::path& path) {
 }
 
 }  // namespace zintrel
+
+namespace zintrel {
+
+std::string utf8_lossy(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() + 8);
+  for (std::size_t at = 0; at < bytes.size();) {
+    const Utf8Char c = decode_utf8_char(bytes, at);
+    if (c.code_point < 0) {
+      append_utf8(U'\uFFFD', out);
+    } else {
+      out.append(bytes.substr(at, c.length));
+    }
+    at += c.length;
+  }
+  return out;
+}
+
+}  // namespace zintrel

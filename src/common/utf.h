@@ -22,6 +22,9 @@ Utf8Char decode_utf8_char(std::string_view text, std::size_t at);
 // Appends the UTF-8 form of a code point (which must be a valid scalar value).
 void append_utf8(char32_t code_point, std::string& out);
 
+// The bytes as UTF-8 text, each byte that does not start a valid sequence replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
 // Decodes UTF-8 into UTF-16; nullopt when the input is not valid UTF-8.
 std::optional<std::u16string> utf8_to_utf16(std::string_view text);
 // Encodes UTF-16 as UTF-8; nullopt when the input holds an unpaired surrogate.

@@ -1,17 +1,56 @@
-// The built-in application configuration and the embedded front end.
+// The built-in application configuration: identity, the window `main`, the content security
+// policy, the update feed, the package information and the default window icon. All of it is
+// constant data fixed when the program is built; only the window application builds it.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/result.h"
 #include "host/app_context.h"
 
 namespace zintrel {
 
-// The files of the embedded front end.
-std::vector<host::EmbeddedAsset> embedded_assets();
+inline constexpr std::string_view kProductName = "zintrel-app";
 
-// The built-in application context for the host: configuration, package information, icons and
-// the embedded files handed in.
-host::AppContext build_app_context(std::vector<host::EmbeddedAsset> assets);
+// The origin under which the window host carries the pages' IPC.
+inline constexpr std::string_view kWindowHostIpcOrigin = "http://ipc.localhost";
+
+// The policy text of the pages, before the host adds nonces and script hashes; connect-src
+// names `ipc_origin`, the serving host's own IPC origin, and otherwise only the product's web
+// API and the breached-password range service.
+std::string content_security_policy(std::string_view ipc_origin);
+
+// The window the host creates at start-up.
+host::WindowConfig main_window_config();
+
+// The release feed and the public key update signatures must verify against.
+host::UpdaterSettings default_updater_settings();
+
+// The public key carried in UpdaterSettings::pubkey: the Base64 of a two-line key file whose
+// second line is the Base64 of the algorithm id, the key id and the Ed25519 key.
+struct UpdaterPublicKey {
+  std::string comment;  // the first line, without its line feed
+  std::array<std::uint8_t, 2> algorithm{};
+  std::array<std::uint8_t, 8> key_id{};
+  std::array<std::uint8_t, 32> key{};
+};
+[[nodiscard]] Result<UpdaterPublicKey> decode_updater_public_key(std::string_view pubkey);
+
+// "1.14.3" as a semantic version; fails for anything else than three decimal numbers.
+[[nodiscard]] Result<host::SemanticVersion> parse_semantic_version(std::string_view text);
+
+// The 32 x 32 default window icon.
+host::Icon default_window_icon();
+
+// The embedded front end, over the table the build generated from its output.
+host::AssetProvider embedded_assets();
+
+// The whole application context, around the embedded files handed in. Runs on the thread
+// start-up creates for it; a failed parse of a built-in constant panics.
+host::AppContext build_app_context(host::AssetProvider assets);
 
 }  // namespace zintrel

@@ -19,6 +19,7 @@
 #include "common/json_read.h"
 #include "common/result.h"
 #include "host/app_context.h"
+#include "host/desktop.h"
 
 namespace zintrel::host {
 
@@ -57,6 +58,22 @@ class AppHandle {
   virtual const PathResolver& path() const = 0;
   virtual ManagedStates& states() = 0;
   virtual const AppContext& context() const = 0;
+
+  // Sends an event to the listeners of every window's page. The payload is a JSON text; the
+  // call never blocks on the pages and may be made from any thread.
+  virtual void emit(std::string_view event, std::string payload_json) = 0;
+
+  // Desktop operations of the event-loop thread. A host without windows (the headless host,
+  // test stand-ins) keeps these defaults: no window, an icon that shows nowhere, no dialog.
+  // The window with this label, or nullptr; valid until the event-loop thread returns.
+  virtual Window* get_window(std::string_view /*label*/) { return nullptr; }
+  // Puts the icon in the notification area. No running notification-area host is no failure.
+  [[nodiscard]] virtual Status create_tray_icon(TrayIconOptions /*settings*/) { return Ok(); }
+  // Hands a message dialog to the event-loop thread and returns without waiting for it.
+  virtual void show_message_dialog(MessageDialogOptions /*settings*/) {}
+  // Ends the application: the host removes its icon and windows, then the process exits with
+  // `code` at once.
+  virtual void exit(int /*code*/) {}
 };
 
 // What the page receives for one call: the value its call completes with (success) or fails
@@ -153,6 +170,13 @@ class Window {
  public:
   virtual ~Window() = default;
   virtual std::string label() const = 0;
+  // The application the window belongs to.
+  virtual AppHandle& app() = 0;
+  [[nodiscard]] virtual Result<bool> is_visible() const = 0;
+  [[nodiscard]] virtual Status show() = 0;
+  [[nodiscard]] virtual Status hide() = 0;
+  [[nodiscard]] virtual Status unminimize() = 0;
+  [[nodiscard]] virtual Status set_focus() = 0;
 };
 
 enum class WindowEventKind { close_requested, destroyed, focused, unfocused, resized, moved };

@@ -2,9 +2,12 @@
 // error codes on every build. Paths are std::filesystem paths; texts in files are raw bytes.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/system_error.h"
 
@@ -26,6 +29,18 @@ struct OpenOptions {
   // When false, a symbolic link, junction or other reparse point at the final path component
   // is refused with code 1920 instead of being followed.
   bool follow_links = true;
+  // When true, others may still read the file but can neither write nor delete it while it is
+  // open, and a file that someone holds open for writing is refused (Windows' sharing mode;
+  // POSIX has no such mode and ignores it).
+  bool deny_writers = false;
+};
+
+// What an entry is. Read from a path without following a link at the final component, or from
+// an open file.
+struct EntryInfo {
+  bool is_directory = false;
+  bool is_link = false;  // a symbolic link, junction or other reparse point
+  std::uint64_t size = 0;
 };
 
 // An open file. Move-only; closing (destruction) releases any lock held through it.
@@ -46,6 +61,10 @@ class File {
   [[nodiscard]] SysStatus write_all(std::string_view bytes);
   // Reads from the current position to the end.
   [[nodiscard]] SysResult<std::string> read_all();
+  // Reads from the current position until `limit` bytes or the end, whichever comes first.
+  [[nodiscard]] SysResult<std::string> read_at_most(std::size_t limit);
+  // What the open file is (for a file opened with follow_links false, the link itself).
+  [[nodiscard]] SysResult<EntryInfo> info();
   // Flushes the file's data to the device.
   [[nodiscard]] SysStatus flush();
   // Takes an exclusive lock on the whole file without waiting. Gives false when any other
@@ -91,5 +110,32 @@ class File {
 
 // Whether the entry at the path is a symbolic link, junction or other reparse point.
 [[nodiscard]] SysResult<bool> is_link(const std::filesystem::path& path);
+
+// The entry at the path; with follow_links false, a link at the final component is described
+// itself instead of its target.
+[[nodiscard]] SysResult<EntryInfo> entry_info(const std::filesystem::path& path,
+                                              bool follow_links = false);
+
+// The absolute path with every link and junction on the way resolved. Two results compare
+// alike only with each other (on Windows both carry the `\\?\` form).
+[[nodiscard]] SysResult<std::filesystem::path> final_path(const std::filesystem::path& path);
+
+// The names of a folder's entries ("." and ".." left out), in the order the system gives them.
+[[nodiscard]] SysResult<std::vector<std::filesystem::path>> list_directory(
+    const std::filesystem::path& folder);
+
+// The path in a form the system takes literally: on Windows an absolute path becomes its
+// `\\?\` form, so that a file name such as `CON.json` or `NUL.json` names a file instead of a
+// device; POSIX paths and relative paths come back unchanged.
+std::filesystem::path verbatim_path(const std::filesystem::path& path);
+
+// Writes the bytes into a fresh temporary file beside `path` (never through a link), flushes it
+// and moves it over `path`, so that `path` holds either its earlier content or all of the new.
+// `write` puts the bytes into the open temporary file; tests pass one that fails half-way. On
+// failure the temporary file is removed.
+using ContentWriter = std::function<SysStatus(File& file, std::string_view bytes)>;
+[[nodiscard]] SysStatus replace_file_contents(const std::filesystem::path& path,
+                                              std::string_view bytes,
+                                              const ContentWriter& write = {});
 
 }  // namespace zintrel::platform

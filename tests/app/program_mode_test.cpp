@@ -7,6 +7,7 @@
 #include "crash/crash_log.h"
 #include "paths/data_dir.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "support/fake_app.h"
 #include "support/test_support.h"
@@ -69,29 +70,48 @@ TEST(ProgramModeTest, ChoosesFromTheExactCommandLine) {
 }
 
 // The same table through the real executable. Each mode leaves its own trace: the elevated
-// instance starts by auditing its restore point, the drift check names itself on standard error, and the window
-// application (headless in this build) starts, ends its loop and exits with 0, writing nothing.
+// instance starts by auditing its restore point, the drift check records the patch level, and the window
+// application starts its host: without a display (removed here, so no window opens) the Linux
+// host cannot run and start-up ends with the panic code; the Windows build's headless host
+// ends its loop at once with 0.
 TEST(ProgramModeTest, RealExecutableRunsTheChosenMode) {
   for (const auto& c : kModeCases) {
     TempDir dir;
     auto outcome = platform::run_child(
         testing::sibling_program("zintrel"), c.arguments,
         {.environment = {{"APPDATA", path_to_utf8(dir.path())},
-                         {"ZINTREL_SIM_ROOT", path_to_utf8(dir / "pc")}}});
+                         {"ZINTREL_SIM_ROOT", path_to_utf8(dir / "pc")},
+                         {"DISPLAY", std::nullopt},
+                         {"WAYLAND_DISPLAY", std::nullopt}}});
     ASSERT_TRUE(outcome.ok()) << outcome.error().text();
     const std::string& error = outcome->standard_error;
     const auto audit = read_audit_log(dir / "com.oskel.zintrel-app", 10);
     if (c.mode == kWindow) {
+#ifdef _WIN32
       EXPECT_EQ(outcome->exit_code, 0) << describe(c.arguments) << error;
       EXPECT_EQ(error, "") << describe(c.arguments);
+      EXPECT_TRUE(read_crash_reports(dir / "com.oskel.zintrel-app").empty());
+#else
+      EXPECT_EQ(outcome->exit_code, 101) << describe(c.arguments) << error;
+      EXPECT_NE(error.find("running the application failed: cannot open the display"),
+                std::string::npos)
+          << error;
+      EXPECT_EQ(read_crash_reports(dir / "com.oskel.zintrel-app").size(), 1u) << "the panic is recorded";
+#endif
       EXPECT_TRUE(audit.empty()) << describe(c.arguments);
+      continue;
     } else if (c.mode == kElevated) {
       ASSERT_FALSE(audit.empty()) << describe(c.arguments);
       EXPECT_EQ(audit.back().action, "restore-point") << describe(c.arguments);
     } else {
-      EXPECT_EQ(outcome->exit_code, 1) << describe(c.arguments);
-      EXPECT_EQ(error, "the drift check is not available in this version of Zintrel\n");
+      // Nothing is applied on a fresh PC, so nothing is reverted, audited or shown.
+      EXPECT_EQ(outcome->exit_code, 0) << describe(c.arguments) << error;
+      EXPECT_EQ(error, "") << describe(c.arguments);
       EXPECT_TRUE(audit.empty());
+#ifndef _WIN32
+      EXPECT_TRUE(*platform::entry_exists(dir / "com.oskel.zintrel-app" / "update-watch.json"))
+          << "the level it saw is recorded";
+#endif
     }
     EXPECT_TRUE(read_crash_reports(dir / "com.oskel.zintrel-app").empty());
   }

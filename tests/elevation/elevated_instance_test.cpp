@@ -83,9 +83,9 @@ TEST(ElevatedInstanceTest, FailuresEndWithCodeOneAndTheirTextOnStandardError) {
     std::optional<std::pair<std::string, std::string>> entry;
   };
   const Case cases[] = {
-      {"--elevated-repair", "check", operation_not_available("--elevated-repair"),
-       std::pair{"system-repair", "check"}},
-      {"--elevated-driverupdate", "W10=", operation_not_available("--elevated-driverupdate"),
+      {"--elevated-repair", "Check", "unknown repair job: Check",
+       std::pair{"system-repair", "Check"}},
+      {"--elevated-driverupdate", "W10", "unreadable driver update payload: invalid Base64 text",
        std::pair{"driver-update", "windows-update"}},
       {"--elevated-drift-watch", "Enable", "invalid update watch action", std::nullopt},
       {"--elevated-session-apply", "not a token", "invalid game-session owner token", std::nullopt},

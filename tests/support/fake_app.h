@@ -2,7 +2,10 @@
 #pragma once
 
 #include <filesystem>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "host/app_host.h"
 
@@ -16,6 +19,21 @@ class FakeApp final : public host::AppHandle, private host::PathResolver {
   const host::PathResolver& path() const override { return *this; }
   host::ManagedStates& states() override { return states_; }
   const host::AppContext& context() const override { return context_; }
+  void emit(std::string_view event, std::string payload_json) override {
+    std::lock_guard lock(events_mutex_);
+    events_.push_back({std::string(event), std::move(payload_json)});
+  }
+
+  struct Event {
+    std::string name;
+    std::string payload_json;
+    friend bool operator==(const Event&, const Event&) = default;
+  };
+  // The events emitted so far, oldest first.
+  std::vector<Event> events() const {
+    std::lock_guard lock(events_mutex_);
+    return events_;
+  }
 
  private:
   Result<std::filesystem::path> app_data_dir() const override {
@@ -26,6 +44,8 @@ class FakeApp final : public host::AppHandle, private host::PathResolver {
   std::optional<std::filesystem::path> data_dir_;
   host::ManagedStates states_;
   host::AppContext context_;
+  mutable std::mutex events_mutex_;
+  std::vector<Event> events_;
 };
 
 }  // namespace zintrel::testing

@@ -21,10 +21,10 @@ struct ToolHandlers {
 // Every tool the tool runner can start; those without handlers yet refuse every command line.
 std::vector<ToolHandlers> tool_table() {
   return {
-      {"cmd", cmd_handlers()}, {"sc", sc_handlers()},       {"sfc", {}},      {"dism", {}},
-      {"defrag", {}},          {"schtasks", {}}, {"taskkill", taskkill_handlers()}, {"shutdown", {}},
-      {"powercfg", powercfg_handlers()},        {"ipconfig", {}}, {"powershell", powershell_handlers()}, {"nvidia-smi", {}},
-      {"explorer", explorer_handlers()},
+      {"cmd", cmd_handlers()}, {"sc", sc_handlers()},       {"sfc", sfc_handlers()}, {"dism", dism_handlers()},
+      {"defrag", defrag_handlers()},          {"schtasks", schtasks_handlers()}, {"taskkill", taskkill_handlers()}, {"shutdown", shutdown_handlers()},
+      {"powercfg", powercfg_handlers()},        {"ipconfig", ipconfig_handlers()}, {"powershell", powershell_handlers()}, {"nvidia-smi", {}},
+      {"explorer", explorer_handlers()}, {"cmd", cmd_start_handlers()},
   };
 }
 

@@ -32,8 +32,21 @@ std::string read_all_input();
 std::span<const Handler> cmd_handlers();
 std::span<const Handler> powercfg_handlers();
 std::span<const Handler> powershell_handlers();
+// The scripts of one area each (powershell_<area>.cpp), which powershell_handlers() includes.
+std::span<const Handler> powershell_notification_handlers();
+std::span<const Handler> powershell_drivers_handlers();
+std::span<const Handler> powershell_drives_handlers();
 std::span<const Handler> sc_handlers();
 std::span<const Handler> taskkill_handlers();
 std::span<const Handler> explorer_handlers();
+std::span<const Handler> schtasks_handlers();
+std::span<const Handler> shutdown_handlers();
+// "start" of a Settings page, after cmd_handlers().
+std::span<const Handler> cmd_start_handlers();
+// The drive and repair tools (maintenance_tools.h).
+std::span<const Handler> defrag_handlers();
+std::span<const Handler> dism_handlers();
+std::span<const Handler> sfc_handlers();
+std::span<const Handler> ipconfig_handlers();
 
 }  // namespace zintrel::sim_tool

@@ -2,7 +2,8 @@
 // as there is no window to keep it alive, ends the event loop at once.
 #include <vector>
 
-#include "host/app_host.h"
+#include "host/headless/headless_host.h"
+#include "host/registering_builder.h"
 
 namespace zintrel::host {
 namespace {
@@ -17,6 +18,8 @@ class HeadlessApp final : public AppHandle {
   const PathResolver& path() const override { return *resolver_; }
   ManagedStates& states() override { return states_; }
   const AppContext& context() const override { return context_; }
+  // No window listens.
+  void emit(std::string_view, std::string) override {}
 
  private:
   AppContext context_;
@@ -24,32 +27,25 @@ class HeadlessApp final : public AppHandle {
   std::unique_ptr<PathResolver> resolver_;
 };
 
-class HeadlessBuilder final : public AppBuilder {
+class HeadlessBuilder final : public RegisteringBuilder {
  public:
-  void add_plugin(Plugin plugin) override { plugins_.push_back(plugin); }
-  ManagedStates& states() override { return states_; }
-  void on_window_event(WindowEventHandler handler) override { window_handler_ = std::move(handler); }
-  void setup(SetupHook hook) override { setup_ = std::move(hook); }
-  void invoke_handler(InvokeHandler handler) override { invoke_ = std::move(handler); }
-
   Result<int> run(AppContext context) override {
-    HeadlessApp app(std::move(context), std::move(states_));
-    if (setup_) {
-      if (auto set_up = setup_(app); !set_up.ok()) return Fail(set_up.error());
-    }
-    return 0;
+    return run_headless(std::move(context), std::move(states_), setup_);
   }
-
- private:
-  std::vector<Plugin> plugins_;
-  ManagedStates states_;
-  WindowEventHandler window_handler_;
-  SetupHook setup_;
-  InvokeHandler invoke_;
 };
 
 }  // namespace
 
-std::unique_ptr<AppBuilder> create_app_builder() { return std::make_unique<HeadlessBuilder>(); }
+Result<int> run_headless(AppContext context, ManagedStates states, const SetupHook& setup) {
+  HeadlessApp app(std::move(context), std::move(states));
+  if (setup) {
+    if (auto set_up = setup(app); !set_up.ok()) return Fail(set_up.error());
+  }
+  return 0;
+}
+
+std::unique_ptr<AppBuilder> create_headless_app_builder() {
+  return std::make_unique<HeadlessBuilder>();
+}
 
 }  // namespace zintrel::host

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include "platform/error_messages.h"
 #include "platform/posix/errno_error.h"
@@ -199,6 +202,28 @@ SysStatus File::write_all(std::string_view bytes) { return write_fd(fd_, bytes);
 
 SysResult<std::string> File::read_all() { return read_fd(fd_); }
 
+SysResult<std::string> File::read_at_most(std::size_t limit) {
+  std::string out;
+  char buffer[64 * 1024];
+  while (out.size() < limit) {
+    const ssize_t got = ::read(fd_, buffer, std::min(sizeof buffer, limit - out.size()));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Fail(errno_error(errno));
+    }
+    if (got == 0) break;
+    out.append(buffer, static_cast<std::size_t>(got));
+  }
+  return out;
+}
+
+SysResult<EntryInfo> File::info() {
+  struct stat info;
+  if (::fstat(fd_, &info) != 0) return Fail(errno_error(errno));
+  return EntryInfo{S_ISDIR(info.st_mode), S_ISLNK(info.st_mode),
+                   static_cast<std::uint64_t>(info.st_size)};
+}
+
 SysStatus File::flush() {
   if (::fsync(fd_) != 0) return Fail(errno_error(errno));
   return {};
@@ -277,5 +302,37 @@ SysResult<bool> is_link(const fs::path& path) {
   if (!lstat_path(path, info)) return Fail(path_error(errno, path));
   return S_ISLNK(info.st_mode);
 }
+
+SysResult<EntryInfo> entry_info(const fs::path& path, bool follow_links) {
+  struct stat info;
+  const bool found = follow_links ? ::stat(path.c_str(), &info) == 0 : lstat_path(path, info);
+  if (!found) return Fail(path_error(errno, path));
+  return EntryInfo{S_ISDIR(info.st_mode), S_ISLNK(info.st_mode),
+                   static_cast<std::uint64_t>(info.st_size)};
+}
+
+SysResult<fs::path> final_path(const fs::path& path) {
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return Fail(path_error(errno, path));
+  return fs::path(resolved);
+}
+
+SysResult<std::vector<fs::path>> list_directory(const fs::path& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return Fail(path_error(errno, folder));
+  std::vector<fs::path> names;
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(std::string(name));
+    errno = 0;
+  }
+  const int err = errno;
+  ::closedir(dir);
+  if (err != 0) return Fail(errno_error(err));
+  return names;
+}
+
+fs::path verbatim_path(const fs::path& path) { return path; }
 
 }  // namespace zintrel::platform

@@ -2,6 +2,7 @@
 #include "common/utf.h"
 #include "platform/environment.h"
 #include "platform/sim/sim_pc.h"
+#include "platform/sim/sim_startup.h"
 
 namespace zintrel::platform {
 namespace fs = std::filesystem;
@@ -40,6 +41,7 @@ void prepare_process_environment() {
       {"LOCALAPPDATA", path_to_utf8(profile / "AppData" / "Local")},
       {"USERPROFILE", path_to_utf8(profile)},
       {"USERNAME", *user},
+      {"ProgramData", path_to_utf8(sim::program_data_folder(*root))},
   };
   for (const auto& [name, value] : defaults) {
     if (!get_env(name)) set_env(name, value);

@@ -8,9 +8,14 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/sim/sim_drivers.h"
+#include "platform/sim/sim_drives.h"
 #include "platform/sim/sim_network.h"
+#include "platform/sim/sim_notifications.h"
 #include "platform/sim/sim_power.h"
+#include "platform/sim/sim_scheduled_tasks.h"
 #include "platform/sim/sim_services.h"
+#include "platform/sim/sim_startup.h"
 #include "platform/sim/sim_tools.h"
 
 namespace zintrel::platform::sim {
@@ -102,6 +107,11 @@ Json default_state(std::string_view name) {
   if (name == "network") return default_network_state();
   if (name == "power") return default_power_state();
   if (name == "explorer") return default_explorer_state();
+  if (name == kNotificationsState) return default_notifications_state();
+  if (name == kScheduledTasksState) return default_scheduled_tasks_state();
+  if (name == kDrivesState) return default_drives_state();
+  if (name == kMaintenanceToolsState) return default_maintenance_tools_state();
+  if (name == kDriversState) return default_drivers_state();
   if (name == "elevation") {
     // Processes start with limited rights, as a user normally starts the program; the
     // consent prompt is accepted unless a test says otherwise.
@@ -121,9 +131,10 @@ Status seed_sim_pc(const fs::path& root) {
     if (auto made = platform::create_directories(folder); !made.ok()) return Fail(made.error().text());
   }
   if (auto tools = install_sim_tools(root); !tools.ok()) return tools;
+  if (auto startup = seed_startup_files(root); !startup.ok()) return startup;
   // machine last: it marks a seeded PC
   for (const char* name :
-       {"elevation", "registry-hklm", "registry-hkcu", "system-restore", "services", "explorer",
+       {"elevation", "registry-hklm", "registry-hkcu", "system-restore", "services", "explorer", kScheduledTasksState, kDriversState,
         "network", "power", "machine"}) {
     if (auto e = entry_exists(state_path(root, name)); e.ok() && *e) continue;
     const Json state = std::string_view(name).starts_with("registry-")

@@ -22,6 +22,8 @@
 #include "platform/sim/sim_network.h"
 #include "platform/sim/sim_pc.h"
 #include "platform/sim/sim_power.h"
+#include "platform/sim/sim_startup.h"
+#include "platform/sim/sim_windows_version.h"
 
 namespace zintrel::platform {
 namespace {
@@ -345,7 +347,10 @@ namespace sim {
 // are left out without one.
 Json default_registry_hive(std::string_view name, const fs::path* root) {
   Json hive = new_hive();
-  if (name != "registry-hklm") return hive;
+  if (name != "registry-hklm") {
+    if (root != nullptr) add_default_startup_values(hive, /*machine=*/false, *root);
+    return hive;
+  }
   Json current_version = new_key("CurrentVersion");
   if (root != nullptr) {
     std::error_code error;
@@ -363,6 +368,8 @@ Json default_registry_hive(std::string_view name, const fs::path* root) {
   hive["subkeys"].push_back(std::move(software));
   add_default_network_keys(hive);
   add_default_power_keys(hive);
+  add_default_windows_version_keys(hive);
+  if (root != nullptr) add_default_startup_values(hive, /*machine=*/true, *root);
   return hive;
 }
 

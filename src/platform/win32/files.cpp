@@ -65,12 +65,12 @@ SysResult<bool> handle_is_reparse_point(HANDLE handle) {
 }
 
 SysResult<ScopedHandle> open_handle(const fs::path& path, DWORD access, DWORD creation,
-                                    bool follow_links) {
+                                    bool follow_links, DWORD share = kShareAll) {
   // FILE_FLAG_OPEN_REPARSE_POINT opens the link itself, which we then refuse, so nothing is ever
   // read or written through it.
   const DWORD flags = FILE_ATTRIBUTE_NORMAL | (follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   ScopedHandle handle(
-      ::CreateFileW(path.c_str(), access, kShareAll, nullptr, creation, flags, nullptr));
+      ::CreateFileW(path.c_str(), access, share, nullptr, creation, flags, nullptr));
   if (!handle.is_valid()) return Fail(last_error());
   if (!follow_links) {
     auto reparse = handle_is_reparse_point(handle.get());
@@ -78,6 +78,15 @@ SysResult<ScopedHandle> open_handle(const fs::path& path, DWORD access, DWORD cr
     if (*reparse) return Fail(windows_error(ERROR_CANT_ACCESS_FILE));
   }
   return handle;
+}
+
+SysResult<EntryInfo> info_of_handle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!::GetFileInformationByHandle(handle, &information)) return Fail(last_error());
+  return EntryInfo{(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                   (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0,
+                   (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) |
+                       information.nFileSizeLow};
 }
 
 SysStatus write_handle(HANDLE handle, std::string_view bytes) {
@@ -124,7 +133,8 @@ SysResult<File> File::open(const fs::path& path, OpenOptions options) {
     }
   }
   auto handle = open_handle(path, desired_access(options.access),
-                            creation_disposition(options.disposition), options.follow_links);
+                            creation_disposition(options.disposition), options.follow_links,
+                            options.deny_writers ? FILE_SHARE_READ : kShareAll);
   if (!handle.ok()) return Fail(std::move(handle).error());
   return File(handle->release());
 }
@@ -146,6 +156,24 @@ SysResult<std::string> File::read_all() {
     out.append(buffer, got);
   }
 }
+
+SysResult<std::string> File::read_at_most(std::size_t limit) {
+  std::string out;
+  char buffer[64 * 1024];
+  while (out.size() < limit) {
+    const DWORD wanted = static_cast<DWORD>(std::min(sizeof buffer, limit - out.size()));
+    DWORD got = 0;
+    if (!::ReadFile(handle_, buffer, wanted, &got, nullptr)) {
+      if (::GetLastError() == ERROR_BROKEN_PIPE) break;
+      return Fail(last_error());
+    }
+    if (got == 0) break;
+    out.append(buffer, got);
+  }
+  return out;
+}
+
+SysResult<EntryInfo> File::info() { return info_of_handle(handle_); }
 
 SysStatus File::flush() {
   if (!::FlushFileBuffers(handle_)) return Fail(last_error());
@@ -221,6 +249,69 @@ SysResult<bool> is_link(const fs::path& path) {
   auto attributes = attributes_of(path);
   if (!attributes.ok()) return Fail(std::move(attributes).error());
   return (*attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+SysResult<EntryInfo> entry_info(const fs::path& path, bool follow_links) {
+  if (follow_links) {
+    // Backup semantics opens a folder too; no access right is needed to read attributes.
+    ScopedHandle handle(::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle.is_valid()) return Fail(last_error());
+    return info_of_handle(handle.get());
+  }
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+    return Fail(last_error());
+  }
+  return EntryInfo{(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                   (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0,
+                   (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow};
+}
+
+SysResult<fs::path> final_path(const fs::path& path) {
+  // Backup semantics lets the same call open a folder; no access right is needed to ask.
+  ScopedHandle handle(::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle.is_valid()) return Fail(last_error());
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetFinalPathNameByHandleW(
+        handle.get(), buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
+    if (length == 0) return Fail(last_error());
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return fs::path(buffer);
+    }
+    buffer.resize(length);
+  }
+}
+
+SysResult<std::vector<fs::path>> list_directory(const fs::path& folder) {
+  WIN32_FIND_DATAW found;
+  const fs::path pattern = folder / L"*";
+  HANDLE find = ::FindFirstFileW(pattern.c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return Fail(last_error());
+  std::vector<fs::path> names;
+  DWORD error = ERROR_SUCCESS;
+  for (;;) {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") names.emplace_back(std::wstring(name));
+    if (!::FindNextFileW(find, &found)) {
+      error = ::GetLastError();
+      break;
+    }
+  }
+  ::FindClose(find);
+  if (error != ERROR_NO_MORE_FILES) return Fail(windows_error(error));
+  return names;
+}
+
+fs::path verbatim_path(const fs::path& path) {
+  if (!path.is_absolute()) return path;
+  std::wstring text = path.lexically_normal().make_preferred().native();
+  if (text.starts_with(L"\\\\?\\")) return path;
+  if (text.starts_with(L"\\\\")) return fs::path(L"\\\\?\\UNC\\" + text.substr(2));
+  return fs::path(L"\\\\?\\" + text);
 }
 
 }  // namespace zintrel::platform

@@ -1,0 +1,61 @@
+// The browser test host's transport: calls are POSTed to the host's own origin, events arrive
+// as Server-Sent Events. The page names its window through the `window` query parameter; the
+// overlay page is "hud" and any other page "main" when it does not.
+import type { EventHandler, Transport } from "./transport";
+
+export const INVOKE_PATH = "/__zintrel/invoke";
+export const EVENTS_PATH = "/__zintrel/events";
+
+// The host's answer to one call.
+interface InvokeAnswer {
+  ok: boolean;
+  value: unknown;
+}
+
+export function labelFromLocation(location: Pick<Location, "search" | "pathname">): string {
+  const named = new URLSearchParams(location.search).get("window");
+  if (named) return named;
+  return location.pathname.endsWith("/overlay.html") ? "hud" : "main";
+}
+
+export function createHttpTransport(
+  label: string = labelFromLocation(window.location),
+  fetchImpl: typeof fetch = (input, init) => fetch(input, init),
+): Transport {
+  const handlers = new Set<EventHandler>();
+  let source: EventSource | null = null;
+
+  const openStream = () => {
+    source = new EventSource(`${EVENTS_PATH}?window=${encodeURIComponent(label)}`);
+    source.onmessage = (message: MessageEvent<string>) => {
+      const { event, payload } = JSON.parse(message.data) as { event: string; payload: unknown };
+      for (const handler of [...handlers]) handler(event, payload);
+    };
+  };
+
+  return {
+    async invoke(command, args) {
+      const response = await fetchImpl(INVOKE_PATH, {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ window: label, command, args }),
+      });
+      if (!response.ok) throw `the test host answered HTTP ${response.status}`;
+      const answer = (await response.json()) as InvokeAnswer;
+      if (!answer.ok) throw answer.value;
+      return answer.value;
+    },
+    subscribe(handler) {
+      handlers.add(handler);
+      if (!source) openStream();
+      return () => {
+        handlers.delete(handler);
+        if (handlers.size === 0 && source) {
+          source.close();
+          source = null;
+        }
+      };
+    },
+    windowLabel: () => label,
+  };
+}

@@ -1,0 +1,45 @@
+// One driver of the age list: name, class, provider, version and date, the age chip and the
+// vendor's page when one is known.
+import { fillPlaceholders, type UiTexts } from '../../i18n';
+import type { DriverAuditEntry } from './driver_audit';
+import { driverAgeText, tierStyle } from './driver_list';
+import { openUrl } from './open_url';
+
+export interface DriverRowProps {
+  s: UiTexts;
+  entry: DriverAuditEntry;
+}
+
+export function DriverRow({ s, entry }: DriverRowProps) {
+  const chip = tierStyle(entry.tier);
+  const installed = fillPlaceholders(s.hardware.driverInstalled, { version: entry.version, date: entry.date });
+  const url = entry.vendor_url;
+  return (
+    <li className="flex items-center gap-3 py-2.5" data-driver-row>
+      <div className="min-w-0 flex-1">
+        <div className="truncate text-[13px] font-semibold text-ink" title={entry.device}>
+          {entry.device}
+        </div>
+        <div className="truncate text-[11.5px] text-ink-3">
+          {entry.class} · {entry.provider} · {installed}
+        </div>
+      </div>
+      <span
+        className="flex-none rounded-full border px-2.5 py-0.5 text-[11px] font-semibold tabular-nums"
+        style={{ borderColor: chip.border, color: chip.text }}
+        data-tier={entry.tier}
+      >
+        {driverAgeText(entry.age_days, s)}
+      </span>
+      {url !== null && (
+        <button
+          type="button"
+          className="tool-secondary-action flex-none"
+          onClick={() => void openUrl(url).catch(() => undefined)}
+        >
+          {s.hardware.vendorSite}
+        </button>
+      )}
+    </li>
+  );
+}

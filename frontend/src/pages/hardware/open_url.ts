@@ -1,0 +1,17 @@
+// Opens a vendor page in the default browser. Only https addresses go out: the addresses come
+// from the audit, which may also have been read back from local storage.
+import { invoke } from '../../host';
+
+export function isOpenableUrl(url: string): boolean {
+  try {
+    return new URL(url).protocol === 'https:';
+  } catch {
+    return false;
+  }
+}
+
+/** Rejects when the address is refused here or by the host. */
+export async function openUrl(url: string): Promise<void> {
+  if (!isOpenableUrl(url)) throw `refused to open ${url}`;
+  await invoke('plugin:opener|open_url', { url });
+}

@@ -1,0 +1,58 @@
+// Names the applied tweaks that are no longer in effect, after a Windows update or otherwise,
+// and applies them again in one batch. Hidden while the check finds nothing.
+import { useState } from 'react';
+import { invoke } from '../../host';
+import type { UiTexts } from '../../i18n';
+import type { PushToast, TweakDescriptor } from '../../shell/types';
+import { driftBannerTexts, reappliedText, type DriftCheckResult } from './drift';
+import { useGuardedAction, useReplyOnMount } from './page_calls';
+import { tweakDisplayName } from './tweak_names';
+
+export interface DriftBannerProps {
+  s: UiTexts;
+  tweaks: TweakDescriptor[];
+  onChanged: () => Promise<void>;
+  pushToast: PushToast;
+}
+
+export function DriftBanner({ s, tweaks, onChanged, pushToast }: DriftBannerProps) {
+  const [result, setResult] = useState<DriftCheckResult | null>(null);
+  const reapplying = useGuardedAction(pushToast);
+  // A failed check shows nothing: the banner is only for a finding.
+  useReplyOnMount<DriftCheckResult>('check_update_drift', setResult);
+
+  if (result === null || result.reverted.length === 0) return null;
+  const found = result;
+  const texts = driftBannerTexts(s, found);
+
+  function reapply() {
+    void reapplying.run(async () => {
+      const failures = await invoke<string[]>('apply_tweaks', { ids: found.reverted });
+      for (const failure of failures) pushToast('error', failure);
+      await onChanged();
+      if (failures.length === 0) pushToast('success', reappliedText(s, found.reverted.length));
+      setResult({ ...found, reverted: [] });
+    });
+  }
+
+  return (
+    <section className="tool-panel ledger-amber-panel ledger-drift-banner" data-card="drift-banner" role="status">
+      <h2 className="panel-title m-0 text-[15px] text-warn">{texts.title}</h2>
+      <p className="mt-1 mb-3 text-[12.5px] leading-relaxed text-ink-2">{texts.body}</p>
+      <ul className="m-0 mb-3 flex list-none flex-wrap gap-1.5 p-0">
+        {found.reverted.map((id, index) => (
+          <li
+            key={`${index}-${id}`}
+            className="rounded-full border border-warn/40 px-2.5 py-0.5 text-[11.5px] text-ink"
+            data-drift-tweak=""
+          >
+            {tweakDisplayName(s, tweaks, id)}
+          </li>
+        ))}
+      </ul>
+      <button type="button" className="tool-primary-action" disabled={reapplying.busy} onClick={reapply}>
+        {reapplying.busy ? s.drift.reapplying : texts.button}
+      </button>
+    </section>
+  );
+}

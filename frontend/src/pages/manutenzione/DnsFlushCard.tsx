@@ -1,0 +1,24 @@
+// Empties Windows' DNS resolver cache with one button.
+import { invoke } from '../../host';
+import type { UiTexts } from '../../i18n';
+import type { PushToast } from '../../shell/types';
+import { GlobeIcon } from './disk_icons';
+import { ToolCardRow } from './ToolCardRow';
+import { useToastedRun } from './use_toasted_run';
+
+export function DnsFlushCard({ s, onToast }: { s: UiTexts; onToast: PushToast }) {
+  const [running, run] = useToastedRun(onToast);
+  // The reply's fields are not shown: a finished flush is reported in the user's language.
+  const flush = () =>
+    run(async () => {
+      await invoke('flush_dns_cache');
+      return s.dnsFlush.resultToast;
+    });
+  return (
+    <ToolCardRow testId="dns-flush" tint="cyan" icon={<GlobeIcon size={18} />} title={s.dnsFlush.title} text={s.dnsFlush.description}>
+      <button type="button" className="tool-primary-action" disabled={running} onClick={() => void flush()}>
+        {running ? s.dnsFlush.running : s.dnsFlush.button}
+      </button>
+    </ToolCardRow>
+  );
+}

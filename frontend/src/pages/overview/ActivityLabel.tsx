@@ -1,0 +1,11 @@
+// The label of an audit action, with the change ledger's texts; other actions get `fallback`.
+import type { UiTexts } from '../../i18n';
+import { ledgerActionKeys, ledgerActionLabel, type AuditEntry } from '../ledger/actions';
+
+export function activityLabel(s: UiTexts, action: string, fallback: string): string {
+  return Object.hasOwn(ledgerActionKeys, action) ? ledgerActionLabel(s, action) : fallback;
+}
+
+export function ActivityLabel({ entry, s, fallback }: { entry: AuditEntry; s: UiTexts; fallback: string }) {
+  return <strong className="font-semibold text-ink">{activityLabel(s, entry.action, fallback)}</strong>;
+}

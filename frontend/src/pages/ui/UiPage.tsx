@@ -1,0 +1,11 @@
+// The `ui` page: its category's tweak cards.
+import type { PageProps } from '../../shell/types';
+import { CategoryTweaks } from '../optimize/CategoryTweaks';
+
+export function UiPage(props: PageProps) {
+  return (
+    <div className="page-sections" data-page-body="ui">
+      <CategoryTweaks {...props} category="ui" />
+    </div>
+  );
+}

@@ -1,0 +1,97 @@
+// What the shell holds for the whole life of the window and hands to its parts and pages.
+import type { LangCode, UiTexts } from '../i18n';
+
+export type TweakCategory = 'performance' | 'privacy' | 'ui' | 'manutenzione' | 'gaming';
+
+/** One planned change of a tweak, as `list_tweaks` sends it. */
+export type PlannedChange =
+  | { kind: 'registry'; path: string; valueName: string; valueType: string; setsTo: string }
+  | { kind: 'command'; program: string; arguments: string }
+  | { kind: 'service'; name: string; action: string };
+
+/** One tweak of the back end's catalogue. */
+export interface TweakDescriptor {
+  id: string;
+  name: string;
+  description: string;
+  category: TweakCategory;
+  hive: string;
+  requires_admin: boolean;
+  applied: boolean;
+  changes: PlannedChange[];
+}
+
+export interface CleanupTarget {
+  id: string;
+  name: string;
+  description: string;
+  requires_admin: boolean;
+}
+
+/** The answer of `run_cleanup` and `run_cleanup_selected`. */
+export interface CleanupResult {
+  freed_bytes: number;
+  deleted_count: number;
+  skipped_count: number;
+}
+
+/** One `system_stats` reading; `cpu` is null when the back end had no finite value. */
+export interface Sample {
+  cpu: number | null;
+  ramUsed: number;
+  ramTotal: number;
+}
+
+export type ToastKind = 'success' | 'error';
+export type PushToast = (kind: ToastKind, message: string) => void;
+
+export interface Toast {
+  id: number;
+  kind: ToastKind;
+  message: string;
+}
+
+export type PageKey =
+  | 'overview'
+  | 'profiles'
+  | 'ledger'
+  | 'scan'
+  | 'health'
+  | 'hardware'
+  | 'performance'
+  | 'gaming'
+  | 'privacy'
+  | 'ui'
+  | 'startup'
+  | 'manutenzione';
+
+/** The automatic memory clean's status for the scan page; none while it is off. */
+export interface RamAutoStatus {
+  next: Date;
+  last: { at: number; freedBytes: number } | null;
+  lastError: string | null;
+}
+
+/**
+ * Everything the shell offers the pages. Each page takes what its section list needs
+ * (the page-mount table); the rest it ignores.
+ */
+export interface PageProps {
+  s: UiTexts;
+  lang: LangCode;
+  tweaks: TweakDescriptor[];
+  cleanupTargets: CleanupTarget[];
+  samples: Sample[];
+  busyId: string | null;
+  authed: boolean;
+  autoMinutes: number;
+  auto: RamAutoStatus | null;
+  pushToast: PushToast;
+  onNavigate: (page: PageKey) => void;
+  onChanged: () => Promise<void>;
+  onApply: (tweak: TweakDescriptor) => Promise<void>;
+  onChangeAuto: (minutes: number) => void;
+  onRequireAuth: () => void;
+  onRun: (target: CleanupTarget) => void;
+  onExplain: () => void;
+}

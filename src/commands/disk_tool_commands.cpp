@@ -1,0 +1,69 @@
+#include "commands/disk_tool_commands.h"
+
+#include "commands/command_args.h"
+#include "commands/command_reply.h"
+#include "commands/tweak_commands.h"
+#include "drives/disk_health.h"
+#include "drives/disk_optimize.h"
+#include "drives/dns_flush.h"
+#include "drives/drive_list.h"
+#include "securedefrag/secure_defrag.h"
+#include "sysrepair/system_repair.h"
+
+namespace zintrel {
+namespace {
+
+template <class T>
+void answer_record(host::ReplyHandle& reply, const Result<T>& result, Json (*serialize)(const T&)) {
+  if (!result.ok()) return answer_error(reply, result.error());
+  answer_json(reply, serialize(*result));
+}
+
+// Reads the one text argument `key`, then answers what `body` makes of it.
+template <class T, class Body>
+void run_with_text(host::CommandCall& call, std::string_view key, Json (*serialize)(const T&),
+                   Body body) {
+  Result<std::string> text = read_string_arg(call, key);
+  if (!text.ok()) return answer_error(call.reply, text.error());
+  answer_record<T>(call.reply, body(*text), serialize);
+}
+
+}  // namespace
+
+void run_list_drives_cmd_command(host::AppHandle&, host::CommandCall& call) {
+  Json list = Json::array();
+  for (const DriveInfo& drive : list_drives_cmd()) list.push_back(serialize_drive_info(drive));
+  answer_json(call.reply, list);
+}
+
+void run_disk_health_command(host::AppHandle&, host::CommandCall& call) {
+  run_with_text<DiskHealth>(call, "drive", serialize_disk_health,
+                            [](const std::string& drive) { return disk_health(drive); });
+}
+
+void run_optimize_disk_command(host::AppHandle& app, host::CommandCall& call) {
+  run_with_text<DiskOptResult>(call, "drive", serialize_disk_opt_result,
+                               [&app](const std::string& drive) {
+                                 return optimize_disk(app, drive, tweak_elevation_of(app));
+                               });
+}
+
+void run_secure_defrag_command(host::AppHandle& app, host::CommandCall& call) {
+  run_with_text<DefragOutcome>(call, "drive", serialize_defrag_outcome,
+                               [&app](const std::string& drive) {
+                                 return secure_defrag(app, drive, tweak_elevation_of(app));
+                               });
+}
+
+void run_system_repair_command(host::AppHandle& app, host::CommandCall& call) {
+  run_with_text<RepairOutcome>(call, "job", serialize_repair_outcome,
+                               [&app](const std::string& job) {
+                                 return run_system_repair(app, job, tweak_elevation_of(app));
+                               });
+}
+
+void run_flush_dns_cache_command(host::AppHandle&, host::CommandCall& call) {
+  answer_record<DnsFlushResult>(call.reply, flush_dns_cache(), serialize_dns_flush_result);
+}
+
+}  // namespace zintrel

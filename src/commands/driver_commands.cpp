@@ -1,0 +1,43 @@
+#include "commands/driver_commands.h"
+
+#include "commands/command_args.h"
+#include "commands/command_reply.h"
+#include "commands/tweak_commands.h"
+#include "drivers/driver_audit.h"
+#include "drivers/driver_updates.h"
+#include "drivers/restart.h"
+
+namespace zintrel {
+
+void run_driver_audit_command(host::AppHandle& app, host::CommandCall& call) {
+  Result<DriverAudit> audit = driver_audit(app);
+  if (!audit.ok()) return answer_error(call.reply, audit.error());
+  answer_json(call.reply, serialize_driver_audit(*audit));
+}
+
+void run_search_driver_updates_command(host::AppHandle&, host::CommandCall& call) {
+  answer_json(call.reply, serialize_driver_update_search(search_driver_updates()));
+}
+
+void run_install_driver_updates_command(host::AppHandle& app, host::CommandCall& call) {
+  Result<std::vector<std::string>> titles = read_string_list_arg(call, "titles");
+  if (!titles.ok()) return answer_error(call.reply, titles.error());
+  // Administrator rights are reached the way the tweak commands reach them.
+  Result<InstallOutcome> outcome = install_driver_updates(app, *titles, tweak_elevation_of(app));
+  if (!outcome.ok()) return answer_error(call.reply, outcome.error());
+  answer_json(call.reply, serialize_install_outcome(*outcome));
+}
+
+void run_reboot_pending_command(host::AppHandle&, host::CommandCall& call) {
+  answer_json(call.reply, Json(reboot_pending()));
+}
+
+void run_reboot_now_command(host::AppHandle&, host::CommandCall& call) {
+  answer_status(call.reply, reboot_now());
+}
+
+void run_open_windows_update_command(host::AppHandle&, host::CommandCall& call) {
+  answer_status(call.reply, open_windows_update());
+}
+
+}  // namespace zintrel

@@ -1,0 +1,13 @@
+// The front end built into this program: the table the build generates from the front end's
+// output (frontend/, tools/asset_table). The cross build, which has no window host and no
+// Brotli decoder, carries an empty table.
+#pragma once
+
+#include "host/asset_provider.h"
+
+namespace zintrel {
+
+// Static data: valid for the whole life of the process.
+const host::AssetTable& embedded_asset_table();
+
+}  // namespace zintrel

@@ -1,0 +1,66 @@
+// Optimising one drive with the Windows drive optimiser, which picks the optimisation that suits
+// the drive's media type. Needs administrator rights: in process when the program has them,
+// otherwise in an elevated instance that hands its result back through
+// `last_diskopt_result.json` (a file the secure defragmentation hands its outcome over through
+// as well).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "common/json_read.h"
+#include "common/json_write.h"
+#include "common/result.h"
+#include "elevation/elevated_action.h"
+#include "host/app_host.h"
+#include "tweaks/tweak_engine.h"
+
+namespace zintrel {
+
+inline constexpr char kDiskOptResultFileName[] = "last_diskopt_result.json";
+
+struct DiskOptResult {
+  std::string drive;       // "C:"
+  std::string media_type;  // taken before defrag runs
+  std::string summary;     // defrag's last non-empty line, or "Optimization complete."
+  friend bool operator==(const DiskOptResult&, const DiskOptResult&) = default;
+};
+
+// {drive, media_type, summary}.
+Json serialize_disk_opt_result(const DiskOptResult& result);
+// All three keys required, in any order; "struct DiskOptResult" names it in a type fault.
+JsonResult<DiskOptResult> deserialize_disk_opt_result(const JsonValue& value);
+
+// The arguments defrag gets: the designator, "/O" (the optimisation proper to the media type)
+// and "/H" (normal priority), for every media type.
+std::vector<std::string> defrag_optimize_drive_arguments(std::string_view designator);
+
+// Runs defrag on a normalised designator in this process. Errors: "could not run defrag: " and
+// the cause; "defrag reported an error: " and its trimmed error output, or its trimmed normal
+// output when that is empty.
+[[nodiscard]] Result<DiskOptResult> optimize_drive(std::string_view designator);
+
+// `last_diskopt_result.json` in the host's data folder, the folder created when missing.
+[[nodiscard]] Result<std::filesystem::path> disk_opt_result_path(const host::AppHandle& app);
+
+// Elevated side: writes the result as compact JSON over `last_diskopt_result.json` in
+// `data_dir`, never through a link planted there.
+[[nodiscard]] Status write_disk_opt_result(const std::filesystem::path& data_dir,
+                                           const DiskOptResult& result);
+
+// The command's body. Normalises `drive` (its error is the answer, before anything runs). When
+// elevated: optimize_drive here and the "disk-optimize" audit entry. Otherwise one elevated
+// instance `--elevated-diskopt <designator>`, whose result file is read, deleted and parsed;
+// the launcher's text, the read error or the JSON reader's text is the answer when that fails.
+// An optimisation started while another command of this process uses the result file waits
+// for it, so each reads its own result.
+[[nodiscard]] Result<DiskOptResult> optimize_disk(host::AppHandle& app, std::string_view drive,
+                                                  const TweakElevation& elevation = {});
+
+// The work of `--elevated-diskopt`: the payload normalised, the drive optimised and, on success,
+// the result file to write.
+ElevatedWorkOutcome run_elevated_diskopt(const ElevatedRunContext& context,
+                                         const std::string& payload);
+
+}  // namespace zintrel

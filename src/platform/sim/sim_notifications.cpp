@@ -1,0 +1,9 @@
+#include "platform/sim/sim_notifications.h"
+
+namespace zintrel::platform::sim {
+
+Json default_notifications_state() {
+  return Json{{"start_apps", Json::array({"com.oskel.zintrel-app"})}, {"shown", Json::array()}};
+}
+
+}  // namespace zintrel::platform::sim

@@ -1,0 +1,120 @@
+#include "scheduledtasks/task_xml.h"
+
+#include <array>
+#include <utility>
+
+#include "common/text.h"
+
+namespace zintrel {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, char>, 5> kEntities = {{
+    {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''},
+}};
+
+std::string decode_entities(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    bool decoded = false;
+    for (const auto& [entity, character] : kEntities) {
+      if (text.substr(at).starts_with(entity)) {
+        out += character;
+        at += entity.size();
+        decoded = true;
+        break;
+      }
+    }
+    if (!decoded) out += text[at++];
+  }
+  return out;
+}
+
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+}  // namespace
+
+Json serialize_scheduled_task(const ScheduledTaskEntry& entry) {
+  Json row = Json::object();
+  row["path"] = entry.path;
+  row["name"] = entry.name;
+  row["command"] = entry.command;
+  row["author"] = entry.author;
+  row["enabled"] = entry.enabled;
+  row["trigger"] = entry.trigger;
+  row["requires_admin"] = entry.requires_admin;
+  return row;
+}
+
+std::optional<std::string_view> xml_section(std::string_view document, std::string_view name) {
+  const std::string open = "<" + std::string(name) + ">";
+  const std::size_t start = document.find(open);
+  if (start == std::string_view::npos) return std::nullopt;
+  const std::size_t body = start + open.size();
+  const std::size_t end = document.find("</" + std::string(name) + ">", body);
+  if (end == std::string_view::npos) return std::nullopt;
+  return document.substr(body, end - body);
+}
+
+std::optional<std::string> xml_element_text(std::string_view section, std::string_view name) {
+  const auto text = xml_section(section, name);
+  if (!text) return std::nullopt;
+  const std::string_view trimmed = trim_ascii_whitespace(*text);
+  if (trimmed.empty()) return std::nullopt;
+  return decode_entities(trimmed);
+}
+
+std::optional<ScheduledTaskEntry> parse_task_xml(std::string_view path, std::string_view xml) {
+  const std::string_view triggers = xml_section(xml, "Triggers").value_or("");
+  ScheduledTaskEntry entry;
+  if (contains(triggers, "<LogonTrigger")) {
+    entry.trigger = "logon";
+  } else if (contains(triggers, "<BootTrigger")) {
+    entry.trigger = "boot";
+  } else {
+    return std::nullopt;
+  }
+  const auto enabled = xml_element_text(xml_section(xml, "Settings").value_or(""), "Enabled");
+  entry.enabled = !enabled || equals_ignoring_ascii_case(*enabled, "true");
+  entry.command = xml_element_text(xml_section(xml, "Actions").value_or(""), "Command").value_or("");
+  entry.author =
+      xml_element_text(xml_section(xml, "RegistrationInfo").value_or(""), "Author").value_or("");
+  entry.requires_admin = contains(xml, "S-1-5-18") ||
+                         contains(xml, "<RunLevel>HighestAvailable</RunLevel>") ||
+                         contains(xml, "S-1-5-32-544");
+  std::string_view trimmed = path;
+  while (trimmed.ends_with('\\')) trimmed.remove_suffix(1);
+  const std::size_t slash = trimmed.rfind('\\');
+  entry.name = std::string(slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1));
+  entry.path = std::string(path);
+  return entry;
+}
+
+std::vector<std::string> split_csv_line(std::string_view line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c != '"') {
+        fields.back() += c;
+      } else if (i + 1 < line.size() && line[i + 1] == '"') {
+        fields.back() += '"';
+        ++i;
+      } else {
+        quoted = false;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+}  // namespace zintrel

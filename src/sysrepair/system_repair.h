@@ -1,0 +1,97 @@
+// Verifying and repairing the Windows component store and the protected system files with DISM
+// and SFC, one job at a time. Needs administrator rights: in process when the program has them,
+// each progress message then sent as an event; otherwise in an elevated instance that rewrites
+// `repair_progress.json` for every message, which a poller of the window application turns into
+// the same events, and that leaves its outcome in `last_repair_result.json`.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+#include "elevation/elevated_action.h"
+#include "handover/progress_poller.h"
+#include "host/app_host.h"
+#include "sysrepair/repair_job.h"
+#include "sysrepair/repair_records.h"
+#include "tweaks/tweak_engine.h"
+
+namespace zintrel {
+
+inline constexpr char kRepairProgressFileName[] = "repair_progress.json";
+inline constexpr char kRepairResultFileName[] = "last_repair_result.json";
+inline constexpr char kRepairProgressEvent[] = "system-repair-progress";
+
+// Where a job's progress messages go: the progress file or the pages.
+using RepairPublish = std::function<void(const RepairProgress&)>;
+
+// What one step that ran to its end gave: the tool's exit code and its tail.
+struct StepRun {
+  std::int32_t exit_code = 0;
+  std::string tail;
+};
+
+// Runs one step: publishes percent 0, starts the tool with its output piped, publishes every
+// percentage it prints, keeps its tail and waits for it. Errors: "could not start <tool>: ",
+// "<tool> produced no output stream", "could not read <tool> output: " (the tool is then left to
+// itself) and "<tool> did not exit cleanly: ", each with the system's text where it has one.
+[[nodiscard]] Result<StepRun> run_repair_step(const RepairStep& step, std::uint32_t index,
+                                              std::uint32_t total, const RepairPublish& publish);
+
+// How the status follows one step that ran: DISM's verdict (for "quick" only repairable or
+// unrepairable, which also end the job), SFC's, and a "restore" with a non-zero exit code, which
+// ends the job and turns a status still completed into unrepairable. Gives whether the job goes
+// on.
+bool update_repair_status(const RepairStep& step, const StepRun& run, RepairStatus& status);
+
+// Runs the job's steps in order with `run_step`, the status starting as completed. A failed step
+// fails the job with its text; the outcomes before it are dropped.
+using StepRunner = std::function<Result<StepRun>(const RepairStep& step, std::uint32_t index,
+                                                 std::uint32_t total)>;
+[[nodiscard]] Result<RepairOutcome> run_repair_steps(RepairJob job, const StepRunner& run_step);
+
+// The job with the tools, publishing through `publish`.
+[[nodiscard]] Result<RepairOutcome> run_repair_job(RepairJob job, const RepairPublish& publish);
+
+// The job with the file sink (the elevated instance) and with the event sink (in process).
+[[nodiscard]] Result<RepairOutcome> run_repair_job_elevated(
+    RepairJob job, const std::filesystem::path& progress_path);
+[[nodiscard]] Result<RepairOutcome> run_repair_job_in_process(RepairJob job, host::AppHandle& app);
+
+// Writes the message over the progress file, never through a link planted there; failures are
+// ignored.
+void write_repair_progress(const std::filesystem::path& path, const RepairProgress& progress);
+
+// Elevated side: writes the outcome as compact JSON to `last_repair_result.json` in `data_dir`,
+// never through a link planted there.
+[[nodiscard]] Status write_repair_outcome(const std::filesystem::path& data_dir,
+                                          const RepairOutcome& outcome);
+
+// What the poller forwards: each new content of the progress file that reads as a
+// RepairProgress, as "system-repair-progress".
+ProgressFeed repair_progress_feed(const std::filesystem::path& path);
+// The poller thread's body for that feed.
+void repair_progress_poller(host::AppHandle& app, const std::filesystem::path& path,
+                            const std::atomic<bool>& stop);
+
+// Whether run_system_repair is running a job in this process now.
+bool is_repair_running();
+
+// The command's body. Errors before anything runs: "could not resolve the app data folder: "
+// and the cause, "unknown repair job: " and the word, and "a system repair is already running"
+// while another call runs a job (which goes on undisturbed). When elevated: the job in process
+// and the "system-repair" audit entry. Otherwise one elevated instance `--elevated-repair <job>`
+// with the progress poller; the launcher's text, the result file's read error or the JSON
+// reader's text is the answer when that fails.
+[[nodiscard]] Result<RepairOutcome> run_system_repair(host::AppHandle& app, std::string_view job,
+                                                      const TweakElevation& elevation = {});
+
+// The work of `--elevated-repair`: the job word parsed, the job run with the progress file of
+// the instance's data folder and, on success, the outcome file to write.
+ElevatedWorkOutcome run_elevated_repair(const ElevatedRunContext& context,
+                                        const std::string& payload);
+
+}  // namespace zintrel

@@ -1,0 +1,74 @@
+#include "update_watch/drift_watch_task.h"
+
+#include "audit/audit_log.h"
+#include "common/text.h"
+#include "common/utf.h"
+#include "platform/process.h"
+#include "system_tools/tool_output.h"
+#include "system_tools/tool_runner.h"
+
+namespace zintrel {
+namespace {
+
+constexpr char kElevatedDriftWatchFlag[] = "--elevated-drift-watch";
+
+std::string trimmed(std::string_view bytes) {
+  return std::string(trim_ascii_whitespace(decode_utf8_lossy(bytes)));
+}
+
+}  // namespace
+
+std::vector<std::string> drift_watch_task_arguments(bool enabled, std::string_view executable) {
+  if (!enabled) return {"/delete", "/f", "/tn", kDriftWatchTaskName};
+  return {"/create", "/f",      "/tn",    kDriftWatchTaskName,
+          "/tr",     "\"" + std::string(executable) + "\" --check-drift",
+          "/sc",     "onlogon", "/delay", "0002:00",
+          "/rl",     "LIMITED"};
+}
+
+Status set_drift_watch_task(bool enabled) {
+  auto executable = platform::current_executable_path();
+  if (!executable.ok()) {
+    return Fail("could not locate the application: " + executable.error().text());
+  }
+  Result<ToolOutput> run =
+      system_tool_output("schtasks", drift_watch_task_arguments(enabled, path_to_utf8(*executable)));
+  if (!run.ok()) return Fail("could not run schtasks: " + run.error());
+  if (run->exit_code == 0) return Ok();
+  if (std::string text = trimmed(run->stderr_bytes); !text.empty()) return Fail(std::move(text));
+  if (std::string text = trimmed(run->stdout_bytes); !text.empty()) return Fail(std::move(text));
+  return Fail("Task Scheduler exited with code " + std::to_string(run->exit_code));
+}
+
+bool drift_watch_task_exists() {
+  Result<ToolOutput> run = system_tool_output("schtasks", {"/query", "/tn", kDriftWatchTaskName});
+  return run.ok() && run->exit_code == 0;
+}
+
+std::string_view drift_watch_payload(bool enabled) { return enabled ? "enable" : "disable"; }
+
+std::optional<bool> parse_drift_watch_payload(std::string_view payload) {
+  if (payload == "enable") return true;
+  if (payload == "disable") return false;
+  return std::nullopt;
+}
+
+Result<bool> set_drift_watch(bool enabled, const TweakElevation& elevation) {
+  if (Status in_process = set_drift_watch_task(enabled); !in_process.ok()) {
+    if (elevation.is_elevated()) return Fail(in_process.error());
+    const Status retried =
+        elevation.launch({kElevatedDriftWatchFlag, std::string(drift_watch_payload(enabled))});
+    if (!retried.ok()) {
+      return Fail(in_process.error() + "; administrator retry failed: " + retried.error());
+    }
+  }
+  // A query that cannot run answers false: a failure after creating, a success after deleting.
+  if (drift_watch_task_exists() != enabled) {
+    return Fail(enabled ? "Windows did not retain the update watch task after creating it"
+                        : "Windows did not remove the update watch task");
+  }
+  append_audit_entry("update-drift-watch", enabled ? "enabled" : "disabled", true);
+  return enabled;
+}
+
+}  // namespace zintrel

@@ -1,0 +1,67 @@
+#include "update_watch/patch_level.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "common/text.h"
+#include "common/utf.h"
+
+namespace zintrel {
+namespace {
+
+constexpr char kCurrentVersionKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+
+std::optional<std::uint32_t> parse_build(const platform::RegistryData& data) {
+  if (data.type != platform::kRegSz && data.type != platform::kRegExpandSz) return std::nullopt;
+  std::u16string units;
+  for (std::size_t at = 0; at + 1 < data.bytes.size(); at += 2) {
+    units.push_back(static_cast<char16_t>(data.bytes[at] | (data.bytes[at + 1] << 8)));
+  }
+  while (!units.empty() && units.back() == u'\0') units.pop_back();
+  const std::optional<std::string> text = utf16_to_utf8(units);
+  if (!text) return std::nullopt;
+  const std::string_view digits = trim_ascii_whitespace(*text);
+  std::uint32_t build = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), build);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+    return std::nullopt;
+  }
+  return build;
+}
+
+std::optional<std::uint32_t> parse_ubr(const platform::RegistryData& data) {
+  if (data.bytes.size() != 4) return std::nullopt;
+  const auto& b = data.bytes;
+  if (data.type == platform::kRegDword) {
+    return static_cast<std::uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16)) |
+           (static_cast<std::uint32_t>(b[3]) << 24);
+  }
+  if (data.type == platform::kRegDwordBigEndian) {
+    return static_cast<std::uint32_t>(b[3] | (b[2] << 8) | (b[1] << 16)) |
+           (static_cast<std::uint32_t>(b[0]) << 24);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string patch_level_text(const PatchLevel& level) {
+  return std::to_string(level.build) + "." + std::to_string(level.ubr);
+}
+
+std::optional<PatchLevel> read_patch_level(platform::Registry& registry) {
+  auto key = registry.open_key(platform::RegistryHive::local_machine, kCurrentVersionKey,
+                               platform::RegistryAccess::read);
+  if (!key.ok()) return std::nullopt;
+  auto build_data = (*key)->query_value("CurrentBuild");
+  auto ubr_data = (*key)->query_value("UBR");
+  if (!build_data.ok() || !ubr_data.ok()) return std::nullopt;
+  const std::optional<std::uint32_t> build = parse_build(*build_data);
+  const std::optional<std::uint32_t> ubr = parse_ubr(*ubr_data);
+  if (!build || !ubr) return std::nullopt;
+  return PatchLevel{*build, *ubr};
+}
+
+std::optional<PatchLevel> read_patch_level() { return read_patch_level(platform::system_registry()); }
+
+}  // namespace zintrel

@@ -1,0 +1,312 @@
+#!/usr/bin/env python3
+"""End-to-end test of the Linux window host, run under a virtual display.
+
+Starts the real program on a fresh simulated PC through WebKit's WebDriver, waits for the main
+page, keeps a screenshot, calls commands from the page and closes the window: with background mode on
+the window hides and the program keeps running (the first close ever records its notice), with
+background mode off the program ends.
+
+Usage: window_host_test.py <zintrel> <artefact folder>
+"""
+import base64
+import http.server
+import json
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.error
+import urllib.request
+from pathlib import Path
+
+BUNDLE = "com.oskel.zintrel-app"
+APP_PAGE = "zintrel://localhost/index.html"
+STEP_TIMEOUT = 60  # seconds for any one wait; a 2-core CI machine starts WebKit slowly
+
+# Posts one call the way the front end's transport does and hands back the host's envelope.
+CALL_SCRIPT = """
+const done = arguments[arguments.length - 1];
+window.webkit.messageHandlers.zintrel.postMessage({command: arguments[0], args: arguments[1]})
+  .then(reply => done(JSON.parse(reply)), error => done({transport_error: String(error)}));
+"""
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Driver:
+    """The few WebDriver requests the test needs."""
+
+    def __init__(self, port):
+        self.base = f"http://127.0.0.1:{port}"
+        self.session = None
+
+    def request(self, method, path, body=None, timeout=STEP_TIMEOUT):
+        data = None if body is None else json.dumps(body).encode()
+        req = urllib.request.Request(self.base + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=timeout) as response:
+                return json.loads(response.read() or b"null")["value"]
+        except urllib.error.HTTPError as error:
+            raise AssertionError(f"{method} {path}: {error.code} {error.read()[:500]!r}")
+
+    def start(self, binary):
+        value = self.request("POST", "/session", {"capabilities": {"alwaysMatch": {
+            "webkitgtk:browserOptions": {"binary": binary, "args": []}}}})
+        self.session = value["sessionId"]
+
+    def s(self, path):
+        return f"/session/{self.session}{path}"
+
+    def script(self, source, args=()):
+        return self.request("POST", self.s("/execute/sync"), {"script": source, "args": list(args)})
+
+    def call(self, command, args=None):
+        return self.request("POST", self.s("/execute/async"),
+                            {"script": CALL_SCRIPT, "args": [command, args or {}]})
+
+    def post_only(self, command):
+        """Posts a call without waiting for its answer (a close may end the page first)."""
+        try:
+            self.script("window.webkit.messageHandlers.zintrel.postMessage("
+                        "{command: arguments[0], args: {}}); return true;", [command])
+        except AssertionError:  # the page went away before the driver heard back
+            pass
+
+    def navigate(self, url):
+        self.request("POST", self.s("/url"), {"url": url})
+
+    def screenshot(self, path):
+        Path(path).write_bytes(base64.b64decode(self.request("GET", self.s("/screenshot"))))
+
+    def end(self):
+        if self.session:
+            try:
+                self.request("DELETE", self.s(""), timeout=20)
+            except Exception:  # the program may already have ended
+                pass
+            self.session = None
+
+
+def wait_for(what, check, timeout=STEP_TIMEOUT):
+    deadline = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < deadline:
+        try:
+            if check():
+                return
+        except Exception as error:  # not ready yet
+            last = error
+        time.sleep(0.25)
+    raise AssertionError(f"timed out waiting for {what} (last error: {last})")
+
+
+def process_table():
+    """(pid, parent pid, short name) of every process."""
+    table = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            stat = (entry / "stat").read_text()
+        except OSError:  # ended meanwhile
+            continue
+        comm = stat[stat.index("(") + 1:stat.rindex(")")]
+        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+        table.append((int(entry.name), ppid, comm))
+    return table
+
+
+def program_pids(parent, name):
+    """Processes called `name` whose parent is `parent`."""
+    return [pid for pid, ppid, comm in process_table() if ppid == parent and comm == name[:15]]
+
+
+def alive(pid):
+    try:
+        state = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+        return state != "Z"
+    except OSError:
+        return False
+
+
+class OtherOrigin(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        body = b"<!doctype html><title>elsewhere</title><p>another origin</p>"
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+class Run:
+    """One start of the program on its own simulated PC and data folder."""
+
+    def __init__(self, zintrel, markers, root):
+        root = Path(root)
+        env = dict(os.environ, ZINTREL_SIM_ROOT=str(root / "sim"))
+        env.pop("APPDATA", None)
+        # A first, quick run seeds the simulated PC; APPDATA then names its user's roaming
+        # folder, as on Windows, so both ways of finding the data folder agree.
+        subprocess.run([zintrel, "--check-drift"], env=env, timeout=STEP_TIMEOUT, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.sim = root / "sim"
+        roaming = next((root / "sim").glob("Users/*/AppData/Roaming"))
+        env["APPDATA"] = str(roaming)
+        self.data = roaming / BUNDLE
+        self.data.mkdir(parents=True, exist_ok=True)
+        for name, content in markers.items():
+            (self.data / name).write_text(content)
+        port = free_port()
+        self.driver_process = subprocess.Popen(
+            ["WebKitWebDriver", f"--port={port}"], env=env,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.driver = Driver(port)
+        wait_for("the WebDriver", lambda: self.driver.request("GET", "/status", timeout=5) is not None)
+        self.driver.start(zintrel)
+        pids = []
+        wait_for("the program", lambda: pids.extend(program_pids(self.driver_process.pid, "zintrel")) or pids)
+        self.pid = pids[0]
+        wait_for("the main page", lambda: self.driver.script(
+            "return document.readyState === 'complete' && location.href") == APP_PAGE)
+
+    def close(self):
+        self.driver.end()
+        self.driver_process.terminate()
+        try:
+            self.driver_process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.driver_process.kill()
+        if alive(self.pid):
+            os.kill(self.pid, 9)
+
+
+def expect(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def light_theme_value(run):
+    """Every AppsUseLightTheme value of the simulated current-user hive, as type:data."""
+    found = []
+
+    def walk(key):
+        for value in key.get("values", []):
+            if value["name"].lower() == "appsuselighttheme":
+                found.append(f"{value['type']}:{value['data']}")
+        for sub in key.get("subkeys", []):
+            walk(sub)
+
+    walk(json.loads((run.sim / "state" / "registry-hkcu.json").read_text()))
+    return found
+
+
+def switch_tweak_on_and_off(run, artefacts):
+    """The main road in the real window: the dark mode card's switch on, then off again."""
+    d = run.driver
+    d.script("document.querySelector('.nav-entry[data-page=\"ui\"]').click(); return true;")
+    card = ".tweak-card[data-tweak-id=\"dark_mode\"]"
+    wait_for("the ui page's cards", lambda: d.script(f"return !!document.querySelector('{card}')"))
+    before = light_theme_value(run)
+
+    def applied():
+        return d.script(f"return document.querySelector('{card}').dataset.applied")
+
+    d.script(f"document.querySelector('{card} .toggle-switch').click(); return true;")
+    wait_for("the card to read applied", lambda: applied() == "true")
+    expect(light_theme_value(run) != before, "switching dark mode on left the registry unchanged")
+    d.screenshot(Path(artefacts) / "main-window-tweak-applied.png")
+    d.script(f"document.querySelector('{card} .toggle-switch').click(); return true;")
+    wait_for("the card to read off", lambda: applied() == "false")
+    expect(light_theme_value(run) == before, "switching dark mode off did not restore the registry")
+
+
+def background_on(zintrel, artefacts, root):
+    run = Run(zintrel, {"tray-notice-seen": "seen"}, root)
+    try:
+        d = run.driver
+        wait_for("the first render", lambda: d.script("return document.body.childElementCount > 0"))
+        d.screenshot(Path(artefacts) / "main-window.png")
+        d.script("localStorage.setItem('e2e-probe', 'kept'); return true;")
+
+        tweaks = d.call("list_tweaks")
+        expect(tweaks.get("ok") is True and isinstance(tweaks["value"], list) and tweaks["value"],
+               f"list_tweaks answered {str(tweaks)[:300]}")
+        refused = d.call("plugin:window|maximize")
+        expect(refused == {"ok": False, "value": "Command plugin:window|maximize not allowed by ACL"},
+               f"maximize answered {refused}")
+        expect(d.call("plugin:window|is_maximized") == {"ok": True, "value": False},
+               "is_maximized")
+        switch_tweak_on_and_off(run, artefacts)
+
+        # A page of another origin shown in the same window can call nothing.
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), OtherOrigin)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        try:
+            d.navigate(f"http://127.0.0.1:{server.server_address[1]}/")
+            elsewhere = d.call("list_tweaks")
+            expect(elsewhere == {"ok": False, "value": "Command list_tweaks not allowed by ACL"},
+                   f"the other origin's call answered {elsewhere}")
+        finally:
+            server.shutdown()
+        d.navigate(APP_PAGE)
+
+        # Closing hides the window and the program goes on.
+        d.post_only("plugin:window|close")
+        wait_for("the hidden page", lambda: d.script("return document.visibilityState") == "hidden")
+        time.sleep(1)
+        expect(alive(run.pid), "the program ended although background mode is on")
+        expect(not (run.data / "background-mode-disabled").exists(), "background marker appeared")
+    finally:
+        run.close()
+
+
+def first_close_ever(zintrel, root):
+    run = Run(zintrel, {}, root)
+    try:
+        run.driver.post_only("plugin:window|close")
+        notice = run.data / "tray-notice-seen"
+        wait_for("the notice marker", lambda: notice.read_text() == "seen")
+        expect(alive(run.pid), "the program ended although background mode is on")
+    finally:
+        run.close()
+
+
+def background_off(zintrel, root):
+    """Runs on the data folder of background_on: the page's storage is still there."""
+    run = Run(zintrel, {"background-mode-disabled": "disabled"}, root)
+    try:
+        kept = run.driver.script("return localStorage.getItem('e2e-probe')")
+        expect(kept == "kept", f"local storage after a restart: {kept!r}")
+        run.driver.post_only("plugin:window|close")
+        wait_for("the program to end", lambda: not alive(run.pid))
+    finally:
+        run.close()
+
+
+def main():
+    zintrel, artefacts = sys.argv[1], sys.argv[2]
+    Path(artefacts).mkdir(parents=True, exist_ok=True)
+    with tempfile.TemporaryDirectory(prefix="zintrel-e2e-") as kept, \
+            tempfile.TemporaryDirectory(prefix="zintrel-e2e-") as fresh:
+        background_on(zintrel, artefacts, kept)
+        print("background mode on: window hidden, program running")
+        first_close_ever(zintrel, fresh)
+        print("first close: notice recorded")
+        background_off(zintrel, kept)
+        print("background mode off: storage kept, program ended")
+
+
+if __name__ == "__main__":
+    main()

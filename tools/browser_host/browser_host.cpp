@@ -1,0 +1,95 @@
+#include "browser_host.h"
+
+namespace zintrel::browser_host {
+namespace {
+
+Result<std::optional<std::string>> optional_path(const JsonValue& value, std::string_view name) {
+  if (value.is_null()) return std::optional<std::string>();
+  if (value.kind() != JsonKind::string) return Fail(std::string(name) + " must be a path or null");
+  return std::optional<std::string>(value.as_string());
+}
+
+}  // namespace
+
+Status ScriptedDesktop::apply_script(const JsonValue& script) {
+  if (script.kind() != JsonKind::object) return Fail("the script must be a JSON object");
+  std::lock_guard lock(mutex_);
+  for (const JsonMember& member : script.members()) {
+    if (member.key == "open_dialog") {
+      std::vector<std::string> paths;
+      if (member.value.kind() == JsonKind::array) {
+        for (const JsonValue& item : member.value.items()) {
+          if (item.kind() != JsonKind::string) return Fail("open_dialog must list paths");
+          paths.push_back(item.as_string());
+        }
+      } else if (!member.value.is_null()) {
+        return Fail("open_dialog must be a list of paths or null");
+      }
+      open_answer_ = std::move(paths);
+    } else if (member.key == "save_dialog" || member.key == "backend_save_dialog") {
+      auto path = optional_path(member.value, member.key);
+      if (!path.ok()) return Fail(std::move(path).error());
+      (member.key == "save_dialog" ? save_answer_ : backend_save_answer_) = std::move(*path);
+    } else {
+      return Fail("unknown script member " + member.key);
+    }
+  }
+  return Ok();
+}
+
+Json ScriptedDesktop::log() const {
+  std::lock_guard lock(mutex_);
+  Json out = Json::object();
+  out["opened_urls"] = opened_urls_;
+  out["window_operations"] = window_operations_;
+  out["messages"] = messages_;
+  out["restarts"] = restarts_;
+  return out;
+}
+
+Result<std::vector<std::string>> ScriptedDesktop::open_dialog(std::string_view,
+                                                              const host::FileDialogOptions&) {
+  std::lock_guard lock(mutex_);
+  return open_answer_;
+}
+
+Result<std::optional<std::string>> ScriptedDesktop::save_dialog(std::string_view,
+                                                                const host::FileDialogOptions&) {
+  std::lock_guard lock(mutex_);
+  return save_answer_;
+}
+
+Status ScriptedDesktop::message_dialog(std::string_view, const host::MessageDialogOptions& settings) {
+  std::lock_guard lock(mutex_);
+  messages_.push_back(settings.message);
+  return Ok();
+}
+
+Status ScriptedDesktop::open_url(std::string_view url) {
+  std::lock_guard lock(mutex_);
+  opened_urls_.emplace_back(url);
+  return Ok();
+}
+
+Result<std::string> ScriptedDesktop::window_operation(std::string_view target,
+                                                      std::string_view operation,
+                                                      const JsonValue&) {
+  std::lock_guard lock(mutex_);
+  window_operations_.push_back(std::string(target) + " " + std::string(operation));
+  // A browser tab is never maximised; every other query has no answer worth faking.
+  if (operation == "is_maximized") return std::string("false");
+  return std::string("null");
+}
+
+Status ScriptedDesktop::restart_process() {
+  std::lock_guard lock(mutex_);
+  ++restarts_;
+  return Ok();
+}
+
+Result<host::SaveDialogAnswer> ScriptedDesktop::show_save_dialog(const host::SaveDialogRequest&) {
+  std::lock_guard lock(mutex_);
+  return host::SaveDialogAnswer{backend_save_answer_};
+}
+
+}  // namespace zintrel::browser_host

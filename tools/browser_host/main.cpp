@@ -1,0 +1,324 @@
+// The browser test host's HTTP side; see browser_host.h for what it answers.
+#include <httplib.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <future>
+#include <iostream>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "app/elevated_operations.h"
+#include "app/program_mode.h"
+#include "app/shared_states.h"
+#include "browser_host.h"
+#include "common/json_read.h"
+#include "common/version.h"
+#include "config/app_config.h"
+#include "config/embedded_assets.h"
+#include "elevation/elevated_action.h"
+#include "host/front_end_server.h"
+#include "platform/environment.h"
+#include "platform/secure_random.h"
+
+namespace zintrel::browser_host {
+namespace {
+
+constexpr char kTokenCookie[] = "zintrel_token";
+
+// Every open event stream, each with the messages not yet sent to it.
+class EventHub {
+ public:
+  struct Subscriber {
+    std::deque<std::string> pending;
+    bool closed = false;
+  };
+
+  std::shared_ptr<Subscriber> subscribe() {
+    std::lock_guard lock(mutex_);
+    auto subscriber = std::make_shared<Subscriber>();
+    subscribers_.push_back(subscriber);
+    return subscriber;
+  }
+  void unsubscribe(const std::shared_ptr<Subscriber>& subscriber) {
+    std::lock_guard lock(mutex_);
+    subscribers_.remove(subscriber);
+  }
+  void publish(std::string message) {
+    std::lock_guard lock(mutex_);
+    for (auto& subscriber : subscribers_) subscriber->pending.push_back(message);
+    changed_.notify_all();
+  }
+  void close_all() {
+    std::lock_guard lock(mutex_);
+    for (auto& subscriber : subscribers_) subscriber->closed = true;
+    changed_.notify_all();
+  }
+  // The next message, or nothing after `wait` without one (the stream then sends a keep-alive
+  // comment) or once the hub closed.
+  std::optional<std::string> next(Subscriber& subscriber, std::chrono::seconds wait,
+                                  bool& closed) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, wait, [&] { return !subscriber.pending.empty() || subscriber.closed; });
+    closed = subscriber.closed;
+    if (subscriber.pending.empty()) return std::nullopt;
+    std::string message = std::move(subscriber.pending.front());
+    subscriber.pending.pop_front();
+    return message;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::list<std::shared_ptr<Subscriber>> subscribers_;
+};
+
+class BrowserApp final : public host::AppHandle {
+ public:
+  explicit BrowserApp(EventHub& events)
+      : resolver_(host::make_path_resolver(kBundleIdentifier)),
+        context_(build_app_context(embedded_assets())),
+        events_(events) {}
+
+  const host::PathResolver& path() const override { return *resolver_; }
+  host::ManagedStates& states() override { return states_; }
+  const host::AppContext& context() const override { return context_; }
+  void emit(std::string_view event, std::string payload_json) override {
+    events_.publish(host::event_message_json(event, payload_json));
+  }
+
+ private:
+  std::unique_ptr<host::PathResolver> resolver_;
+  host::ManagedStates states_;
+  host::AppContext context_;
+  EventHub& events_;
+};
+
+std::optional<std::string> random_token() {
+  std::array<std::uint8_t, 16> bytes{};
+  if (!platform::fill_secure_random(bytes).ok()) return std::nullopt;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string token;
+  for (std::uint8_t b : bytes) {
+    token += kHex[b >> 4];
+    token += kHex[b & 15];
+  }
+  return token;
+}
+
+bool has_cookie(const httplib::Request& request, std::string_view name, std::string_view value) {
+  const std::string expected = std::string(name) + "=" + std::string(value);
+  const std::string cookies = request.get_header_value("Cookie");
+  std::size_t at = 0;
+  while (at <= cookies.size()) {
+    std::size_t end = cookies.find(';', at);
+    if (end == std::string::npos) end = cookies.size();
+    std::string_view piece = std::string_view(cookies).substr(at, end - at);
+    while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
+    if (piece == expected) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+void answer_json(httplib::Response& response, int status, const Json& body) {
+  response.status = status;
+  response.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace),
+                       "application/json");
+}
+
+class Server {
+ public:
+  Server(std::string token) : token_(std::move(token)), app_(events_) {
+    register_shared_states(app_.states());
+    app_.states().manage<host::SaveDialogService>(desktop_);
+    server_.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    server_.set_pre_routing_handler(
+        [this](const httplib::Request& request, httplib::Response& response) {
+          return admit(request, response);
+        });
+    server_.Post("/__zintrel/invoke", [this](const httplib::Request& request,
+                                             httplib::Response& response) {
+      invoke(request, response);
+    });
+    server_.Get("/__zintrel/events", [this](const httplib::Request& request,
+                                            httplib::Response& response) {
+      stream_events(request, response);
+    });
+    server_.Post("/__zintrel/control/script", [this](const httplib::Request& request,
+                                                     httplib::Response& response) {
+      auto script = parse_json(request.body);
+      if (!script.ok()) return answer_json(response, 400, Json(script.error().text()));
+      auto applied = desktop_->apply_script(*script);
+      answer_json(response, applied.ok() ? 200 : 400,
+                  applied.ok() ? Json(nullptr) : Json(applied.error()));
+    });
+    server_.Get("/__zintrel/control/log",
+                [this](const httplib::Request&, httplib::Response& response) {
+                  answer_json(response, 200, desktop_->log());
+                });
+    server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+      serve_asset(request, response);
+    });
+  }
+
+  // Binds the loopback address; gives the port, or -1.
+  int bind(int port) {
+    if (port == 0) return port_ = server_.bind_to_any_port("127.0.0.1");
+    return port_ = server_.bind_to_port("127.0.0.1", port) ? port : -1;
+  }
+  void start_serving() {
+    origin_ = "http://127.0.0.1:" + std::to_string(port_);
+    site_ = host::FrontEndSite{origin_, content_security_policy(origin_)};
+    server_.listen_after_bind();
+    events_.close_all();
+  }
+  std::string first_url() const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + token_;
+  }
+
+ private:
+  bool is_control(const httplib::Request& request) const {
+    return request.path.starts_with("/__zintrel/control/");
+  }
+
+  // Lets a request through only when it carries the token: control requests in their
+  // Authorization header, all others as the query parameter or the cookie it sets.
+  httplib::Server::HandlerResponse admit(const httplib::Request& request,
+                                         httplib::Response& response) {
+    using Handled = httplib::Server::HandlerResponse;
+    if (is_control(request)) {
+      if (request.get_header_value("Authorization") == "Bearer " + token_) return Handled::Unhandled;
+    } else if (request.has_param("token") && request.get_param_value("token") == token_) {
+      response.set_header("Set-Cookie", std::string(kTokenCookie) + "=" + token_ +
+                                            "; Path=/; HttpOnly; SameSite=Strict");
+      return Handled::Unhandled;
+    } else if (has_cookie(request, kTokenCookie, token_)) {
+      return Handled::Unhandled;
+    }
+    response.status = 403;
+    response.set_content("forbidden", "text/plain");
+    return Handled::Handled;
+  }
+
+  void serve_asset(const httplib::Request& request, httplib::Response& response) {
+    std::string url = origin_ + request.path;
+    host::FrontEndResponse answer = host::serve_front_end_request(assets_, site_, url);
+    response.status = answer.status;
+    std::string content_type = "application/octet-stream";
+    for (auto& [name, value] : answer.headers) {
+      if (name == "Content-Type") {
+        content_type = value;
+      } else {
+        response.set_header(name, value);
+      }
+    }
+    response.set_content(std::string(answer.body.begin(), answer.body.end()), content_type);
+  }
+
+  config::CallerOrigin origin_of(const httplib::Request& request) const {
+    return request.get_header_value("Origin") == origin_ ? config::CallerOrigin::local
+                                                        : config::CallerOrigin::remote;
+  }
+
+  void invoke(const httplib::Request& request, httplib::Response& response) {
+    auto body = parse_json(request.body);
+    if (!body.ok() || body->kind() != JsonKind::object) {
+      return answer_json(response, 400, Json("the call must be a JSON object"));
+    }
+    host::PageCall call;
+    call.origin = origin_of(request);
+    call.args = JsonValue();
+    for (const JsonMember& member : body->members()) {
+      if (member.key == "window" && member.value.kind() == JsonKind::string) {
+        call.window = member.value.as_string();
+      } else if (member.key == "command" && member.value.kind() == JsonKind::string) {
+        call.command = member.value.as_string();
+      } else if (member.key == "args") {
+        call.args = member.value;
+      }
+    }
+    std::promise<host::Reply> answered;
+    auto reply = answered.get_future();
+    host::handle_page_call(app_, *desktop_, std::move(call),
+                           [&answered](host::Reply r) { answered.set_value(std::move(r)); });
+    const host::Reply result = reply.get();
+    response.status = 200;
+    response.set_content(std::string("{\"ok\":") + (result.success ? "true" : "false") +
+                             ",\"value\":" + result.json + "}",
+                         "application/json");
+  }
+
+  void stream_events(const httplib::Request& request, httplib::Response& response) {
+    const std::string window = request.get_param_value("window");
+    if (!config::check_command_access(window, "plugin:event|listen").ok()) {
+      response.status = 403;
+      response.set_content("forbidden", "text/plain");
+      return;
+    }
+    auto subscriber = events_.subscribe();
+    response.set_header("Cache-Control", "no-store");
+    response.set_chunked_content_provider(
+        "text/event-stream",
+        [this, subscriber](std::size_t, httplib::DataSink& sink) {
+          bool closed = false;
+          auto message = events_.next(*subscriber, std::chrono::seconds(10), closed);
+          if (closed) return false;
+          const std::string chunk = message ? "data: " + *message + "\n\n" : ": keep-alive\n\n";
+          return sink.write(chunk.data(), chunk.size());
+        },
+        [this, subscriber](bool) { events_.unsubscribe(subscriber); });
+  }
+
+  std::string token_;
+  EventHub events_;
+  BrowserApp app_;
+  std::shared_ptr<ScriptedDesktop> desktop_ = std::make_shared<ScriptedDesktop>();
+  host::AssetProvider assets_{embedded_asset_table()};
+  httplib::Server server_;
+  int port_ = -1;
+  std::string origin_;
+  host::FrontEndSite site_;
+};
+
+}  // namespace
+}  // namespace zintrel::browser_host
+
+int main(int argc, char** argv) {
+  using namespace zintrel::browser_host;
+  // The same process environment as the program's own start.
+  zintrel::platform::prepare_process_environment();
+  // Commands that need administrator rights relaunch the running executable with an elevated
+  // flag, so this host answers those command lines as the program does.
+  {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const zintrel::ModeChoice choice = zintrel::choose_program_mode(arguments);
+    if (choice.mode == zintrel::ProgramMode::elevated_instance) {
+      zintrel::run_elevated_action(choice.flag, choice.payload,
+                                   zintrel::elevated_operation_table());
+    }
+  }
+  int port = 0;
+  if (argc == 3 && std::string_view(argv[1]) == "--port") {
+    port = std::atoi(argv[2]);
+  } else if (argc != 1) {
+    std::cerr << "usage: zintrel_browser_host [--port N]\n";
+    return 2;
+  }
+  auto token = random_token();
+  if (!token) {
+    std::cerr << "zintrel_browser_host: no random token could be drawn\n";
+    return 1;
+  }
+  Server server(*token);
+  if (server.bind(port) < 0) {
+    std::cerr << "zintrel_browser_host: cannot listen on 127.0.0.1\n";
+    return 1;
+  }
+  std::cout << server.first_url() << std::endl;
+  server.start_serving();
+  return 0;
+}
