@@ -25,9 +25,11 @@ async function setState(host, name, state) {
   await rename(`${path}.new`, path);
 }
 
-// An elevated program runs the tools itself and sends their progress as events.
-async function slowElevatedPc(host, { delayMs, steps, dism = {}, ipconfig = {} }) {
-  await setState(host, "elevation", { processes_start_elevated: true, consent: "accept" });
+// Unless `elevated`, the window application is not elevated: the tools run in the elevated
+// instance, whose progress reaches the page through the hand-over file the application polls
+// every 300 ms. An elevated application runs them itself and sends every record as it comes.
+async function slowElevatedPc(host, { delayMs, steps, dism = {}, ipconfig = {}, elevated = false }) {
+  await setState(host, "elevation", { processes_start_elevated: elevated, consent: "accept" });
   await setState(host, "maintenance-tools", {
     delay_ms: delayMs,
     progress_steps: steps,
@@ -137,8 +139,10 @@ test("the DNS flush card reports a flush and passes a failure on unchanged", { t
 test("the repair panel shows the steps, the progress and an estimate from earlier runs", { timeout: 150_000 }, () =>
   withApp(async ({ page, host, problems }) => {
     // The quick read prints no percentages; the scan prints ten, 1.5 s apart, so it ends before
-    // its own speed counts (20 s) and only the stored durations shape the estimate.
-    await slowElevatedPc(host, { delayMs: 1500, steps: 10, dism: { ScanHealth: "repairable" } });
+    // its own speed counts (20 s) and only the stored durations shape the estimate. The quick
+    // read ends within one poll of the hand-over file, so the page is elevated here to see its
+    // records and time it.
+    await slowElevatedPc(host, { delayMs: 1500, steps: 10, dism: { ScanHealth: "repairable" }, elevated: true });
     // Earlier runs took 1 min for the quick read and 3 min for the scan (defaults 15 s, 6 min),
     // stored before the page's script runs.
     await page.addInitScript(() =>
