@@ -2,7 +2,10 @@
 
 # The scripts build "Develop": optimised enough for the tests' multi-process runs, with
 # assertions kept and without debug information, which roughly halves compile time.
-set(CMAKE_CXX_FLAGS_DEVELOP "-O1" CACHE STRING "Flags of the Develop build type")
+# project() leaves an empty entry for the build type it was given, so fill it in when empty.
+if(NOT CMAKE_CXX_FLAGS_DEVELOP)
+  set(CMAKE_CXX_FLAGS_DEVELOP "-O1" CACHE STRING "Flags of the Develop build type" FORCE)
+endif()
 set(CMAKE_EXE_LINKER_FLAGS_DEVELOP "" CACHE STRING "Linker flags of the Develop build type")
 
 # Our own code builds without warnings; third-party code is not held to this.

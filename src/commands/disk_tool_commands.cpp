@@ -2,11 +2,11 @@
 
 #include "commands/command_args.h"
 #include "commands/command_reply.h"
-#include "commands/tweak_commands.h"
 #include "drives/disk_health.h"
 #include "drives/disk_optimize.h"
 #include "drives/dns_flush.h"
 #include "drives/drive_list.h"
+#include "elevation/elevation_access.h"
 #include "securedefrag/secure_defrag.h"
 #include "sysrepair/system_repair.h"
 
@@ -44,21 +44,21 @@ void run_disk_health_command(host::AppHandle&, host::CommandCall& call) {
 void run_optimize_disk_command(host::AppHandle& app, host::CommandCall& call) {
   run_with_text<DiskOptResult>(call, "drive", serialize_disk_opt_result,
                                [&app](const std::string& drive) {
-                                 return optimize_disk(app, drive, tweak_elevation_of(app));
+                                 return optimize_disk(app, drive, elevation_access_of(app));
                                });
 }
 
 void run_secure_defrag_command(host::AppHandle& app, host::CommandCall& call) {
   run_with_text<DefragOutcome>(call, "drive", serialize_defrag_outcome,
                                [&app](const std::string& drive) {
-                                 return secure_defrag(app, drive, tweak_elevation_of(app));
+                                 return secure_defrag(app, drive, elevation_access_of(app));
                                });
 }
 
 void run_system_repair_command(host::AppHandle& app, host::CommandCall& call) {
   run_with_text<RepairOutcome>(call, "job", serialize_repair_outcome,
                                [&app](const std::string& job) {
-                                 return run_system_repair(app, job, tweak_elevation_of(app));
+                                 return run_system_repair(app, job, elevation_access_of(app));
                                });
 }
 

@@ -2,7 +2,7 @@
 
 #include "commands/command_args.h"
 #include "commands/command_reply.h"
-#include "commands/tweak_commands.h"
+#include "elevation/elevation_access.h"
 #include "update_watch/drift_check.h"
 #include "update_watch/drift_watch_task.h"
 
@@ -17,7 +17,7 @@ void run_check_update_drift_command(host::AppHandle& app, host::CommandCall& cal
 void run_set_drift_watch_command(host::AppHandle& app, host::CommandCall& call) {
   Result<bool> enabled = read_bool_arg(call, "enabled");
   if (!enabled.ok()) return answer_error(call.reply, enabled.error());
-  Result<bool> state = set_drift_watch(*enabled, tweak_elevation_of(app));
+  Result<bool> state = set_drift_watch(*enabled, elevation_access_of(app));
   if (!state.ok()) return answer_error(call.reply, state.error());
   answer_json(call.reply, Json(*state));
 }

@@ -2,10 +2,10 @@
 
 #include "commands/command_args.h"
 #include "commands/command_reply.h"
-#include "commands/tweak_commands.h"
 #include "drivers/driver_audit.h"
 #include "drivers/driver_updates.h"
 #include "drivers/restart.h"
+#include "elevation/elevation_access.h"
 
 namespace zintrel {
 
@@ -23,7 +23,7 @@ void run_install_driver_updates_command(host::AppHandle& app, host::CommandCall&
   Result<std::vector<std::string>> titles = read_string_list_arg(call, "titles");
   if (!titles.ok()) return answer_error(call.reply, titles.error());
   // Administrator rights are reached the way the tweak commands reach them.
-  Result<InstallOutcome> outcome = install_driver_updates(app, *titles, tweak_elevation_of(app));
+  Result<InstallOutcome> outcome = install_driver_updates(app, *titles, elevation_access_of(app));
   if (!outcome.ok()) return answer_error(call.reply, outcome.error());
   answer_json(call.reply, serialize_install_outcome(*outcome));
 }

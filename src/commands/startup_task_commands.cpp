@@ -2,7 +2,7 @@
 
 #include "commands/command_args.h"
 #include "commands/command_reply.h"
-#include "commands/tweak_commands.h"
+#include "elevation/elevation_access.h"
 #include "scheduledtasks/scheduled_tasks.h"
 #include "startup/startup_items.h"
 
@@ -24,7 +24,7 @@ void run_set_startup_enabled_command(host::AppHandle& app, host::CommandCall& ca
   Result<bool> enabled = read_bool_arg(call, "enabled");
   if (!enabled.ok()) return answer_error(call.reply, enabled.error());
   answer_status(call.reply,
-                set_startup_enabled(*scope, *location, *name, *enabled, tweak_elevation_of(app)));
+                set_startup_enabled(*scope, *location, *name, *enabled, elevation_access_of(app)));
 }
 
 void run_list_scheduled_tasks_command(host::AppHandle&, host::CommandCall& call) {
@@ -40,7 +40,7 @@ void run_set_scheduled_task_enabled_command(host::AppHandle& app, host::CommandC
   if (!path.ok()) return answer_error(call.reply, path.error());
   Result<bool> enabled = read_bool_arg(call, "enabled");
   if (!enabled.ok()) return answer_error(call.reply, enabled.error());
-  answer_status(call.reply, set_scheduled_task_enabled(*path, *enabled, tweak_elevation_of(app)));
+  answer_status(call.reply, set_scheduled_task_enabled(*path, *enabled, elevation_access_of(app)));
 }
 
 }  // namespace zintrel

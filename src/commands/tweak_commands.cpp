@@ -8,31 +8,24 @@
 namespace zintrel {
 namespace {
 
-using SingleBody = Status (*)(const host::AppHandle&, std::string_view, const TweakElevation&);
+using SingleBody = Status (*)(const host::AppHandle&, std::string_view, const ElevationAccess&);
 using BatchBody = Result<std::vector<std::string>> (*)(const host::AppHandle&,
                                                        const std::vector<std::string>&,
-                                                       const TweakElevation&);
+                                                       const ElevationAccess&);
 
 void run_single(host::AppHandle& app, host::CommandCall& call, SingleBody body) {
   Result<std::string> id = read_string_arg(call, "id");
   if (!id.ok()) return answer_error(call.reply, id.error());
-  answer_status(call.reply, body(app, *id, tweak_elevation_of(app)));
+  answer_status(call.reply, body(app, *id, elevation_access_of(app)));
 }
 
 void run_batch(host::AppHandle& app, host::CommandCall& call, BatchBody body) {
   Result<std::vector<std::string>> ids = read_string_list_arg(call, "ids");
   if (!ids.ok()) return answer_error(call.reply, ids.error());
-  answer_strings(call.reply, body(app, *ids, tweak_elevation_of(app)));
+  answer_strings(call.reply, body(app, *ids, elevation_access_of(app)));
 }
 
 }  // namespace
-
-const TweakElevation& tweak_elevation_of(host::AppHandle& app) {
-  static const TweakElevation kSystem;
-  const std::shared_ptr<TweakElevation> registered = app.states().get<TweakElevation>();
-  // The registered instance lives as long as the application handle.
-  return registered ? *registered : kSystem;
-}
 
 void run_list_tweaks_command(host::AppHandle& app, host::CommandCall& call) {
   Result<std::vector<TweakDescriptor>> tweaks = list_tweaks(app);

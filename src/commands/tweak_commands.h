@@ -8,10 +8,6 @@
 
 namespace zintrel {
 
-// How these commands reach administrator rights: a TweakElevation registered with the host,
-// else the system's (tests register their own launcher).
-const TweakElevation& tweak_elevation_of(host::AppHandle& app);
-
 // app. The descriptors as a JSON array, or the error text.
 void run_list_tweaks_command(host::AppHandle& app, host::CommandCall& call);
 // app; `id` string. `null`, or the error text.

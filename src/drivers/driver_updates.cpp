@@ -65,7 +65,7 @@ Status write_outcome_file(const std::filesystem::path& data_dir, const InstallOu
 
 Result<InstallOutcome> install_through_elevated_instance(const host::AppHandle& app,
                                                          const std::vector<std::string>& titles,
-                                                         const TweakElevation& elevation) {
+                                                         const ElevationAccess& elevation) {
   // Resolved before the launch: a stale outcome must be gone before the instance starts, and an
   // install whose outcome could not be read must not start at all.
   Result<std::filesystem::path> folder = app_data_dir(app);
@@ -210,7 +210,7 @@ Result<InstallOutcome> install_updates_by_title(const std::vector<std::string>& 
 
 Result<InstallOutcome> install_driver_updates(const host::AppHandle& app,
                                               const std::vector<std::string>& titles,
-                                              const TweakElevation& elevation) {
+                                              const ElevationAccess& elevation) {
   if (elevation.is_elevated()) return install_updates_by_title(titles);
   if (titles.empty()) return InstallOutcome{};
   return install_through_elevated_instance(app, titles, elevation);

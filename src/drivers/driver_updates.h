@@ -15,8 +15,8 @@
 #include "common/json_read.h"
 #include "common/json_write.h"
 #include "common/result.h"
+#include "elevation/elevation_access.h"
 #include "host/app_host.h"
-#include "tweaks/tweak_engine.h"
 
 namespace zintrel {
 
@@ -85,7 +85,7 @@ DriverUpdateSearch search_driver_updates();
 // <cause>".
 [[nodiscard]] Result<InstallOutcome> install_driver_updates(const host::AppHandle& app,
                                                             const std::vector<std::string>& titles,
-                                                            const TweakElevation& elevation = {});
+                                                            const ElevationAccess& elevation = {});
 
 // The elevated operation's work: decodes the payload ("unreadable driver update payload: ",
 // "driver update payload not utf-8: ", "driver update payload not json: "), installs, and

@@ -66,7 +66,7 @@ Status write_disk_opt_result(const std::filesystem::path& data_dir, const DiskOp
 }
 
 Result<DiskOptResult> optimize_disk(host::AppHandle& app, std::string_view drive,
-                                    const TweakElevation& elevation) {
+                                    const ElevationAccess& elevation) {
   auto designator = parse_drive_designator(drive);
   if (!designator.ok()) return Fail(std::move(designator).error());
   if (elevation.is_elevated()) {

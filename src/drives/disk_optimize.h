@@ -13,8 +13,8 @@
 #include "common/json_write.h"
 #include "common/result.h"
 #include "elevation/elevated_action.h"
+#include "elevation/elevation_access.h"
 #include "host/app_host.h"
-#include "tweaks/tweak_engine.h"
 
 namespace zintrel {
 
@@ -56,7 +56,7 @@ std::vector<std::string> defrag_optimize_drive_arguments(std::string_view design
 // An optimisation started while another command of this process uses the result file waits
 // for it, so each reads its own result.
 [[nodiscard]] Result<DiskOptResult> optimize_disk(host::AppHandle& app, std::string_view drive,
-                                                  const TweakElevation& elevation = {});
+                                                  const ElevationAccess& elevation = {});
 
 // The work of `--elevated-diskopt`: the payload normalised, the drive optimised and, on success,
 // the result file to write.

@@ -86,7 +86,7 @@ std::vector<ScheduledTaskEntry> list_scheduled_tasks() {
 }
 
 Status set_scheduled_task_enabled(std::string_view path, bool enabled,
-                                  const TweakElevation& elevation) {
+                                  const ElevationAccess& elevation) {
   if (!is_manageable_task(path)) return Fail(kManagedByWindows);
   const bool elevated = elevation.is_elevated();
   Status result = change_task(path, enabled);

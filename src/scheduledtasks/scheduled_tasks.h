@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/result.h"
+#include "elevation/elevation_access.h"
 #include "scheduledtasks/task_xml.h"
-#include "tweaks/tweak_engine.h"
 #include "update_watch/drift_watch_task.h"
 
 namespace zintrel {
@@ -37,7 +37,7 @@ std::vector<ScheduledTaskEntry> list_scheduled_tasks();
 // test leaves one "scheduled-task-change" audit entry. Errors: "that task is managed by
 // Windows", schtasks' text, or that text, "; administrator retry failed: " and the launcher's.
 [[nodiscard]] Status set_scheduled_task_enabled(std::string_view path, bool enabled,
-                                                const TweakElevation& elevation = {});
+                                                const ElevationAccess& elevation = {});
 
 // The elevated operation on "<flag>|<path>": "1" enables, anything else disables. Errors:
 // "invalid scheduled task payload", "that task is managed by Windows", schtasks' text.

@@ -119,7 +119,7 @@ void defrag_progress_poller(host::AppHandle& app, const std::filesystem::path& p
 }
 
 Result<DefragOutcome> secure_defrag(host::AppHandle& app, std::string_view drive,
-                                    const TweakElevation& elevation) {
+                                    const ElevationAccess& elevation) {
   auto data_dir = app_data_dir(app);
   if (!data_dir.ok()) return Fail(std::move(data_dir).error());
   auto designator = parse_drive_designator(drive);

@@ -15,11 +15,11 @@
 
 #include "common/result.h"
 #include "elevation/elevated_action.h"
+#include "elevation/elevation_access.h"
 #include "handover/progress_poller.h"
 #include "host/app_host.h"
 #include "securedefrag/defrag_records.h"
 #include "system_tools/output_segments.h"
-#include "tweaks/tweak_engine.h"
 
 namespace zintrel {
 
@@ -87,7 +87,7 @@ void defrag_progress_poller(host::AppHandle& app, const std::filesystem::path& p
 // the JSON reader's text is the answer when that fails. A disk optimisation started meanwhile
 // waits for the result file until this run has read and deleted it.
 [[nodiscard]] Result<DefragOutcome> secure_defrag(host::AppHandle& app, std::string_view drive,
-                                                  const TweakElevation& elevation = {});
+                                                  const ElevationAccess& elevation = {});
 
 // The work of `--elevated-securedefrag`: the payload normalised, the run with the progress file
 // of the instance's data folder and, on success, the outcome file to write.

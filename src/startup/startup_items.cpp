@@ -225,7 +225,7 @@ Status write_startup_approved(std::string_view scope, std::string_view location,
 }
 
 Status set_startup_enabled(std::string_view scope, std::string_view location,
-                           std::string_view name, bool enabled, const TweakElevation& elevation) {
+                           std::string_view name, bool enabled, const ElevationAccess& elevation) {
   if (!is_known_location(location)) {
     return Fail("unknown startup location: " + std::string(location));
   }

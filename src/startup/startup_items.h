@@ -12,8 +12,8 @@
 
 #include "common/json_write.h"
 #include "common/result.h"
+#include "elevation/elevation_access.h"
 #include "platform/registry.h"
-#include "tweaks/tweak_engine.h"
 
 namespace zintrel {
 
@@ -72,7 +72,7 @@ std::vector<std::uint8_t> startup_approved_bytes(bool enabled, std::uint64_t uni
 // run, run32 or folder: "unknown startup location: <location>".
 [[nodiscard]] Status set_startup_enabled(std::string_view scope, std::string_view location,
                                          std::string_view name, bool enabled,
-                                         const TweakElevation& elevation = {});
+                                         const ElevationAccess& elevation = {});
 
 // The elevated operation: parses the payload above (the name last, "|" allowed in it) and
 // writes the state. Errors: "invalid startup payload", "invalid startup location" and those of

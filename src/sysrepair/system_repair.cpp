@@ -131,7 +131,7 @@ void repair_progress_poller(host::AppHandle& app, const std::filesystem::path& p
 bool is_repair_running() { return REPAIR_RUNNING.load(); }
 
 Result<RepairOutcome> run_system_repair(host::AppHandle& app, std::string_view job,
-                                        const TweakElevation& elevation) {
+                                        const ElevationAccess& elevation) {
   auto data_dir = app_data_dir(app);
   if (!data_dir.ok()) return Fail(std::move(data_dir).error());
   auto parsed = parse_repair_job(job);

@@ -13,11 +13,11 @@
 
 #include "common/result.h"
 #include "elevation/elevated_action.h"
+#include "elevation/elevation_access.h"
 #include "handover/progress_poller.h"
 #include "host/app_host.h"
 #include "sysrepair/repair_job.h"
 #include "sysrepair/repair_records.h"
-#include "tweaks/tweak_engine.h"
 
 namespace zintrel {
 
@@ -87,7 +87,7 @@ bool is_repair_running();
 // with the progress poller; the launcher's text, the result file's read error or the JSON
 // reader's text is the answer when that fails.
 [[nodiscard]] Result<RepairOutcome> run_system_repair(host::AppHandle& app, std::string_view job,
-                                                      const TweakElevation& elevation = {});
+                                                      const ElevationAccess& elevation = {});
 
 // The work of `--elevated-repair`: the job word parsed, the job run with the progress file of
 // the instance's data folder and, on success, the outcome file to write.

@@ -111,7 +111,7 @@ void audit(const char* action, std::string_view id, const TweakOutcome& outcome)
 using PerTweak = TweakOutcome (*)(std::string_view id, const fs::path& store_path);
 
 Status run_one(const host::AppHandle& app, std::string_view id,
-               const TweakElevation& elevation, PerTweak in_process, const char* flag) {
+               const ElevationAccess& elevation, PerTweak in_process, const char* flag) {
   if (!tweak_needs_admin(id) || elevation.is_elevated()) {
     auto store_path = rollback_store_path(app);
     if (!store_path.ok()) return Fail(std::move(store_path).error());
@@ -122,7 +122,7 @@ Status run_one(const host::AppHandle& app, std::string_view id,
 
 Result<std::vector<std::string>> run_batch(const host::AppHandle& app,
                                            const std::vector<std::string>& ids,
-                                           const TweakElevation& elevation, PerTweak in_process,
+                                           const ElevationAccess& elevation, PerTweak in_process,
                                            const char* flag) {
   auto store_path = rollback_store_path(app);
   if (!store_path.ok()) return Fail(std::move(store_path).error());
@@ -196,24 +196,24 @@ TweakBatch split_tweak_batch(const std::vector<std::string>& ids) {
 }
 
 Status apply_tweak(const host::AppHandle& app, std::string_view id,
-                   const TweakElevation& elevation) {
+                   const ElevationAccess& elevation) {
   return run_one(app, id, elevation, apply_tweak_by_id, "--elevated-apply");
 }
 
 Status rollback_tweak(const host::AppHandle& app, std::string_view id,
-                      const TweakElevation& elevation) {
+                      const ElevationAccess& elevation) {
   return run_one(app, id, elevation, rollback_tweak_by_id, "--elevated-rollback");
 }
 
 Result<std::vector<std::string>> apply_tweaks(const host::AppHandle& app,
                                               const std::vector<std::string>& ids,
-                                              const TweakElevation& elevation) {
+                                              const ElevationAccess& elevation) {
   return run_batch(app, ids, elevation, apply_tweak_by_id, "--elevated-apply-many");
 }
 
 Result<std::vector<std::string>> rollback_tweaks(const host::AppHandle& app,
                                                  const std::vector<std::string>& ids,
-                                                 const TweakElevation& elevation) {
+                                                 const ElevationAccess& elevation) {
   return run_batch(app, ids, elevation, rollback_tweak_by_id, "--elevated-rollback-many");
 }
 

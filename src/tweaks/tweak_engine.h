@@ -15,6 +15,7 @@
 
 #include "common/data_files.h"
 #include "common/result.h"
+#include "elevation/elevation_access.h"
 #include "elevation/launch_elevated.h"
 #include "host/app_host.h"
 #include "platform/process.h"
@@ -51,23 +52,16 @@ struct TweakBatch {
 // Splits ids by tweak_needs_admin, keeping only the first occurrence of each id (byte for byte).
 TweakBatch split_tweak_batch(const std::vector<std::string>& ids);
 
-// How the command bodies reach administrator rights; tests put their own in front of the
-// system's.
-struct TweakElevation {
-  std::function<bool()> is_elevated = platform::is_process_elevated;
-  std::function<Status(const ElevatedAction&)> launch = launch_elevated_action;
-};
-
 // The body of the command `apply_tweak`. A tweak that needs no rights, or any tweak while the
 // process is elevated, is applied here against the store in the data folder; otherwise one
 // elevated instance runs `--elevated-apply <id>` and the launcher's text is the error, unchanged.
 // The elevated instance writes the audit entry; a declined consent prompt leaves none.
 [[nodiscard]] Status apply_tweak(const host::AppHandle& app, std::string_view id,
-                                 const TweakElevation& elevation = {});
+                                 const ElevationAccess& elevation = {});
 
 // The body of `rollback_tweak`: as apply_tweak, with `--elevated-rollback`.
 [[nodiscard]] Status rollback_tweak(const host::AppHandle& app, std::string_view id,
-                                    const TweakElevation& elevation = {});
+                                    const ElevationAccess& elevation = {});
 
 // The body of `apply_tweaks`. The store path is built first (its failure fails the command before
 // any tweak is touched); then, duplicates dropped, the ids that need no rights are applied here
@@ -78,11 +72,11 @@ struct TweakElevation {
 // batch.
 [[nodiscard]] Result<std::vector<std::string>> apply_tweaks(const host::AppHandle& app,
                                                             const std::vector<std::string>& ids,
-                                                            const TweakElevation& elevation = {});
+                                                            const ElevationAccess& elevation = {});
 
 // The body of `rollback_tweaks`: as apply_tweaks, with `--elevated-rollback-many`.
 [[nodiscard]] Result<std::vector<std::string>> rollback_tweaks(
     const host::AppHandle& app, const std::vector<std::string>& ids,
-    const TweakElevation& elevation = {});
+    const ElevationAccess& elevation = {});
 
 }  // namespace zintrel

@@ -53,7 +53,7 @@ std::optional<bool> parse_drift_watch_payload(std::string_view payload) {
   return std::nullopt;
 }
 
-Result<bool> set_drift_watch(bool enabled, const TweakElevation& elevation) {
+Result<bool> set_drift_watch(bool enabled, const ElevationAccess& elevation) {
   if (Status in_process = set_drift_watch_task(enabled); !in_process.ok()) {
     if (elevation.is_elevated()) return Fail(in_process.error());
     const Status retried =

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/result.h"
-#include "tweaks/tweak_engine.h"
+#include "elevation/elevation_access.h"
 
 namespace zintrel {
 
@@ -38,6 +38,6 @@ std::optional<bool> parse_drift_watch_payload(std::string_view payload);
 // retain the update watch task after creating it", "Windows did not remove the update watch
 // task"), and only then audited as "update-drift-watch" "enabled"/"disabled". Gives the state
 // verified.
-[[nodiscard]] Result<bool> set_drift_watch(bool enabled, const TweakElevation& elevation = {});
+[[nodiscard]] Result<bool> set_drift_watch(bool enabled, const ElevationAccess& elevation = {});
 
 }  // namespace zintrel

@@ -43,7 +43,7 @@ class TweakEndToEndTest : public ::testing::Test {
     return value.ok() ? *value : std::nullopt;
   }
   // Not elevated, with the built program as the elevated instance.
-  TweakElevation elevation() const {
+  ElevationAccess elevation() const {
     return {[] { return false; }, [](const ElevatedAction& action) {
               return launch_elevated_action_of(testing::sibling_program("zintrel"), action);
             }};

@@ -72,7 +72,7 @@ class CommandTest : public TweakTest {
  protected:
   void SetUp() override {
     app().states().manage(std::make_shared<AsyncRuntime>(2, 2));
-    app().states().manage(std::make_shared<TweakElevation>(launcher.elevation(false)));
+    app().states().manage(std::make_shared<ElevationAccess>(launcher.elevation(false)));
   }
   void TearDown() override {
     // Joins the runtime before the launcher and the folders go.

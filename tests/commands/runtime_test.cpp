@@ -37,12 +37,12 @@ class Rendezvous {
 
 TEST_F(RuntimeTest, TwoCallsOfOneAsyncCommandRunAtOnceAndBothAnswer) {
   Rendezvous both(2);
-  app().states().manage(std::make_shared<TweakElevation>(
-      TweakElevation{.is_elevated = [] { return false; },
-                     .launch = [&](const ElevatedAction&) -> Status {
-                       if (!both.arrive()) return Fail("the calls did not overlap");
-                       return Ok();
-                     }}));
+  app().states().manage(std::make_shared<ElevationAccess>(
+      ElevationAccess{.is_elevated = [] { return false; },
+                      .launch = [&](const ElevatedAction&) -> Status {
+                        if (!both.arrive()) return Fail("the calls did not overlap");
+                        return Ok();
+                      }}));
 
   std::promise<host::Reply> first, second;
   invoke_command(app(), "apply_tweak", *parse_json(R"({"id":"priority_separation"})"), "main",
@@ -57,7 +57,7 @@ TEST_F(RuntimeTest, AFaultingCommandIsAnsweredRecordedAndServingGoesOn) {
   const std::filesystem::path folder = data_dir();
   const PanicHook previous =
       set_panic_hook([folder](const PanicInfo& info) { record_panic(folder, "app", info); });
-  app().states().manage(std::make_shared<TweakElevation>(TweakElevation{
+  app().states().manage(std::make_shared<ElevationAccess>(ElevationAccess{
       .is_elevated = []() -> bool { throw std::runtime_error("elevation probe broke"); },
       .launch = [](const ElevatedAction&) { return Ok(); }}));
 

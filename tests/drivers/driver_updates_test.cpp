@@ -193,7 +193,7 @@ TEST_F(DriverInstallTest, ASecondInstallWaitsUntilTheFirstHasReadItsOutcome) {
     std::lock_guard lock(order_mutex);
     order.push_back(std::move(step));
   };
-  const TweakElevation elevation{
+  const ElevationAccess elevation{
       .is_elevated = [] { return false; },
       .launch = [&](const ElevatedAction& action) -> Status {
         const std::string title =

@@ -42,7 +42,7 @@ class DriversSimTest : public testing::CommandTest {
 
   // Installs go through the built program, started elevated by the simulated consent prompt.
   void use_elevated_instance() {
-    app().states().manage(std::make_shared<TweakElevation>(TweakElevation{
+    app().states().manage(std::make_shared<ElevationAccess>(ElevationAccess{
         .is_elevated = [] { return false; },
         .launch =
             [](const ElevatedAction& action) {

@@ -82,7 +82,9 @@ TEST(DriveListTest, ThisMachinesDrivesAreWellFormed) {
                 drive.media_type == "Unknown")
         << drive.media_type;
     EXPECT_LE(drive.free_bytes, drive.total_bytes) << drive.letter;
-    if (drive.is_system) EXPECT_EQ(i, 0u) << "the system drive comes first";
+    if (drive.is_system) {
+      EXPECT_EQ(i, 0u) << "the system drive comes first";
+    }
   }
 }
 #endif

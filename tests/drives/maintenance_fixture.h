@@ -104,14 +104,14 @@ class MaintenanceTest : public CommandTest {
   }
 
   // Not elevated, with the built program started as the elevated instance.
-  static TweakElevation through_instance() {
+  static ElevationAccess through_instance() {
     return {[] { return false; },
             [](const ElevatedAction& action) {
               return launch_elevated_action_of(sibling_program("zintrel"), action);
             }};
   }
 
-  static TweakElevation in_process() {
+  static ElevationAccess in_process() {
     return {[] { return true; },
             [](const ElevatedAction&) -> Status {
               ADD_FAILURE() << "nothing is launched when elevated";

@@ -143,7 +143,7 @@ TEST_F(TweakEngineTest, AnUnknownIdFailsInProcessAndIsAudited) {
 
 struct SingleCommand {
   const char* name;
-  Status (*run)(const host::AppHandle&, std::string_view, const TweakElevation&);
+  Status (*run)(const host::AppHandle&, std::string_view, const ElevationAccess&);
   const char* flag;
 };
 const SingleCommand kSingleCommands[] = {
@@ -210,7 +210,7 @@ TEST_F(TweakEngineTest, WithoutADataFolderNothingIsTouched) {
 struct BatchCommand {
   const char* name;
   Result<std::vector<std::string>> (*run)(const host::AppHandle&, const std::vector<std::string>&,
-                                          const TweakElevation&);
+                                          const ElevationAccess&);
   TweakOutcome (*per_id)(std::string_view, const fs::path&);
   const char* flag;
   const char* action;

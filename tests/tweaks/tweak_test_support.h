@@ -156,7 +156,7 @@ struct FakeLauncher {
   }
 
   // Borrows this launcher for as long as the result is used.
-  TweakElevation elevation(bool elevated) {
+  ElevationAccess elevation(bool elevated) {
     return {.is_elevated = [elevated] { return elevated; },
             .launch = [this](const ElevatedAction& action) -> Status {
               launches.push_back(action);

@@ -250,7 +250,7 @@ TEST_F(DriftWatchTest, DeletingAMissingTaskFailsWithSchtasksTextElevatedOrNot) {
   EXPECT_EQ(call("set_drift_watch", R"({"enabled":false})"),
             failure(missing + "; administrator retry failed: the elevated action exited with code 1"));
 
-  app().states().manage(std::make_shared<TweakElevation>(launcher.elevation(true)));
+  app().states().manage(std::make_shared<ElevationAccess>(launcher.elevation(true)));
   EXPECT_EQ(call("set_drift_watch", R"({"enabled":false})"), failure(missing));
   EXPECT_EQ(launcher.launches.size(), 1u) << "an elevated process does not retry";
   EXPECT_EQ(audit_log(), (std::vector<std::string>{"restore-point system ok"}));
