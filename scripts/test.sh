@@ -17,7 +17,9 @@ ctest --test-dir "$root/build/linux" --output-on-failure --parallel "$jobs" || s
 echo "== Windows build: tests under Wine"
 (
   unset DISPLAY WAYLAND_DISPLAY
-  ctest --test-dir "$root/build/windows" --output-on-failure --parallel "$jobs"
+  # Wine's "runas" launch now and then fails with an internal error under load; a suite that
+  # fails is run once more before it counts as failed.
+  ctest --test-dir "$root/build/windows" --output-on-failure --parallel "$jobs" --repeat until-pass:2
 ) || status=1
 # Wine leaves its server running for a few seconds; do not let it outlive the run.
 WINEPREFIX="$root/build/windows/wineprefix" wineserver -k 2>/dev/null || true

@@ -1,17 +1,10 @@
 // The drive tools, the DNS flush and the system repair against the real back end on a
 // simulated PC whose tools print their progress slowly enough to be watched.
-// Screenshots go to $ZINTREL_E2E_ARTEFACTS, else the Linux build's e2e-artefacts folder.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
-import { mkdir, rename, writeFile } from "node:fs/promises";
-import { dirname, join, resolve } from "node:path";
+import { mkdir } from "node:fs/promises";
+import { join } from "node:path";
 import { test } from "node:test";
-import { fileURLToPath } from "node:url";
-import { withApp } from "./harness.mjs";
-
-const frontend = resolve(dirname(fileURLToPath(import.meta.url)), "..");
-const artefacts =
-  process.env.ZINTREL_E2E_ARTEFACTS ?? resolve(frontend, "../build/linux/e2e-artefacts");
+import { replaceFile, screenshot, withApp } from "./harness.mjs";
 
 const GiB = 2 ** 30;
 
@@ -20,9 +13,7 @@ const GiB = 2 ** 30;
 async function setState(host, name, state) {
   const folder = join(host.simRoot, "state");
   await mkdir(folder, { recursive: true });
-  const path = join(folder, `${name}.json`);
-  await writeFile(`${path}.new`, JSON.stringify(state));
-  await rename(`${path}.new`, path);
+  await replaceFile(join(folder, `${name}.json`), state);
 }
 
 // Unless `elevated`, the window application is not elevated: the tools run in the elevated
@@ -49,11 +40,6 @@ async function slowElevatedPc(host, { delayMs, steps, dism = {}, ipconfig = {}, 
 async function openPage(page, host, label) {
   await page.goto(host.url, { waitUntil: "load" });
   await page.locator(".nav-entry", { hasText: label }).click();
-}
-
-async function screenshot(page, name) {
-  mkdirSync(artefacts, { recursive: true });
-  await page.screenshot({ path: join(artefacts, name), fullPage: true });
 }
 
 function assertClean(problems) {

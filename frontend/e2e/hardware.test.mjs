@@ -1,16 +1,9 @@
 // The hardware page's driver cards in Chromium against the real back end on a fresh simulated
 // PC: the audit with its progress, the stored audit, the vendor pages and Windows Update.
-// The screenshot goes to $ZINTREL_E2E_ARTEFACTS, else the Linux build's e2e-artefacts folder.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
-import { dirname, join, resolve } from "node:path";
 import { test } from "node:test";
-import { fileURLToPath } from "node:url";
-import { withApp } from "./harness.mjs";
+import { screenshot, withApp } from "./harness.mjs";
 
-const frontend = resolve(dirname(fileURLToPath(import.meta.url)), "..");
-const artefacts =
-  process.env.ZINTREL_E2E_ARTEFACTS ?? resolve(frontend, "../build/linux/e2e-artefacts");
 const options = { timeout: 150_000 };
 const CACHE_KEY = "zintrel-driver-audit";
 
@@ -69,8 +62,7 @@ test("the driver audit runs with its progress and is used again only in the righ
     await openHardware(page);
     await body.getByText("NVIDIA GeForce RTX 3070").waitFor();
 
-    mkdirSync(artefacts, { recursive: true });
-    await page.screenshot({ path: join(artefacts, "hardware-drivers.png"), fullPage: true });
+    await screenshot(page, "hardware-drivers.png");
 
     // The same stored audit with one field of the wrong kind is not used.
     stored.audit.entries[0].age_days = "old";

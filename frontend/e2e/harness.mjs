@@ -16,9 +16,14 @@
 // The host binary is $ZINTREL_BROWSER_HOST, else the Linux build's. Each withApp call gets its
 // own simulated PC (ZINTREL_SIM_ROOT, whose user folders hold the data folder) and Chromium profile, all removed
 // afterwards; host and browser are stopped even when the test fails.
+//
+// Shared by the tests: screenshot (to $ZINTREL_E2E_ARTEFACTS, else the Linux build's
+// e2e-artefacts folder), call (an invoke that must succeed) and replaceFile (a state file
+// written whole, by rename, as the simulated PC's own writers do).
+import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
-import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { mkdir, mkdtemp, readFile, rename, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { createInterface } from "node:readline";
@@ -26,9 +31,11 @@ import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const hostBinary =
+export const hostBinary =
   process.env.ZINTREL_BROWSER_HOST ??
   resolve(here, "../../build/linux/bin/zintrel_browser_host");
+const artefacts =
+  process.env.ZINTREL_E2E_ARTEFACTS ?? resolve(here, "../../build/linux/e2e-artefacts");
 // Debian's /usr/bin/chromium is a wrapper script; the browser itself lives beside its files.
 const chromiumBinary = existsSync("/usr/lib/chromium/chromium")
   ? "/usr/lib/chromium/chromium"
@@ -42,6 +49,22 @@ const chromiumArgs = [
   "--disable-component-update",
   "--disable-sync",
 ];
+
+export async function screenshot(page, name, { fullPage = true } = {}) {
+  await mkdir(artefacts, { recursive: true });
+  await page.screenshot({ path: join(artefacts, name), fullPage });
+}
+
+export async function call(host, command, args = {}) {
+  const reply = await host.invoke("main", command, args);
+  assert.equal(reply.ok, true, `${command}: ${JSON.stringify(reply.value)}`);
+  return reply.value;
+}
+
+export async function replaceFile(path, value) {
+  await writeFile(`${path}.e2e.tmp`, JSON.stringify(value));
+  await rename(`${path}.e2e.tmp`, path);
+}
 
 function withoutUserFolders(env) {
   const copy = { ...env };

@@ -1,22 +1,14 @@
 // The change history page in Chromium against the real back end on a fresh simulated PC: the
 // ledger with its days, filter, revert and clear; crash reports written by a faulting program;
 // the drift watch's logon task and the banner after a simulated Windows update.
-// The screenshot goes to $ZINTREL_E2E_ARTEFACTS, else the Linux build's e2e-artefacts folder.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdirSync } from "node:fs";
-import { appendFile, mkdir, readFile, rename, writeFile } from "node:fs/promises";
-import { dirname, join, resolve } from "node:path";
+import { appendFile, mkdir, readFile } from "node:fs/promises";
+import { dirname, join } from "node:path";
 import { test } from "node:test";
-import { fileURLToPath } from "node:url";
-import { withApp } from "./harness.mjs";
+import { call, hostBinary, replaceFile, screenshot, withApp } from "./harness.mjs";
 
-const here = dirname(fileURLToPath(import.meta.url));
-const artefacts =
-  process.env.ZINTREL_E2E_ARTEFACTS ?? resolve(here, "../../build/linux/e2e-artefacts");
 // The faulting test program is built beside the browser test host.
-const hostBinary =
-  process.env.ZINTREL_BROWSER_HOST ?? resolve(here, "../../build/linux/bin/zintrel_browser_host");
 const faultProgram = join(dirname(hostBinary), "crash_fault_program");
 
 const options = { timeout: 120_000 };
@@ -35,17 +27,6 @@ async function openLedger(page, host) {
   const ledger = page.locator('[data-card="change-ledger"]');
   await ledger.and(page.locator('[aria-busy="false"]')).waitFor();
   return ledger;
-}
-
-async function call(host, command, args) {
-  const reply = await host.invoke("main", command, args);
-  assert.equal(reply.ok, true, `${command}: ${JSON.stringify(reply.value)}`);
-  return reply.value;
-}
-
-async function screenshot(page, name) {
-  mkdirSync(artefacts, { recursive: true });
-  await page.screenshot({ path: join(artefacts, name), fullPage: true });
 }
 
 const toast = (page, text) => page.locator(".toast-message", { hasText: text }).first().waitFor();
@@ -171,8 +152,7 @@ async function setDword(simRoot, hive, path, name, value) {
   data.writeUInt32LE(value);
   key.values = key.values.filter((entry) => entry.name.toLowerCase() !== name.toLowerCase());
   key.values.push({ name, type: 4, data: data.toString("hex") });
-  await writeFile(`${file}.e2e.tmp`, JSON.stringify(root));
-  await rename(`${file}.e2e.tmp`, file);
+  await replaceFile(file, root);
 }
 
 async function driftTask(simRoot) {

@@ -2,25 +2,17 @@
 // applying, exporting, importing for review and deleting profiles, the comparison and the
 // tuning report, and the profile file-name rule shared with the page.
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { withApp } from "./harness.mjs";
+import { call, screenshot, withApp } from "./harness.mjs";
 
 const frontend = resolve(dirname(fileURLToPath(import.meta.url)), "..");
-const artefacts =
-  process.env.ZINTREL_E2E_ARTEFACTS ?? resolve(frontend, "../build/linux/e2e-artefacts");
 const fileNameCases = JSON.parse(
   readFileSync(join(frontend, "src/pages/profiles/profile_file_names.json"), "utf8"),
 );
-
-async function call(host, command, args = {}) {
-  const reply = await host.invoke("main", command, args);
-  assert.equal(reply.ok, true, `${command}: ${JSON.stringify(reply.value)}`);
-  return reply.value;
-}
 
 async function appliedIds(host) {
   return (await call(host, "list_tweaks")).filter((tweak) => tweak.applied).map((tweak) => tweak.id).sort();
@@ -100,8 +92,7 @@ test("a profile is saved, applied, exported, imported for review and deleted", {
       await page.evaluate(() => new Promise((done) => setTimeout(done, 0)));
       assert.ok((await notices()) <= before);
 
-      mkdirSync(artefacts, { recursive: true });
-      await page.screenshot({ path: join(artefacts, "profiles-page.png"), fullPage: true });
+      await screenshot(page, "profiles-page.png");
 
       await page.getByRole("button", { name: "Delete · Night/Owl" }).click();
       await page.getByText("No saved profiles yet.").waitFor();

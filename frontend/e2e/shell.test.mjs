@@ -1,15 +1,12 @@
 // The main window's shell in Chromium against the real back end on a fresh simulated PC.
-// The screenshots go to $ZINTREL_E2E_ARTEFACTS, else the Linux build's e2e-artefacts folder.
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { withApp } from "./harness.mjs";
+import { screenshot, withApp } from "./harness.mjs";
 
 const frontend = resolve(dirname(fileURLToPath(import.meta.url)), "..");
-const artefacts =
-  process.env.ZINTREL_E2E_ARTEFACTS ?? resolve(frontend, "../build/linux/e2e-artefacts");
 
 // The page titles of one language, read from its dictionary source (`tabs: { ... }`),
 // whichever quotes the file uses.
@@ -98,7 +95,6 @@ test("each of the six languages shows its texts when stored", options, () =>
 
 test("each of the 14 themes applies its tokens", options, () =>
   withApp(async ({ page, host }) => {
-    mkdirSync(artefacts, { recursive: true });
     for (const [code, background, accent] of THEMES) {
       await open(page, host, { "zintrel-theme": code });
       const seen = await page.evaluate(() => {
@@ -113,7 +109,7 @@ test("each of the 14 themes applies its tokens", options, () =>
       // Two themes kept as pictures of the whole window, for a look by eye.
       if (code === "violet" || code === "ocean_blue") {
         await page.setViewportSize({ width: 1280, height: 800 });
-        await page.screenshot({ path: join(artefacts, `main-window-${code}.png`) });
+        await screenshot(page, `main-window-${code}.png`, { fullPage: false });
       }
     }
   }));

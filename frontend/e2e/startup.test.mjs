@@ -1,17 +1,10 @@
 // The startup page in Chromium against the real back end on a fresh simulated PC: both lists
 // as the PC seeds them, the search, switching, declined elevation and outside text.
-// The screenshot goes to $ZINTREL_E2E_ARTEFACTS, else the Linux build's e2e-artefacts folder.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
-import { readFile, rename, writeFile } from "node:fs/promises";
-import { dirname, join, resolve } from "node:path";
+import { readFile } from "node:fs/promises";
+import { join } from "node:path";
 import { test } from "node:test";
-import { fileURLToPath } from "node:url";
-import { withApp } from "./harness.mjs";
-
-const frontend = resolve(dirname(fileURLToPath(import.meta.url)), "..");
-const artefacts =
-  process.env.ZINTREL_E2E_ARTEFACTS ?? resolve(frontend, "../build/linux/e2e-artefacts");
+import { replaceFile, screenshot, withApp } from "./harness.mjs";
 
 const options = { timeout: 120_000 };
 
@@ -50,8 +43,7 @@ async function editState(root, name, change) {
   const path = join(root, "state", `${name}.json`);
   const state = JSON.parse(await readFile(path, "utf8"));
   change(state);
-  await writeFile(`${path}.e2e.tmp`, JSON.stringify(state));
-  await rename(`${path}.e2e.tmp`, path);
+  await replaceFile(path, state);
 }
 
 test("both lists show the seeded PC, search, and switch by the state read back", options, () =>
@@ -89,8 +81,7 @@ test("both lists show the seeded PC, search, and switch by the state read back",
     await waitPressed(tasks, "Check at logon", false);
     await tasks.locator(".switch-list-count", { hasText: "Enabled: 1 / 2" }).waitFor();
 
-    mkdirSync(artefacts, { recursive: true });
-    await page.screenshot({ path: join(artefacts, "startup-page.png"), fullPage: true });
+    await screenshot(page, "startup-page.png");
 
     assert.deepEqual(problems.violations, []);
     assert.deepEqual(problems.failedRequests, []);

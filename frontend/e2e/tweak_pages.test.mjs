@@ -1,16 +1,11 @@
 // The tweak pages in Chromium against the real back end on a fresh simulated PC: the cards of
 // each category, the search, the switch and "Restore all" as the simulated registry sees them.
-// The screenshots go to $ZINTREL_E2E_ARTEFACTS, else the Linux build's e2e-artefacts folder.
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { dirname, join, resolve } from "node:path";
+import { readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { test } from "node:test";
-import { fileURLToPath } from "node:url";
-import { withApp } from "./harness.mjs";
+import { screenshot, withApp } from "./harness.mjs";
 
-const frontend = resolve(dirname(fileURLToPath(import.meta.url)), "..");
-const artefacts =
-  process.env.ZINTREL_E2E_ARTEFACTS ?? resolve(frontend, "../build/linux/e2e-artefacts");
 const options = { timeout: 120_000 };
 
 // Every value of both simulated hives as "HIVE\key\path\name" → "type:data", names in lower
@@ -86,8 +81,7 @@ test("each category page lists its cards, and the search finds across the catego
       "Win32PrioritySeparation",
       "38 (0x26)",
     ]);
-    mkdirSync(artefacts, { recursive: true });
-    await page.screenshot({ path: join(artefacts, "tweak-card-changes.png") });
+    await screenshot(page, "tweak-card-changes.png", { fullPage: false });
 
     assert.deepEqual(problems.errors, []);
     assert.deepEqual(problems.violations, []);

@@ -3,17 +3,13 @@
 #include <optional>
 
 #include "app/shared_states.h"
-#include "commands/async_runtime.h"
 #include "commands/command_dispatcher.h"
 #include "config/app_config.h"
 #include "crash/crash_reporter.h"
-#include "fps/fps_state.h"
 #include "paths/data_dir.h"
 #include "platform/process.h"
 #include "platform/standard_streams.h"
 #include "platform/threads.h"
-#include "sysmon/sysmon_state.h"
-#include "systemprofile/system_profile_state.h"
 #include "tray/tray.h"
 
 namespace zintrel {

@@ -15,15 +15,6 @@ namespace {
 constexpr std::string_view kNoAccount = "a profile photo needs an account to belong to";
 constexpr std::string_view kLegacyFileName = "avatar.jpg";
 
-int base64_digit(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
 bool skipped_in_payload(char c) {
   return c == '=' || c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }

@@ -22,6 +22,8 @@ Result<std::vector<std::uint8_t>> invalid() { return Fail("invalid Base64 text")
 
 }  // namespace
 
+int base64_digit(char c) { return kDecoding[static_cast<unsigned char>(c)]; }
+
 std::string base64_encode(std::span<const std::uint8_t> bytes) {
   std::string text;
   text.reserve((bytes.size() + 2) / 3 * 4);
@@ -57,7 +59,7 @@ Result<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
     if (last) padding = (text[i + 3] == '=') + (text[i + 2] == '=' && text[i + 3] == '=');
     std::uint32_t group = 0;
     for (std::size_t j = 0; j < 4 - padding; ++j) {
-      const std::int8_t value = kDecoding[static_cast<unsigned char>(text[i + j])];
+      const int value = base64_digit(text[i + j]);
       if (value < 0) return invalid();
       group |= static_cast<std::uint32_t>(value) << (18 - 6 * j);
     }

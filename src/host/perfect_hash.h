@@ -21,6 +21,19 @@ struct DisplacementPair {
   std::uint32_t d2 = 0;
 };
 
+// The three 32-bit words the table is built from: `g` picks the displacement pair, `f1` and
+// `f2` are displaced by it into the slot.
+struct PerfectHashWords {
+  std::uint32_t g = 0;
+  std::uint32_t f1 = 0;
+  std::uint32_t f2 = 0;
+};
+PerfectHashWords perfect_hash_words(std::string_view key, std::uint64_t hash_key);
+
+// The slot that `words` land in under `pair` in a table of `entry_count` (non-zero) entries.
+std::size_t displaced_slot(const PerfectHashWords& words, const DisplacementPair& pair,
+                           std::size_t entry_count);
+
 // The slot that `key` hashes to in a table of `entry_count` entries (which must be non-zero)
 // under the table's hash key and displacement pairs (which must not be empty). The caller still
 // compares the entry in that slot with the key: a key the table does not hold lands somewhere too.

@@ -73,14 +73,9 @@ JsonResult<DefragOutcome> deserialize_defrag_outcome(const JsonValue& value) {
   }
   auto analysis = reader->required("analysis");
   if (!analysis.ok()) return Fail(std::move(analysis).error());
-  if ((*analysis)->kind() != JsonKind::array) {
-    return Fail(json_invalid_type(**analysis, "a sequence"));
-  }
-  for (const JsonValue& item : (*analysis)->items()) {
-    auto line = json_string(item);
-    if (!line.ok()) return Fail(std::move(line).error());
-    outcome.analysis.push_back(std::move(*line));
-  }
+  auto lines = json_string_list(**analysis);
+  if (!lines.ok()) return Fail(std::move(lines).error());
+  outcome.analysis = std::move(*lines);
   return outcome;
 }
 

@@ -113,11 +113,6 @@ ProgressFeed defrag_progress_feed(const std::filesystem::path& path) {
           progress_parser(deserialize_defrag_progress, serialize_defrag_progress)};
 }
 
-void defrag_progress_poller(host::AppHandle& app, const std::filesystem::path& path,
-                            const std::atomic<bool>& stop) {
-  poll_progress_file(app, defrag_progress_feed(path), stop);
-}
-
 Result<DefragOutcome> secure_defrag(host::AppHandle& app, std::string_view drive,
                                     const ElevationAccess& elevation) {
   auto data_dir = app_data_dir(app);

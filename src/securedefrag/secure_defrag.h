@@ -6,7 +6,6 @@
 // hands its outcome back through `last_diskopt_result.json`.
 #pragma once
 
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -76,9 +75,6 @@ void write_defrag_progress(const std::filesystem::path& path, const DefragProgre
 // What the poller forwards: each new content of the progress file that reads as a
 // DefragProgress, as "secure-defrag-progress".
 ProgressFeed defrag_progress_feed(const std::filesystem::path& path);
-// The poller thread's body for that feed.
-void defrag_progress_poller(host::AppHandle& app, const std::filesystem::path& path,
-                            const std::atomic<bool>& stop);
 
 // The command's body. Errors before anything runs: "could not resolve the app data folder: "
 // and the cause, "invalid drive designator: " and the input. When elevated: the run in process

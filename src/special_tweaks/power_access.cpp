@@ -150,6 +150,21 @@ Status activate_power_scheme_verified(std::string_view scheme, std::string_view 
   return Ok();
 }
 
+Status set_power_value_index(std::string_view index_switch, std::string_view plan,
+                             std::string_view subgroup, std::string_view setting,
+                             std::string_view value) {
+  auto set = run_powercfg({std::string(index_switch), std::string(plan), std::string(subgroup),
+                           std::string(setting), std::string(value)});
+  if (!set.ok()) return Fail(std::move(set).error());
+  return Ok();
+}
+
+Status refresh_active_power_scheme() {
+  auto refreshed = run_powercfg({"/setactive", "scheme_current"});
+  if (!refreshed.ok()) return Fail(std::move(refreshed).error());
+  return Ok();
+}
+
 std::string power_override_key(std::string_view plan, std::string_view subgroup,
                                std::string_view setting) {
   std::string key(kPowerSchemesKey);

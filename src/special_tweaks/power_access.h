@@ -63,6 +63,16 @@ bool is_same_scheme(std::string_view a, std::string_view b);
 [[nodiscard]] Status activate_power_scheme_verified(std::string_view scheme,
                                                     std::string_view unverified);
 
+// Runs powercfg `index_switch` ("/setacvalueindex" or "/setdcvalueindex") with the plan, subgroup
+// and setting GUIDs and `value`. run_powercfg's errors.
+[[nodiscard]] Status set_power_value_index(std::string_view index_switch, std::string_view plan,
+                                           std::string_view subgroup, std::string_view setting,
+                                           std::string_view value);
+
+// Runs powercfg "/setactive" "scheme_current", so that a changed setting of the active plan takes
+// effect. run_powercfg's errors.
+[[nodiscard]] Status refresh_active_power_scheme();
+
 // --- the registry ---
 
 // "SYSTEM\CurrentControlSet\Control\Power\User\PowerSchemes\<plan>\<subgroup>\<setting>", each

@@ -34,10 +34,8 @@ Status restore_side(platform::Registry& registry, const PowerSettingIndex& recor
                     const std::optional<std::uint32_t>& index, const char* powercfg_switch,
                     const char* value_name) {
   if (!index) return remove_override_value(registry, recorded, value_name);
-  auto set = run_powercfg({powercfg_switch, recorded.scheme_guid, recorded.subgroup_guid,
-                           recorded.setting_guid, std::to_string(*index)});
-  if (!set.ok()) return Fail(std::move(set).error());
-  return Ok();
+  return set_power_value_index(powercfg_switch, recorded.scheme_guid, recorded.subgroup_guid,
+                               recorded.setting_guid, std::to_string(*index));
 }
 
 }  // namespace
@@ -120,10 +118,7 @@ Status restore_power_setting_index(platform::Registry& registry,
   if (now->ac_index != recorded.ac_index || now->dc_index != recorded.dc_index) {
     return Fail("power setting restoration could not be verified; the snapshot was retained");
   }
-  if (auto refreshed = run_powercfg({"/setactive", "scheme_current"}); !refreshed.ok()) {
-    return Fail(std::move(refreshed).error());
-  }
-  return Ok();
+  return refresh_active_power_scheme();
 }
 
 Status restore_power_setting_index(const PowerSettingIndex& recorded) {

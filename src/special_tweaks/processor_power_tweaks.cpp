@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "catalog/processor_power_settings.h"
 #include "platform/registry.h"
@@ -15,7 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using PowerSettingIndex = SnapshotEntry::PowerSettingIndex;
-
 
 constexpr std::string_view kPowerSettingsKey =
     "SYSTEM\\CurrentControlSet\\Control\\Power\\PowerSettings\\";
@@ -33,16 +31,7 @@ PowerSettingIndex record_of(const std::string& plan, std::string_view setting,
 // powercfg <switch> <plan> <processor subgroup> <setting> <value>.
 Status set_processor_setting(const char* powercfg_switch, const std::string& plan,
                              std::string_view setting, const char* value) {
-  auto set = run_powercfg(
-      {powercfg_switch, plan, std::string(kProcessorSubgroup), std::string(setting), value});
-  if (!set.ok()) return Fail(std::move(set).error());
-  return Ok();
-}
-
-Status refresh_active_plan() {
-  auto refreshed = run_powercfg({"/setactive", "scheme_current"});
-  if (!refreshed.ok()) return Fail(std::move(refreshed).error());
-  return Ok();
+  return set_power_value_index(powercfg_switch, plan, kProcessorSubgroup, setting, value);
 }
 
 bool exposes_boost_mode() {
@@ -62,7 +51,7 @@ Status restore_boost_composite(const SnapshotEntry::Composite& composite) {
                                 : Status(Fail("unexpected snapshot type inside turbo boost"));
     if (!restored.ok() && !first_error) first_error = restored.error();
   }
-  if (auto refreshed = refresh_active_plan(); !refreshed.ok()) return refreshed;
+  if (auto refreshed = refresh_active_power_scheme(); !refreshed.ok()) return refreshed;
   if (first_error) return Fail(std::move(*first_error));
   return Ok();
 }
@@ -110,7 +99,7 @@ TweakOutcome apply_turbo_boost(const fs::path& store_path) {
     if (!boost_set || !minimum_set) {
       return Fail("CPU boost configuration could not be verified; the snapshot was retained");
     }
-    return refresh_active_plan();
+    return refresh_active_power_scheme();
   };
   return run_apply_sequence(store_path, "turbo_boost", read_current, change);
 }
@@ -155,7 +144,7 @@ TweakOutcome apply_disable_core_parking(const fs::path& store_path) {
     if (now->ac_index != 100u || now->dc_index != before.dc_index) {
       return Fail("core parking configuration could not be verified; the snapshot was retained");
     }
-    return refresh_active_plan();
+    return refresh_active_power_scheme();
   };
   return run_apply_sequence(store_path, "disable_core_parking", read_current, change);
 }
@@ -169,7 +158,7 @@ TweakOutcome rollback_disable_core_parking(const fs::path& store_path) {
                                             !restored.ok()) {
                                           return restored;
                                         }
-                                        return refresh_active_plan();
+                                        return refresh_active_power_scheme();
                                       }));
 }
 

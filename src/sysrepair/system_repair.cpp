@@ -1,5 +1,7 @@
 #include "sysrepair/system_repair.h"
 
+#include <atomic>
+
 #include "audit/audit_log.h"
 #include "handover/elevated_handover.h"
 #include "handover/handover_file.h"
@@ -121,11 +123,6 @@ Status write_repair_outcome(const std::filesystem::path& data_dir, const RepairO
 ProgressFeed repair_progress_feed(const std::filesystem::path& path) {
   return {path, kRepairProgressEvent,
           progress_parser(deserialize_repair_progress, serialize_repair_progress)};
-}
-
-void repair_progress_poller(host::AppHandle& app, const std::filesystem::path& path,
-                            const std::atomic<bool>& stop) {
-  poll_progress_file(app, repair_progress_feed(path), stop);
 }
 
 bool is_repair_running() { return REPAIR_RUNNING.load(); }

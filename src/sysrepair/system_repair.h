@@ -5,7 +5,6 @@
 // the same events, and that leaves its outcome in `last_repair_result.json`.
 #pragma once
 
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -73,9 +72,6 @@ void write_repair_progress(const std::filesystem::path& path, const RepairProgre
 // What the poller forwards: each new content of the progress file that reads as a
 // RepairProgress, as "system-repair-progress".
 ProgressFeed repair_progress_feed(const std::filesystem::path& path);
-// The poller thread's body for that feed.
-void repair_progress_poller(host::AppHandle& app, const std::filesystem::path& path,
-                            const std::atomic<bool>& stop);
 
 // Whether run_system_repair is running a job in this process now.
 bool is_repair_running();

@@ -29,9 +29,7 @@ Status setup_tray(host::AppHandle& app) {
   if (!data_dir.ok()) return Fail(data_dir.error());
   const std::filesystem::path disabled_marker = *data_dir / kBackgroundDisabledMarker;
   const bool enabled = !marker_exists(*data_dir, kBackgroundDisabledMarker);
-  auto notice_dir = app_data_dir(app);
-  if (!notice_dir.ok()) return Fail(notice_dir.error());
-  const bool notice_shown = marker_exists(*notice_dir, kNoticeSeenMarker);
+  const bool notice_shown = marker_exists(*data_dir, kNoticeSeenMarker);
   app.states().manage(std::make_shared<BackgroundState>(enabled, notice_shown));
 
   host::TrayIconOptions settings;

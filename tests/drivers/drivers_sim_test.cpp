@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "command_harness.h"
+#include "common/lines.h"
 #include "common/utf.h"
 #include "drivers/driver_updates.h"
 #include "drivers/restart.h"
@@ -58,12 +59,10 @@ class DriversSimTest : public testing::CommandTest {
       if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
       auto text = platform::read_file(root_ / "state" / "tool-calls.jsonl");
       if (!text.ok()) continue;
-      for (std::size_t start = 0; start < text->size();) {
-        const std::size_t end = text->find('\n', start);
-        const Json call = Json::parse(text->substr(start, end - start));
+      for (const std::string_view line : split_lines(*text)) {
+        const Json call = Json::parse(line);
         if (call["tool"] == tool)
           found.push_back(call["arguments"].get<std::vector<std::string>>());
-        start = end == std::string::npos ? text->size() : end + 1;
       }
     }
     return found;

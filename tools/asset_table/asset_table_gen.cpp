@@ -70,15 +70,10 @@ struct PerfectHash {
 std::optional<PerfectHash> try_hash_key(const std::vector<std::string>& keys,
                                         std::uint64_t hash_key, std::size_t pair_count) {
   const std::size_t n = keys.size();
-  struct Hashed {
-    std::uint32_t g, f1, f2;
-  };
-  std::vector<Hashed> hashed;
+  std::vector<zintrel::host::PerfectHashWords> hashed;
   std::vector<std::vector<std::size_t>> buckets(pair_count);
   for (std::size_t i = 0; i < n; ++i) {
-    const auto h = zintrel::host::siphash13_128(0, hash_key, keys[i]);
-    hashed.push_back({static_cast<std::uint32_t>(h.first >> 32),
-                      static_cast<std::uint32_t>(h.first), static_cast<std::uint32_t>(h.second)});
+    hashed.push_back(zintrel::host::perfect_hash_words(keys[i], hash_key));
     buckets[hashed.back().g % pair_count].push_back(i);
   }
   std::vector<std::size_t> order(pair_count);
@@ -95,7 +90,7 @@ std::optional<PerfectHash> try_hash_key(const std::vector<std::string>& keys,
       for (std::uint32_t d2 = 0; d2 < n && !placed; ++d2) {
         std::vector<std::size_t> slots;
         for (std::size_t key : buckets[b]) {
-          const std::size_t slot = (d2 + hashed[key].f1 * d1 + hashed[key].f2) % n;
+          const std::size_t slot = zintrel::host::displaced_slot(hashed[key], {d1, d2}, n);
           if (table.slot_to_key[slot] != n ||
               std::find(slots.begin(), slots.end(), slot) != slots.end()) {
             break;

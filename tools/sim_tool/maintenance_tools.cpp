@@ -16,20 +16,28 @@ Json maintenance_settings(const ToolCall& call) {
   return *state;
 }
 
+namespace {
+
+// The entry `key` of section `tool`, or nullptr when either is missing.
+const Json* find_tool_entry(const Json& settings, std::string_view tool, std::string_view key) {
+  const auto section = settings.find(std::string(tool));
+  if (section == settings.end() || !section->is_object()) return nullptr;
+  const auto value = section->find(std::string(key));
+  return value == section->end() ? nullptr : &*value;
+}
+
+}  // namespace
+
 std::string tool_setting(const Json& settings, std::string_view tool, std::string_view key,
                          std::string_view fallback) {
-  const auto section = settings.find(std::string(tool));
-  if (section == settings.end() || !section->is_object()) return std::string(fallback);
-  const auto value = section->find(std::string(key));
-  if (value == section->end() || !value->is_string()) return std::string(fallback);
+  const Json* value = find_tool_entry(settings, tool, key);
+  if (value == nullptr || !value->is_string()) return std::string(fallback);
   return value->get<std::string>();
 }
 
 int tool_number(const Json& settings, std::string_view tool, std::string_view key, int fallback) {
-  const auto section = settings.find(std::string(tool));
-  if (section == settings.end() || !section->is_object()) return fallback;
-  const auto value = section->find(std::string(key));
-  if (value == section->end() || !value->is_number_integer()) return fallback;
+  const Json* value = find_tool_entry(settings, tool, key);
+  if (value == nullptr || !value->is_number_integer()) return fallback;
   return value->get<int>();
 }
 

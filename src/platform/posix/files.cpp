@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/error_messages.h"
 #include "platform/posix/errno_error.h"
@@ -132,18 +133,26 @@ SysStatus write_fd(int fd, std::string_view bytes) {
   return {};
 }
 
-SysResult<std::string> read_fd(int fd) {
+// Reads until `limit` bytes or the end, whichever comes first.
+SysResult<std::string> read_fd(int fd,
+                               std::size_t limit = std::numeric_limits<std::size_t>::max()) {
   std::string out;
   char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  while (out.size() < limit) {
+    const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, limit - out.size()));
     if (got < 0) {
       if (errno == EINTR) continue;
       return Fail(errno_error(errno));
     }
-    if (got == 0) return out;
+    if (got == 0) break;
     out.append(buffer, static_cast<std::size_t>(got));
   }
+  return out;
+}
+
+EntryInfo entry_info_of(const struct stat& info) {
+  return EntryInfo{S_ISDIR(info.st_mode), S_ISLNK(info.st_mode),
+                   static_cast<std::uint64_t>(info.st_size)};
 }
 
 // A rename is durable only once the folder holding the new name is on disk.
@@ -202,26 +211,12 @@ SysStatus File::write_all(std::string_view bytes) { return write_fd(fd_, bytes);
 
 SysResult<std::string> File::read_all() { return read_fd(fd_); }
 
-SysResult<std::string> File::read_at_most(std::size_t limit) {
-  std::string out;
-  char buffer[64 * 1024];
-  while (out.size() < limit) {
-    const ssize_t got = ::read(fd_, buffer, std::min(sizeof buffer, limit - out.size()));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return Fail(errno_error(errno));
-    }
-    if (got == 0) break;
-    out.append(buffer, static_cast<std::size_t>(got));
-  }
-  return out;
-}
+SysResult<std::string> File::read_at_most(std::size_t limit) { return read_fd(fd_, limit); }
 
 SysResult<EntryInfo> File::info() {
   struct stat info;
   if (::fstat(fd_, &info) != 0) return Fail(errno_error(errno));
-  return EntryInfo{S_ISDIR(info.st_mode), S_ISLNK(info.st_mode),
-                   static_cast<std::uint64_t>(info.st_size)};
+  return entry_info_of(info);
 }
 
 SysStatus File::flush() {
@@ -307,8 +302,7 @@ SysResult<EntryInfo> entry_info(const fs::path& path, bool follow_links) {
   struct stat info;
   const bool found = follow_links ? ::stat(path.c_str(), &info) == 0 : lstat_path(path, info);
   if (!found) return Fail(path_error(errno, path));
-  return EntryInfo{S_ISDIR(info.st_mode), S_ISLNK(info.st_mode),
-                   static_cast<std::uint64_t>(info.st_size)};
+  return entry_info_of(info);
 }
 
 SysResult<fs::path> final_path(const fs::path& path) {

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/win32/win32_support.h"
 
@@ -89,6 +90,14 @@ SysResult<EntryInfo> info_of_handle(HANDLE handle) {
                        information.nFileSizeLow};
 }
 
+// Opens a file or folder (backup semantics) with no access right, enough to ask what it is.
+SysResult<ScopedHandle> open_for_query(const fs::path& path) {
+  ScopedHandle handle(::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle.is_valid()) return Fail(last_error());
+  return handle;
+}
+
 SysStatus write_handle(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kMaxChunk));
@@ -144,17 +153,7 @@ bool File::is_open() const { return handle_ != nullptr; }
 SysStatus File::write_all(std::string_view bytes) { return write_handle(handle_, bytes); }
 
 SysResult<std::string> File::read_all() {
-  std::string out;
-  char buffer[64 * 1024];
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(handle_, buffer, sizeof buffer, &got, nullptr)) {
-      if (::GetLastError() == ERROR_BROKEN_PIPE) return out;
-      return Fail(last_error());
-    }
-    if (got == 0) return out;
-    out.append(buffer, got);
-  }
+  return read_at_most(std::numeric_limits<std::size_t>::max());
 }
 
 SysResult<std::string> File::read_at_most(std::size_t limit) {
@@ -253,11 +252,9 @@ SysResult<bool> is_link(const fs::path& path) {
 
 SysResult<EntryInfo> entry_info(const fs::path& path, bool follow_links) {
   if (follow_links) {
-    // Backup semantics opens a folder too; no access right is needed to read attributes.
-    ScopedHandle handle(::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!handle.is_valid()) return Fail(last_error());
-    return info_of_handle(handle.get());
+    auto handle = open_for_query(path);
+    if (!handle.ok()) return Fail(std::move(handle).error());
+    return info_of_handle(handle->get());
   }
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
@@ -269,14 +266,12 @@ SysResult<EntryInfo> entry_info(const fs::path& path, bool follow_links) {
 }
 
 SysResult<fs::path> final_path(const fs::path& path) {
-  // Backup semantics lets the same call open a folder; no access right is needed to ask.
-  ScopedHandle handle(::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!handle.is_valid()) return Fail(last_error());
+  auto handle = open_for_query(path);
+  if (!handle.ok()) return Fail(std::move(handle).error());
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = ::GetFinalPathNameByHandleW(
-        handle.get(), buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
+        handle->get(), buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
     if (length == 0) return Fail(last_error());
     if (length < buffer.size()) {
       buffer.resize(length);
