@@ -236,3 +236,32 @@ test("a switch keeps the keyboard focus across its change: Space applies, Enter 
     await card(page, "dark_mode").and(page.locator('[data-applied="false"]')).waitFor();
     await toast(page, "success", '"Dark mode" restored to its original value.');
   }));
+
+test("Restore all with the consent prompt declined counts only the tweaks it restored", options, () =>
+  withApp(async ({ page, host, simRoot }) => {
+    await open(page, host);
+    // Two tweaks that need rights and one that does not, applied while consent is given.
+    for (const id of ["priority_separation", "disable_power_throttling", "dark_mode"]) {
+      const reply = await host.invoke("main", "apply_tweak", { id });
+      assert.equal(reply.ok, true, `${id}: ${JSON.stringify(reply.value)}`);
+    }
+    writeFileSync(
+      join(simRoot, "state", "elevation.json"),
+      JSON.stringify({ processes_start_elevated: false, consent: "decline" }),
+    );
+    await page.reload();
+    await page.waitForFunction(() => /^3\/61\b/.test(document.querySelector(".titlebar-applied-text")?.textContent ?? ""));
+    await show(page, "performance");
+
+    await page.locator(".restore-all").click();
+    await page.locator(".modal-confirm").click();
+    await toast(page, "success", "1 optimizations restored.");
+    assert.deepEqual(await page.locator('.toast[data-kind="success"] .toast-message').allTextContents(), [
+      "1 optimizations restored.",
+    ]);
+    const errors = await page.locator('.toast[data-kind="error"] .toast-message').allTextContents();
+    assert.ok(errors.length > 0 && errors.every((text) => text.includes("elevation was cancelled or failed: ")), JSON.stringify(errors));
+    const listed = await host.invoke("main", "list_tweaks");
+    const stillApplied = listed.value.filter((tweak) => tweak.applied).map((tweak) => tweak.id).sort();
+    assert.deepEqual(stillApplied, ["disable_power_throttling", "priority_separation"]);
+  }));
