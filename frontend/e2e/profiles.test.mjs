@@ -201,3 +201,25 @@ test("a profile apply whose list reload fails shows the error and no success not
     assert.deepEqual(await appliedIds(host), ["dark_mode"]);
   }),
 );
+
+test("the name field and the two profile drop-downs have the field look", { timeout: 90_000 }, () =>
+  withApp(async ({ page, host }) => {
+    await openProfiles(page, host);
+    const fields = [
+      page.getByPlaceholder("Name (e.g. Gaming)"),
+      page.getByLabel("Profile A"),
+      page.getByLabel("Profile B"),
+    ];
+    for (const field of fields) {
+      const look = await field.evaluate((element) => {
+        const style = getComputedStyle(element);
+        return {
+          border: Number.parseFloat(style.borderTopWidth) >= 1 && style.borderTopStyle === "solid",
+          padding: Number.parseFloat(style.paddingLeft) >= 8,
+          rounded: Number.parseFloat(style.borderTopLeftRadius) > 0,
+        };
+      });
+      assert.deepEqual(look, { border: true, padding: true, rounded: true });
+    }
+  }),
+);

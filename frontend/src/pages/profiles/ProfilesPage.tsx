@@ -173,7 +173,7 @@ export function ProfilesPage({ s, lang, tweaks, onChanged, pushToast }: Profiles
         <form className="profiles-save-form" onSubmit={(event) => void save(event)}>
           <input
             id="profile-name"
-            className="app-field"
+            className="tool-field"
             value={name}
             maxLength={NAME_LIMIT}
             autoComplete="off"
