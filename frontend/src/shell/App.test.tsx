@@ -182,3 +182,16 @@ describe('a page action whose list reload fails', () => {
     expect(root.querySelector('[data-card="drift-banner"]') !== null).toBe(bannerKept);
   });
 });
+
+describe('the document language', () => {
+  it.each([
+    [null, 'en'],
+    ['pt', 'pt'],
+    ['de', 'de'],
+  ])('with the stored language %j is %s', async (stored, expected) => {
+    document.documentElement.lang = 'xx';
+    if (stored !== null) localStorage.setItem('zintrel-lang', stored);
+    await start();
+    expect(document.documentElement.lang).toBe(expected);
+  });
+});

@@ -50,6 +50,10 @@ export default function App() {
 
   // Before paint, so the first frame already has the chosen colours.
   useLayoutEffect(() => applyTheme(theme), [theme]);
+  // Assistive tools and the browser's text rules (hyphens, quotes) read the document's language.
+  useLayoutEffect(() => {
+    document.documentElement.lang = lang;
+  }, [lang]);
 
   const reloadLists = useCallback(async () => {
     const lists = await fetchLists();
