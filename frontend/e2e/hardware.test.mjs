@@ -135,3 +135,30 @@ test("Windows Update offers the driver update, installs it and asks for the rest
 
     assert.deepEqual(problems.errors, []);
   }));
+
+test("driver rows show their whole second line at the narrow window widths in every language", options, () =>
+  withApp(async ({ page, host }) => {
+    await openApp(page, host);
+    const card = page.locator("[data-card=\"driver-updates\"]");
+    await card.getByRole("button", { name: "Rescan" }).click();
+    await card.locator("[data-driver-audit]").waitFor({ timeout: 60_000 });
+    for (const width of [820, 900]) {
+      await page.setViewportSize({ width, height: 720 });
+      for (const lang of ["de", "fr", "pt", "es", "it", "en"]) {
+        await page.evaluate((code) => localStorage.setItem("zintrel-lang", code), lang);
+        await page.reload();
+        await page.locator("h1").waitFor();
+        await openHardware(page);
+        const lines = card.locator("[data-driver-row] > div:first-child > div:last-child");
+        await lines.first().waitFor();
+        // A line that is cut shows less than it holds, and nothing else tells the rest.
+        const cut = await lines.evaluateAll((nodes) =>
+          nodes
+            .filter((node) => node.scrollWidth > node.clientWidth + 1 && node.title !== node.textContent)
+            .map((node) => node.textContent),
+        );
+        assert.deepEqual(cut, [], `${lang} at ${width} px`);
+      }
+    }
+    await screenshot(page, "hardware-drivers-narrow.png");
+  }));

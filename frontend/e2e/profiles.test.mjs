@@ -169,3 +169,57 @@ test("the back end files profiles under the names the export proposes", { timeou
     }
   }),
 );
+
+test("a profile apply whose list reload fails shows the error and no success notice", { timeout: 90_000 }, () =>
+  withApp(async ({ page, host }) => {
+    await call(host, "save_profile", {
+      profile: { format: 1, name: "Night", created_at: "1700000000", tweaks: ["dark_mode"] },
+    });
+    // The batch runs for real; from its answer on, every list reload fails as a damaged store's would.
+    const broken = "rollback store is damaged; no changes were made: unexpected end of input";
+    let failLists = false;
+    await page.route("**/__zintrel/invoke", async (route) => {
+      const { command } = route.request().postDataJSON() ?? {};
+      if (command === "list_tweaks" && failLists) {
+        await route.fulfill({ contentType: "application/json", body: JSON.stringify({ ok: false, value: broken }) });
+      } else if (command === "apply_tweaks") {
+        const response = await route.fetch();
+        failLists = true;
+        await route.fulfill({ response });
+      } else {
+        await route.continue();
+      }
+    });
+    await openProfiles(page, host);
+    await page.getByRole("button", { name: "Apply · Night" }).click();
+    await toast(page, broken);
+    await page.getByRole("button", { name: "Apply · Night" }).and(page.locator(":not([disabled])")).waitFor();
+    const notices = await page.locator(".toast").evaluateAll((toasts) =>
+      toasts.map((node) => [node.dataset.kind, node.querySelector(".toast-message")?.textContent]),
+    );
+    assert.deepEqual(notices, [["error", broken]]);
+    assert.deepEqual(await appliedIds(host), ["dark_mode"]);
+  }),
+);
+
+test("the name field and the two profile drop-downs have the field look", { timeout: 90_000 }, () =>
+  withApp(async ({ page, host }) => {
+    await openProfiles(page, host);
+    const fields = [
+      page.getByPlaceholder("Name (e.g. Gaming)"),
+      page.getByLabel("Profile A"),
+      page.getByLabel("Profile B"),
+    ];
+    for (const field of fields) {
+      const look = await field.evaluate((element) => {
+        const style = getComputedStyle(element);
+        return {
+          border: Number.parseFloat(style.borderTopWidth) >= 1 && style.borderTopStyle === "solid",
+          padding: Number.parseFloat(style.paddingLeft) >= 8,
+          rounded: Number.parseFloat(style.borderTopLeftRadius) > 0,
+        };
+      });
+      assert.deepEqual(look, { border: true, padding: true, rounded: true });
+    }
+  }),
+);

@@ -82,7 +82,7 @@ test("typing in the search field switches to search mode, Escape leaves it", opt
     await page.locator('[data-page-body="overview"]').waitFor({ state: "attached" });
   }));
 
-test("each of the six languages shows its texts when stored", options, () =>
+test("each of the six languages shows its texts when stored, and is the document's language", options, () =>
   withApp(async ({ page, host }) => {
     for (const code of ["it", "en", "fr", "es", "de", "pt"]) {
       await open(page, host, { "zintrel-lang": code });
@@ -90,6 +90,7 @@ test("each of the six languages shows its texts when stored", options, () =>
       assert.equal(await page.locator("h1").textContent(), titles.overview, code);
       const label = await page.locator('.nav-entry[data-page="manutenzione"]').textContent();
       assert.equal(label, titles.manutenzione, code);
+      assert.equal(await page.evaluate(() => document.documentElement.lang), code);
     }
   }));
 

@@ -26,7 +26,7 @@ const toggle = (section, title) => row(section, title).locator(".toggle-switch")
 
 async function waitPressed(section, title, pressed) {
   const button = toggle(section, title);
-  await button.and(section.page().locator(`[aria-pressed="${pressed}"]:not([disabled])`)).waitFor();
+  await button.and(section.page().locator(`[aria-pressed="${pressed}"]:not([aria-disabled="true"])`)).waitFor();
 }
 
 // The simulated PC's folder, read back from a seeded Run command that points into it.

@@ -115,7 +115,7 @@ test("a declined consent prompt shows the launcher's text and leaves the card of
     await show(page, "performance");
     await card(page, "priority_separation").locator(".toggle-switch").click();
     await toast(page, "error", "elevation was cancelled or failed: The operation was canceled by the user. (os error 1223)");
-    await card(page, "priority_separation").locator(".toggle-switch:not([disabled])").waitFor();
+    await card(page, "priority_separation").locator(".toggle-switch:not([aria-disabled=\"true\"])").waitFor();
     assert.equal(await card(page, "priority_separation").getAttribute("data-applied"), "false");
     assert.deepEqual(registryValues(simRoot), before);
   }));
@@ -170,4 +170,98 @@ test("the overview shows the three newest ledger entries",
       "Show hidden files",
     ]);
     assert.deepEqual(await rows.locator("strong").allTextContents(), ["Tweak applied", "Tweak reverted", "Tweak applied"]);
+  }));
+
+// The tweak commands the page sends, as they leave it.
+function watchTweakCalls(page) {
+  const sent = [];
+  page.on("request", (request) => {
+    if (!request.url().endsWith("/__zintrel/invoke")) return;
+    const { command } = request.postDataJSON() ?? {};
+    if (/^(apply|rollback)_tweaks?$/.test(command)) sent.push(command);
+  });
+  return sent;
+}
+
+const focusIsIn = (page, selector) =>
+  page.evaluate((inside) => document.activeElement?.closest(inside) !== null, selector);
+
+test("the restore dialog holds the keyboard until a button closes it, then gives it back", options, () =>
+  withApp(async ({ page, host }) => {
+    await open(page, host);
+    await show(page, "ui");
+    await toggle(page, "dark_mode", true);
+    const sent = watchTweakCalls(page);
+
+    await page.locator(".restore-all").focus();
+    await page.keyboard.press("Enter");
+    await page.locator('[role="dialog"]').waitFor();
+    assert.ok(await focusIsIn(page, '[role="dialog"]'), "the focus stays behind the dialog");
+
+    // Space on the dialog itself and every Tab stop, both ways round, stay inside it.
+    await page.keyboard.press("Space");
+    for (const key of ["Tab", "Tab", "Tab", "Tab", "Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab"]) {
+      await page.keyboard.press(key);
+      assert.ok(await focusIsIn(page, '[role="dialog"]'), `after ${key}`);
+    }
+    // A click on the backdrop drops the focus; the next Tab still lands inside.
+    await page.mouse.click(4, 4);
+    await page.keyboard.press("Tab");
+    assert.ok(await focusIsIn(page, '[role="dialog"]'), "after a click on the backdrop");
+    await page.keyboard.press("Escape");
+    assert.equal(await page.locator('[role="dialog"]').count(), 1);
+
+    for (let stops = 0; stops < 3 && !(await focusIsIn(page, ".modal-cancel")); stops += 1) {
+      await page.keyboard.press("Tab");
+    }
+    await page.keyboard.press("Space");
+    await page.locator('[role="dialog"]').waitFor({ state: "detached" });
+    assert.ok(await focusIsIn(page, ".restore-all"), "the focus is not back on Restore all");
+    assert.deepEqual(sent, []);
+    assert.equal(await card(page, "dark_mode").getAttribute("data-applied"), "true");
+  }));
+
+test("a switch keeps the keyboard focus across its change: Space applies, Enter restores", options, () =>
+  withApp(async ({ page, host }) => {
+    await open(page, host);
+    await show(page, "ui");
+    const button = card(page, "dark_mode").locator(".toggle-switch");
+    await button.focus();
+    await page.keyboard.press("Space");
+    await card(page, "dark_mode").and(page.locator('[data-applied="true"]')).waitFor();
+    await button.and(page.locator(':not([aria-disabled="true"])')).waitFor();
+    assert.ok(await focusIsIn(page, '.tweak-card[data-tweak-id="dark_mode"] .toggle-switch'));
+
+    await page.keyboard.press("Enter");
+    await card(page, "dark_mode").and(page.locator('[data-applied="false"]')).waitFor();
+    await toast(page, "success", '"Dark mode" restored to its original value.');
+  }));
+
+test("Restore all with the consent prompt declined counts only the tweaks it restored", options, () =>
+  withApp(async ({ page, host, simRoot }) => {
+    await open(page, host);
+    // Two tweaks that need rights and one that does not, applied while consent is given.
+    for (const id of ["priority_separation", "disable_power_throttling", "dark_mode"]) {
+      const reply = await host.invoke("main", "apply_tweak", { id });
+      assert.equal(reply.ok, true, `${id}: ${JSON.stringify(reply.value)}`);
+    }
+    writeFileSync(
+      join(simRoot, "state", "elevation.json"),
+      JSON.stringify({ processes_start_elevated: false, consent: "decline" }),
+    );
+    await page.reload();
+    await page.waitForFunction(() => /^3\/61\b/.test(document.querySelector(".titlebar-applied-text")?.textContent ?? ""));
+    await show(page, "performance");
+
+    await page.locator(".restore-all").click();
+    await page.locator(".modal-confirm").click();
+    await toast(page, "success", "1 optimizations restored.");
+    assert.deepEqual(await page.locator('.toast[data-kind="success"] .toast-message').allTextContents(), [
+      "1 optimizations restored.",
+    ]);
+    const errors = await page.locator('.toast[data-kind="error"] .toast-message').allTextContents();
+    assert.ok(errors.length > 0 && errors.every((text) => text.includes("elevation was cancelled or failed: ")), JSON.stringify(errors));
+    const listed = await host.invoke("main", "list_tweaks");
+    const stillApplied = listed.value.filter((tweak) => tweak.applied).map((tweak) => tweak.id).sort();
+    assert.deepEqual(stillApplied, ["disable_power_throttling", "priority_separation"]);
   }));

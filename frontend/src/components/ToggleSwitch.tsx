@@ -10,15 +10,19 @@ export interface ToggleSwitchProps {
   s: UiTexts;
 }
 
+// While busy the button is marked disabled for assistive technology and ignores presses, but
+// stays focusable: a disabled button would drop the keyboard focus to the page at every use.
 export function ToggleSwitch({ checked, busy, onClick, s }: ToggleSwitchProps) {
   return (
     <button
       type="button"
       className="toggle-switch group"
       aria-pressed={checked}
-      disabled={busy}
+      aria-disabled={busy || undefined}
       data-checked={checked}
-      onClick={onClick}
+      onClick={() => {
+        if (!busy) onClick();
+      }}
     >
       <span className="toggle-switch-label">{checked ? s.toggle.on : s.toggle.off}</span>
       <span className={`toggle-switch-track switch ${checked ? 'switch-on' : 'switch-off'}`}>

@@ -12,13 +12,15 @@ afterEach(async () => {
 });
 
 describe('ToggleSwitch', () => {
-  it('shows the state it is given and refuses clicks while busy', async () => {
+  it('shows the state it is given and refuses clicks while busy, staying focusable', async () => {
     const onClick = vi.fn();
     view = await render(<ToggleSwitch checked busy onClick={onClick} s={en} />);
     const button = view.container.querySelector('button')!;
     await act(async () => button.click());
     expect(onClick).not.toHaveBeenCalled();
-    expect(button.disabled).toBe(true);
+    expect(button.getAttribute('aria-disabled')).toBe('true');
+    // A disabled button would lose the keyboard focus while the change runs.
+    expect(button.disabled).toBe(false);
     expect(button.getAttribute('aria-pressed')).toBe('true');
     expect(button.textContent).toBe('On');
     expect(view.container.querySelector('.toggle-switch-knob .toggle-switch-spinner')).not.toBeNull();
@@ -27,6 +29,7 @@ describe('ToggleSwitch', () => {
     await act(async () => button.click());
     expect(onClick).toHaveBeenCalledTimes(1);
     expect(button.getAttribute('aria-pressed')).toBe('false');
+    expect(button.hasAttribute('aria-disabled')).toBe(false);
   });
 });
 

@@ -143,3 +143,55 @@ describe('a tweak name from the back end', () => {
     expect(view.container.textContent).toBe(`"${HOSTILE}" applied.`);
   });
 });
+
+describe('a page action whose list reload fails', () => {
+  const drift = (reverted: string[]) => ({ windowsUpdated: false, previousPatch: null, currentPatch: '22631.3447', reverted });
+  const ledgerAnswers = (reverted: string[]) => ({
+    drift_watch_enabled: false,
+    list_crash_reports: [],
+    check_update_drift: drift(reverted),
+    list_audit_log: [{ ts: 1767625445, action: 'tweak-applied', target: 'dark_mode', elevated: false, success: true }],
+  });
+  it.each([
+    ['a profile apply', 'profiles', { list_profiles: [{ format: 1, name: 'Gaming', created_at: '', tweaks: ['show_hidden_files'] }], apply_tweaks: [] }, 'Apply · Gaming', false],
+    ['a ledger revert', 'ledger', { ...ledgerAnswers([]), rollback_tweak: null }, 'Revert · Dark mode', false],
+    ['a drift re-apply', 'ledger', { ...ledgerAnswers(['dark_mode']), apply_tweaks: [] }, 'Re-apply the tweak', true],
+  ] as const)('%s shows the reload error once and no success', async (_case, page, answers, buttonName, bannerKept) => {
+    let listed = 0;
+    const { root } = await start({
+      ...answers,
+      list_tweaks: () => {
+        listed += 1;
+        if (listed > 1) throw 'rollback store is locked';
+        return baseAnswers.list_tweaks;
+      },
+    });
+    await act(async () => root.querySelector<HTMLButtonElement>(`.nav-entry[data-page="${page}"]`)!.click());
+    await settle();
+    const button = [...root.querySelectorAll('button')].find(
+      (candidate) => candidate.getAttribute('aria-label') === buttonName || candidate.textContent === buttonName,
+    );
+    await act(async () => button!.click());
+    await settle();
+    expect(listed).toBe(2);
+    const toasts = [...root.querySelectorAll('.toast')].map((toast) => [
+      toast.getAttribute('data-kind'),
+      toast.querySelector('.toast-message')?.textContent,
+    ]);
+    expect(toasts).toEqual([['error', 'rollback store is locked']]);
+    expect(root.querySelector('[data-card="drift-banner"]') !== null).toBe(bannerKept);
+  });
+});
+
+describe('the document language', () => {
+  it.each([
+    [null, 'en'],
+    ['pt', 'pt'],
+    ['de', 'de'],
+  ])('with the stored language %j is %s', async (stored, expected) => {
+    document.documentElement.lang = 'xx';
+    if (stored !== null) localStorage.setItem('zintrel-lang', stored);
+    await start();
+    expect(document.documentElement.lang).toBe(expected);
+  });
+});

@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { AccountMenu } from '../account/AccountMenu';
 import { dictionary, textFor, type LangCode } from '../i18n';
-import { errorMessage } from '../lib/errors';
+import { errorMessage, ReportedError } from '../lib/errors';
 import { CleanupConfirmDialog } from '../pages/manutenzione/CleanupConfirmDialog';
 import {
   saveLanguage,
@@ -50,12 +50,29 @@ export default function App() {
 
   // Before paint, so the first frame already has the chosen colours.
   useLayoutEffect(() => applyTheme(theme), [theme]);
+  // Assistive tools and the browser's text rules (hyphens, quotes) read the document's language.
+  useLayoutEffect(() => {
+    document.documentElement.lang = lang;
+  }, [lang]);
 
   const reloadLists = useCallback(async () => {
     const lists = await fetchLists();
     setTweaks(lists.tweaks);
     setCleanupTargets(lists.cleanupTargets);
+    return lists;
   }, []);
+
+  // The pages' reload: its failure is shown here once, and still rejects, so that no page
+  // goes on to report success or to drop what the reload should have confirmed.
+  const onChanged = useCallback(async () => {
+    try {
+      await reloadLists();
+    } catch (error) {
+      const message = errorMessage(error);
+      pushToast('error', message);
+      throw new ReportedError(message);
+    }
+  }, [reloadLists, pushToast]);
 
   useEffect(() => {
     reloadLists().catch((error: unknown) => pushToast('error', errorMessage(error)));
@@ -98,7 +115,7 @@ export default function App() {
       auto,
       pushToast,
       onNavigate: navigate,
-      onChanged: () => reloadLists().catch((error: unknown) => pushToast('error', errorMessage(error))),
+      onChanged,
       onApply: (tweak) => toggleTweak({ s, pushToast, reloadLists, setBusyId }, tweak),
       onChangeAuto,
       onRequireAuth: () => {
@@ -108,7 +125,10 @@ export default function App() {
       onRun: setConfirming,
       onExplain: () => pushToast('error', s.ipMask.explainerToast),
     }),
-    [s, lang, tweaks, cleanupTargets, samples, busyId, autoMinutes, auto, pushToast, navigate, reloadLists, onChangeAuto],
+    [
+      s, lang, tweaks, cleanupTargets, samples, busyId, autoMinutes, auto, pushToast, navigate, reloadLists,
+      onChanged, onChangeAuto,
+    ],
   );
 
   const runCleanup = (target: CleanupTarget, names?: string[]) => {

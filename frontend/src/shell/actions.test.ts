@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { en } from '../i18n/en';
 import { useScriptedHost } from '../lib/test_support';
-import { cleanupResultMessage, restoreAll, toggleTweak } from './actions';
+import { cleanupResultMessage, restoreAll, restoredCount, toggleTweak } from './actions';
 import type { TweakDescriptor } from './types';
 
 function tweak(id: string, applied: boolean, name = `Back end ${id}`): TweakDescriptor {
@@ -10,27 +10,36 @@ function tweak(id: string, applied: boolean, name = `Back end ${id}`): TweakDesc
 
 const applied = [tweak('a', true), tweak('b', true), tweak('c', true), tweak('d', false)];
 
-function restoreContext() {
+/** The reloaded list: the ids of `stillApplied` applied, the others not. */
+function after(...stillApplied: string[]): TweakDescriptor[] {
+  return applied.map((item) => ({ ...item, applied: stillApplied.includes(item.id) }));
+}
+
+function restoreContext(reloaded: TweakDescriptor[] = after()) {
   const toasts: [string, string][] = [];
   return {
     toasts,
     ctx: {
       s: en,
       pushToast: (kind: string, message: string) => toasts.push([kind, message]),
-      reloadLists: vi.fn(async () => undefined),
+      reloadLists: vi.fn(async () => ({ tweaks: reloaded, cleanupTargets: [] })),
       setRestoring: vi.fn(),
     },
   };
 }
 
+const DECLINED = 'elevation was cancelled or failed: The operation was canceled by the user. (os error 1223)';
+
 describe('restoreAll', () => {
   it.each([
-    [['b: access denied'], [['error', 'b: access denied'], ['success', '2 optimizations restored.']]],
-    [['a: x', 'b: y', 'c: z'], [['error', 'a: x'], ['error', 'b: y'], ['error', 'c: z']]],
-    [[], [['success', '3 optimizations restored.']]],
-  ])('with failures %j shows %j', async (failures, expected) => {
+    [['b: access denied'], ['b'], [['error', 'b: access denied'], ['success', '2 optimizations restored.']]],
+    [['a: x', 'b: y', 'c: z'], ['a', 'b', 'c'], [['error', 'a: x'], ['error', 'b: y'], ['error', 'c: z']]],
+    [[], [], [['success', '3 optimizations restored.']]],
+    // One launcher text for the two tweaks that needed rights: one was restored, not two.
+    [[DECLINED], ['a', 'c'], [['error', DECLINED], ['success', '1 optimizations restored.']]],
+  ])('with failures %j and %j still applied shows %j', async (failures, stillApplied, expected) => {
     const host = useScriptedHost({ rollback_tweaks: failures });
-    const { toasts, ctx } = restoreContext();
+    const { toasts, ctx } = restoreContext(after(...stillApplied));
     await restoreAll(ctx, applied);
     expect(host.calls[0]).toEqual({ command: 'rollback_tweaks', args: { ids: ['a', 'b', 'c'] } });
     expect(toasts).toEqual(expected);
@@ -51,6 +60,17 @@ describe('restoreAll', () => {
       ['error', 'There is nothing to restore.'],
     ]);
     expect(ctx.reloadLists).not.toHaveBeenCalled();
+  });
+});
+
+describe('restoredCount', () => {
+  it.each([
+    ['every id off after', ['a', 'b'], after(), 2],
+    ['one still applied', ['a', 'b'], after('b'), 1],
+    ['an id the list no longer holds', ['a', 'gone'], after(), 1],
+    ['an empty reload', ['a'], [], 0],
+  ])('%s', (_case, ids, reloaded, count) => {
+    expect(restoredCount(ids, reloaded)).toBe(count);
   });
 });
 

@@ -22,7 +22,7 @@ export async function fetchLists(): Promise<Lists> {
 export interface ActionContext {
   s: UiTexts;
   pushToast: PushToast;
-  reloadLists: () => Promise<void>;
+  reloadLists: () => Promise<unknown>;
   setBusyId: (id: string | null) => void;
 }
 
@@ -49,8 +49,20 @@ export async function toggleTweak(ctx: ActionContext, tweak: TweakDescriptor): P
 export interface RestoreContext {
   s: UiTexts;
   pushToast: PushToast;
-  reloadLists: () => Promise<void>;
+  /** Reloads both lists and answers the reloaded ones. */
+  reloadLists: () => Promise<Lists>;
   setRestoring: (running: boolean) => void;
+}
+
+/**
+ * How many of `ids` (all applied before) the reloaded list shows no longer applied. Counted
+ * from the list, not from the failure texts: one text may stand for a whole group, as when
+ * the consent prompt for the tweaks that need rights is declined. An id the list lacks is
+ * not counted, since nothing shows it was restored.
+ */
+export function restoredCount(ids: readonly string[], reloaded: readonly TweakDescriptor[]): number {
+  const byId = new Map(reloaded.map((tweak) => [tweak.id, tweak]));
+  return ids.filter((id) => byId.get(id)?.applied === false).length;
 }
 
 /** Rolls back every applied tweak in one call: one notice per failure, then the count. */
@@ -64,8 +76,8 @@ export async function restoreAll(ctx: RestoreContext, tweaks: readonly TweakDesc
   try {
     const failures = await invoke<string[]>('rollback_tweaks', { ids });
     for (const failure of failures) ctx.pushToast('error', failure);
-    await ctx.reloadLists();
-    const restored = ids.length - failures.length;
+    const { tweaks: reloaded } = await ctx.reloadLists();
+    const restored = restoredCount(ids, reloaded);
     if (restored > 0) {
       ctx.pushToast('success', fillPlaceholders(ctx.s.restore.doneToast, { count: restored }));
     }

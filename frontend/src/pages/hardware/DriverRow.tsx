@@ -20,7 +20,8 @@ export function DriverRow({ s, entry }: DriverRowProps) {
         <div className="truncate text-[13px] font-semibold text-ink" title={entry.device}>
           {entry.device}
         </div>
-        <div className="truncate text-[11.5px] text-ink-3">
+        {/* Wraps rather than cuts: the installation date comes last and must stay readable. */}
+        <div className="text-[11.5px] text-ink-3 [overflow-wrap:anywhere]">
           {entry.class} · {entry.provider} · {installed}
         </div>
       </div>

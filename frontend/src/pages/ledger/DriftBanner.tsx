@@ -29,6 +29,7 @@ export function DriftBanner({ s, tweaks, onChanged, pushToast }: DriftBannerProp
     void reapplying.run(async () => {
       const failures = await invoke<string[]>('apply_tweaks', { ids: found.reverted });
       for (const failure of failures) pushToast('error', failure);
+      // A failed reload rejects here: the banner stays, since nothing confirmed the re-apply.
       await onChanged();
       if (failures.length === 0) pushToast('success', reappliedText(s, found.reverted.length));
       setResult({ ...found, reverted: [] });

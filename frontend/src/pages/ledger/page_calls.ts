@@ -2,7 +2,7 @@
 // that must not run twice at once.
 import { useEffect, useRef, useState } from 'react';
 import { invoke } from '../../host';
-import { errorMessage } from '../../lib/errors';
+import { reportFailure } from '../../lib/errors';
 import type { PushToast } from '../../shell/types';
 
 /**
@@ -29,7 +29,8 @@ export function useReplyOnMount<T>(command: string, onReply: (reply: T) => void,
 
 /**
  * `run` starts an action unless one is under way (refused by a flag set at once, before any
- * render), and shows a failure as an error notice with its text. `busy` is true meanwhile.
+ * render), and shows a failure as an error notice with its text, unless the failure was shown
+ * already (the shell's reload). `busy` is true meanwhile.
  */
 export function useGuardedAction(pushToast: PushToast): {
   busy: boolean;
@@ -44,7 +45,7 @@ export function useGuardedAction(pushToast: PushToast): {
     try {
       await action();
     } catch (error) {
-      pushToast('error', errorMessage(error));
+      reportFailure(pushToast, error);
     } finally {
       running.current = false;
       setBusy(false);

@@ -91,7 +91,7 @@ export function ProfileToolsSection({ s, lang, profiles, tweaks }: ProfileToolsS
     <label className="profile-tools-select">
       <span>{label}</span>
       <select
-        className="app-field"
+        className="tool-field"
         value={value}
         disabled={busy || fewProfiles}
         onChange={(event) => choose(side, event.currentTarget.value)}

@@ -1,6 +1,7 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { en } from '../../i18n/en';
+import { ReportedError } from '../../lib/errors';
 import { render, settle, useScriptedHost, type Answer, type Rendered, type ScriptedHost } from '../../lib/test_support';
 import type { TweakDescriptor } from '../../shell/types';
 import { ProfilesPage } from './ProfilesPage';
@@ -98,6 +99,7 @@ describe('ProfilesPage apply', () => {
   it.each([
     ['one tweak fails', () => ['b: access denied'], null, [['error', 'b: access denied']]],
     ['the reload fails', () => [], 'list failed', [['error', 'list failed']]],
+    ['the reload fails and the shell showed it', () => [], new ReportedError('list failed'), []],
     [
       'the batch fails',
       () => {

@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useRef, useState, type ComponentProps, type FormEvent } from 'react';
 import { invoke } from '../../host';
 import { fillPlaceholders } from '../../i18n';
-import { errorMessage } from '../../lib/errors';
+import { errorMessage, reportFailure } from '../../lib/errors';
 import type { PageProps } from '../../shell/types';
 import { openFileDialog, PROFILE_FILE_FILTERS, saveFileDialog } from './dialogs';
 import { FolderIcon, LayersIcon } from './icons';
@@ -91,16 +91,13 @@ export function ProfilesPage({ s, lang, tweaks, onChanged, pushToast }: Profiles
     try {
       const failures = await invoke<string[]>('apply_tweaks', { ids: profile.tweaks });
       for (const failure of failures) pushToast('error', failure);
-      try {
-        await onChanged();
-        if (failures.length === 0) {
-          pushToast('success', fillPlaceholders(t.appliedToast, { count: profile.tweaks.length }));
-        }
-      } catch (error) {
-        pushToast('error', errorMessage(error));
+      // A failed reload is one error notice (the shell's, when it showed it) and no success.
+      await onChanged();
+      if (failures.length === 0) {
+        pushToast('success', fillPlaceholders(t.appliedToast, { count: profile.tweaks.length }));
       }
     } catch (error) {
-      pushToast('error', errorMessage(error));
+      reportFailure(pushToast, error);
     } finally {
       applyLock.current = false;
       setApplyingName(null);
@@ -176,7 +173,7 @@ export function ProfilesPage({ s, lang, tweaks, onChanged, pushToast }: Profiles
         <form className="profiles-save-form" onSubmit={(event) => void save(event)}>
           <input
             id="profile-name"
-            className="app-field"
+            className="tool-field"
             value={name}
             maxLength={NAME_LIMIT}
             autoComplete="off"

@@ -35,6 +35,8 @@ async function showStartup(answers: Record<string, Answer>) {
 const rowTitles = (root: HTMLElement) => [...root.querySelectorAll('.switch-row h3')].map((h) => h.textContent);
 const errorChip = (root: HTMLElement) => root.querySelector('[role="alert"]')?.textContent ?? null;
 const switches = (root: HTMLElement) => [...root.querySelectorAll<HTMLButtonElement>('.toggle-switch')];
+// A busy switch refuses presses but keeps its focus: it is marked, not disabled.
+const refusing = (button: HTMLButtonElement) => button.getAttribute('aria-disabled') === 'true';
 const listCalls = (host: { calls: { command: string }[] }, command: string) =>
   host.calls.filter((call) => call.command === command).length;
 
@@ -99,7 +101,7 @@ describe('the startup items panel', () => {
       },
     });
     await act(async () => switches(root)[0]!.click());
-    expect(switches(root).map((button) => button.disabled)).toEqual([true, false]);
+    expect(switches(root).map(refusing)).toEqual([true, false]);
     expect(switches(root)[0]!.getAttribute('aria-pressed')).toBe('true');
     expect(host.calls.at(-1)).toEqual({
       command: 'set_startup_enabled',
@@ -109,7 +111,7 @@ describe('the startup items panel', () => {
     pending.resolve(null);
     await settle();
     expect(listCalls(host, 'list_startup_items')).toBe(2);
-    expect(switches(root).map((button) => [button.disabled, button.getAttribute('aria-pressed')])).toEqual([
+    expect(switches(root).map((button) => [refusing(button), button.getAttribute('aria-pressed')])).toEqual([
       [false, 'false'],
       [false, 'true'],
     ]);
@@ -136,7 +138,7 @@ describe('the startup items panel', () => {
     expect(pushToast.mock.calls).toEqual([['error', text]]);
     expect(listCalls(host, 'list_startup_items')).toBe(lists);
     expect(switches(root)[0]!.getAttribute('aria-pressed')).toBe('true');
-    expect(switches(root)[0]!.disabled).toBe(false);
+    expect(refusing(switches(root)[0]!)).toBe(false);
     expect(errorChip(root)).toBe(chip);
   });
 
