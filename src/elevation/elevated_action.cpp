@@ -54,8 +54,7 @@ Status run_elevated_operation(const ElevatedOperation& operation, const Elevated
   ElevatedWorkOutcome work = operation.run(context, payload);
   if (operation.audit_action) {
     const std::string target(operation.audit_target.value_or(payload));
-    append_audit_entry(std::string(*operation.audit_action), target, work.result.ok(),
-                       work.result.ok() ? std::nullopt : std::optional<std::string>(work.result.error()));
+    append_audit_entry(std::string(*operation.audit_action), target, work.result);
   }
   if (!work.result.ok()) return work.result;
   // A result file that cannot be written fails the run although the entry says success: the
@@ -91,8 +90,7 @@ void run_elevated_action(const std::string& flag, const std::string& payload,
 
   // The restore point never stops the run; its outcome is only audited.
   const Status restore_point = create_restore_point();
-  append_audit_entry("restore-point", "system", restore_point.ok(),
-                     restore_point.ok() ? std::nullopt : std::optional<std::string>(restore_point.error()));
+  append_audit_entry("restore-point", "system", restore_point);
 
   const auto row = std::find_if(table.begin(), table.end(),
                                 [&](const ElevatedOperation& op) { return op.flag == flag; });

@@ -99,8 +99,7 @@ Status set_scheduled_task_enabled(std::string_view path, bool enabled,
       result = Fail(result.error() + "; administrator retry failed: " + retry.error());
     }
   }
-  append_audit_entry("scheduled-task-change", std::string(path), result.ok(),
-                     result.ok() ? std::nullopt : std::optional<std::string>(result.error()));
+  append_audit_entry("scheduled-task-change", std::string(path), result);
   return result;
 }
 

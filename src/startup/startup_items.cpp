@@ -235,8 +235,7 @@ Status set_startup_enabled(std::string_view scope, std::string_view location,
                                                      std::string(name)});
   }
   Status written = write_startup_approved(scope, location, name, enabled);
-  append_audit_entry("startup-change", std::string(name), written.ok(),
-                     written.ok() ? std::nullopt : std::optional<std::string>(written.error()));
+  append_audit_entry("startup-change", std::string(name), written);
   return written;
 }
 

@@ -104,8 +104,7 @@ TweakOutcome dispatch_rollback(std::string_view id, const fs::path& store_path) 
 }
 
 void audit(const char* action, std::string_view id, const TweakOutcome& outcome) {
-  append_audit_entry(action, std::string(id), outcome.ok(),
-                     outcome.ok() ? std::nullopt : std::optional<std::string>(outcome.error()));
+  append_audit_entry(action, std::string(id), outcome);
 }
 
 using PerTweak = TweakOutcome (*)(std::string_view id, const fs::path& store_path);
