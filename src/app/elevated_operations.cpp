@@ -78,25 +78,21 @@ std::span<const ElevatedOperation> elevated_operation_table() {
          return done(change_scheduled_task_elevated(payload));
        }},
       {"--elevated-apply", std::nullopt, std::nullopt, apply_one},
-      {"--elevated-repair", "system-repair", std::nullopt, run_elevated_repair},
+      system_repair_row(),
       {"--elevated-startup", "startup-change", std::nullopt,
        [](const ElevatedRunContext&, const std::string& payload) {
          return done(change_startup_item_elevated(payload));
        }},
       {"--elevated-cleanup", "cleanup", std::nullopt, not_available("--elevated-cleanup")},
-      {"--elevated-diskopt", "disk-optimize", std::nullopt, run_elevated_diskopt},
+      disk_optimize_row(),
       {"--elevated-rollback", std::nullopt, std::nullopt, rollback_one},
       {"--elevated-gpupower", "gpu-power-limit", std::nullopt, not_available("--elevated-gpupower")},
       {"--elevated-apply-many", std::nullopt, std::nullopt, apply_many},
       {"--elevated-cleanup-sel", std::nullopt, std::nullopt, not_available("--elevated-cleanup-sel")},
       {"--elevated-memorypurge", "memory-purge", std::nullopt, not_available("--elevated-memorypurge")},
       {"--elevated-drift-watch", std::nullopt, std::nullopt, drift_watch},
-      {"--elevated-driverupdate", "driver-update", "windows-update",
-       [](const ElevatedRunContext& context, const std::string& payload) {
-         // The work writes the outcome file itself, so the audit entry follows it.
-         return done(install_driver_updates_elevated(context.data_dir, payload));
-       }},
-      {"--elevated-securedefrag", "secure-defrag", std::nullopt, run_elevated_securedefrag},
+      driver_update_row(),
+      secure_defrag_row(),
       {"--elevated-session-apply", std::nullopt, std::nullopt, session_apply},
       {"--elevated-rollback-many", std::nullopt, std::nullopt, rollback_many},
       {"--elevated-session-rollback", std::nullopt, std::nullopt, session_rollback},
