@@ -23,9 +23,11 @@ constexpr std::uint32_t kServiceDisabled = 1058;
 
 }  // namespace
 
-bool is_elevated_action_flag(std::string_view text) {
-  return std::find(kElevatedActionFlags.begin(), kElevatedActionFlags.end(), text) !=
-         kElevatedActionFlags.end();
+const ElevatedOperation* find_elevated_operation(std::span<const ElevatedOperation> table,
+                                                 std::string_view flag) {
+  const auto row = std::find_if(table.begin(), table.end(),
+                                [&](const ElevatedOperation& op) { return op.flag == flag; });
+  return row == table.end() ? nullptr : &*row;
 }
 
 std::string operation_not_available(std::string_view flag) {
@@ -92,9 +94,8 @@ void run_elevated_action(const std::string& flag, const std::string& payload,
   const Status restore_point = create_restore_point();
   append_audit_entry("restore-point", "system", restore_point);
 
-  const auto row = std::find_if(table.begin(), table.end(),
-                                [&](const ElevatedOperation& op) { return op.flag == flag; });
-  if (row == table.end()) end_with(Fail(operation_not_available(flag)));
+  const ElevatedOperation* row = find_elevated_operation(table, flag);
+  if (row == nullptr) end_with(Fail(operation_not_available(flag)));
   end_with(run_elevated_operation(*row, context, payload));
 }
 

@@ -113,4 +113,11 @@ Status change_scheduled_task_elevated(const std::string& payload) {
   return change_task(path, payload.compare(0, bar, "1") == 0);
 }
 
+ElevatedOperation scheduled_task_change_row() {
+  return {kTaskChangeFlag, "scheduled-task-change", std::nullopt,
+          [](const ElevatedRunContext&, const std::string& payload) {
+            return ElevatedWorkOutcome{change_scheduled_task_elevated(payload), {}};
+          }};
+}
+
 }  // namespace zintrel

@@ -255,4 +255,11 @@ Status change_startup_item_elevated(const std::string& payload) {
   return write_startup_approved(parts[0], parts[1], rest, parts[2] == "1");
 }
 
+ElevatedOperation startup_change_row() {
+  return {kStartupChangeFlag, "startup-change", std::nullopt,
+          [](const ElevatedRunContext&, const std::string& payload) {
+            return ElevatedWorkOutcome{change_startup_item_elevated(payload), {}};
+          }};
+}
+
 }  // namespace zintrel
