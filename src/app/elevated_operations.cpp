@@ -16,16 +16,15 @@
 namespace zintrel {
 namespace {
 
-using Run = std::function<ElevatedWorkOutcome(const ElevatedRunContext&, const std::string&)>;
-
 ElevatedWorkOutcome done(Status result) { return {std::move(result), {}}; }
 
 // A row whose work comes with a later part of the program: it fails, and its entry (where the
 // row has one) records that.
-Run not_available(std::string_view flag) {
-  return [flag](const ElevatedRunContext&, const std::string&) {
-    return done(Fail(operation_not_available(flag)));
-  };
+ElevatedOperation unavailable_row(std::string_view flag,
+                                  std::optional<std::string_view> audit_action) {
+  return {flag, audit_action, std::nullopt, [flag](const ElevatedRunContext&, const std::string&) {
+            return done(Fail(operation_not_available(flag)));
+          }};
 }
 
 // The session rows check their token before anything is touched, and write no audit entry of
@@ -43,65 +42,33 @@ ElevatedWorkOutcome session_rollback(const ElevatedRunContext& context, const st
   return done(restored.ok() ? Ok() : Status(Fail(std::move(restored).error())));
 }
 
-ElevatedWorkOutcome apply_one(const ElevatedRunContext& context, const std::string& id) {
-  return done(apply_tweak_by_id(id, context.store_path));
-}
-
-ElevatedWorkOutcome rollback_one(const ElevatedRunContext& context, const std::string& id) {
-  return done(rollback_tweak_by_id(id, context.store_path));
-}
-
-ElevatedWorkOutcome apply_many(const ElevatedRunContext& context, const std::string& ids) {
-  return done(for_each_listed_id(ids, [&](const std::string& id) {
-    return apply_tweak_by_id(id, context.store_path);
-  }));
-}
-
-ElevatedWorkOutcome rollback_many(const ElevatedRunContext& context, const std::string& ids) {
-  return done(for_each_listed_id(ids, [&](const std::string& id) {
-    return rollback_tweak_by_id(id, context.store_path);
-  }));
-}
-
-ElevatedWorkOutcome drift_watch(const ElevatedRunContext&, const std::string& payload) {
-  const std::optional<bool> enabled = parse_drift_watch_payload(payload);
-  if (!enabled) return done(Fail("invalid update watch action"));
-  return done(set_drift_watch_task(*enabled));
-}
-
 }  // namespace
 
 std::span<const ElevatedOperation> elevated_operation_table() {
   static const std::array<ElevatedOperation, 17> table = {{
-      {"--elevated-task", "scheduled-task-change", std::nullopt,
-       [](const ElevatedRunContext&, const std::string& payload) {
-         return done(change_scheduled_task_elevated(payload));
-       }},
-      {"--elevated-apply", std::nullopt, std::nullopt, apply_one},
-      {"--elevated-repair", "system-repair", std::nullopt, run_elevated_repair},
-      {"--elevated-startup", "startup-change", std::nullopt,
-       [](const ElevatedRunContext&, const std::string& payload) {
-         return done(change_startup_item_elevated(payload));
-       }},
-      {"--elevated-cleanup", "cleanup", std::nullopt, not_available("--elevated-cleanup")},
-      {"--elevated-diskopt", "disk-optimize", std::nullopt, run_elevated_diskopt},
-      {"--elevated-rollback", std::nullopt, std::nullopt, rollback_one},
-      {"--elevated-gpupower", "gpu-power-limit", std::nullopt, not_available("--elevated-gpupower")},
-      {"--elevated-apply-many", std::nullopt, std::nullopt, apply_many},
-      {"--elevated-cleanup-sel", std::nullopt, std::nullopt, not_available("--elevated-cleanup-sel")},
-      {"--elevated-memorypurge", "memory-purge", std::nullopt, not_available("--elevated-memorypurge")},
-      {"--elevated-drift-watch", std::nullopt, std::nullopt, drift_watch},
-      {"--elevated-driverupdate", "driver-update", "windows-update",
-       [](const ElevatedRunContext& context, const std::string& payload) {
-         // The work writes the outcome file itself, so the audit entry follows it.
-         return done(install_driver_updates_elevated(context.data_dir, payload));
-       }},
-      {"--elevated-securedefrag", "secure-defrag", std::nullopt, run_elevated_securedefrag},
+      scheduled_task_change_row(),
+      tweak_apply_row(),
+      system_repair_row(),
+      startup_change_row(),
+      unavailable_row("--elevated-cleanup", "cleanup"),
+      disk_optimize_row(),
+      tweak_rollback_row(),
+      unavailable_row("--elevated-gpupower", "gpu-power-limit"),
+      tweak_apply_many_row(),
+      unavailable_row("--elevated-cleanup-sel", std::nullopt),
+      unavailable_row("--elevated-memorypurge", "memory-purge"),
+      drift_watch_row(),
+      driver_update_row(),
+      secure_defrag_row(),
       {"--elevated-session-apply", std::nullopt, std::nullopt, session_apply},
-      {"--elevated-rollback-many", std::nullopt, std::nullopt, rollback_many},
+      tweak_rollback_many_row(),
       {"--elevated-session-rollback", std::nullopt, std::nullopt, session_rollback},
   }};
   return table;
+}
+
+bool is_elevated_operation_flag(std::string_view text) {
+  return find_elevated_operation(elevated_operation_table(), text) != nullptr;
 }
 
 }  // namespace zintrel

@@ -28,6 +28,12 @@ void append_audit_entry(const std::string& action, const std::string& target, bo
   append_audit_entry_to(app_data_dir_from_env(), entry);
 }
 
+void append_audit_entry(const std::string& action, const std::string& target,
+                        const Status& outcome) {
+  append_audit_entry(action, target, outcome.ok(),
+                     outcome.ok() ? std::nullopt : std::optional<std::string>(outcome.error()));
+}
+
 std::vector<AuditEntry> read_audit_log(const std::filesystem::path& folder, std::size_t limit) {
   std::vector<AuditEntry> entries;
   for (const auto& line : read_log_lines(folder / kAuditLogFileName)) {

@@ -24,6 +24,10 @@ inline constexpr char kAuditLogFileName[] = "audit-log.jsonl";
 void append_audit_entry(const std::string& action, const std::string& target, bool success,
                         std::optional<std::string> detail = std::nullopt);
 
+// The same for the outcome of a change: success, or failure with the error as the detail.
+void append_audit_entry(const std::string& action, const std::string& target,
+                        const Status& outcome);
+
 // The same, into the log of `folder`, with `elevated` given.
 void append_audit_entry_to(const std::filesystem::path& folder, const AuditEntry& entry);
 

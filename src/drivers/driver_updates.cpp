@@ -8,9 +8,7 @@
 #include "common/text.h"
 #include "common/utf.h"
 #include "drivers/script_output.h"
-#include "handover/handover_file.h"
-#include "paths/data_dir.h"
-#include "platform/files.h"
+#include "handover/elevated_job.h"
 #include "special_tweaks/powershell_run.h"
 
 namespace zintrel {
@@ -53,39 +51,26 @@ JsonResult<std::vector<std::string>> string_list(const JsonValue& value) {
   return items;
 }
 
-Status write_outcome_file(const std::filesystem::path& data_dir, const InstallOutcome& outcome) {
-  Result<std::string> text = write_json(serialize_install_outcome(outcome), JsonLayout::compact);
-  if (!text.ok()) return Fail(text.error());
-  if (auto made = platform::create_directories(data_dir); !made.ok()) {
-    return Fail(made.error().text());
-  }
-  // The folder is the user's: a link planted at the name is removed, never written through.
-  return write_handover_file(data_dir / kDriverUpdateOutcomeFileName, *text);
+Result<InstallOutcome> install_listed_titles(const std::vector<std::string>& titles,
+                                             const ProgressSink<NoProgress>&) {
+  return install_updates_by_title(titles);
 }
 
-Result<InstallOutcome> install_through_elevated_instance(const host::AppHandle& app,
-                                                         const std::vector<std::string>& titles,
-                                                         const ElevationAccess& elevation) {
-  // Resolved before the launch: a stale outcome must be gone before the instance starts, and an
-  // install whose outcome could not be read must not start at all.
-  Result<std::filesystem::path> folder = app_data_dir(app);
-  if (!folder.ok()) return Fail(std::move(folder).error());
-  const std::filesystem::path outcome_path = *folder / kDriverUpdateOutcomeFileName;
-
-  // The file's name is fixed: a second install waits until the first has read its outcome.
-  const HandoverLock claim = lock_handover_file(kDriverUpdateOutcomeFileName);
-  remove_handover_file(outcome_path);
-  if (Status launched = elevation.launch({kDriverUpdateFlag, driver_update_payload(titles)});
-      !launched.ok()) {
-    return Fail(std::move(launched).error());
-  }
-  Result<std::string> text = read_handover_file(outcome_path);
-  if (!text.ok()) return Fail("the elevated install left no result: " + text.error());
-  remove_handover_file(outcome_path);
-  JsonResult<InstallOutcome> outcome = parse_install_outcome(*text);
-  if (!outcome.ok()) return Fail("unreadable install result: " + outcome.error().text());
-  return *outcome;
-}
+// An install in this process records no entry; the instance records "driver-update" on
+// "windows-update".
+constexpr ElevatedJob<std::vector<std::string>, InstallOutcome> kDriverUpdateJob{
+    .flag = "--elevated-driverupdate",
+    .parse_payload = parse_driver_update_payload,
+    .payload_text = driver_update_payload,
+    .work = install_listed_titles,
+    .serialize = serialize_install_outcome,
+    .deserialize = deserialize_install_outcome,
+    .result_file_name = kDriverUpdateOutcomeFileName,
+    .progress = std::nullopt,
+    .audit = JobAudit{"driver-update", "windows-update", /*in_process=*/false},
+    .read_error_prefix = "the elevated install left no result: ",
+    .parse_error_prefix = "unreadable install result: ",
+};
 
 }  // namespace
 
@@ -208,16 +193,14 @@ Result<InstallOutcome> install_updates_by_title(const std::vector<std::string>& 
   return parse_install_result(*output, distinct.size());
 }
 
-Result<InstallOutcome> install_driver_updates(const host::AppHandle& app,
+Result<InstallOutcome> install_driver_updates(host::AppHandle& app,
                                               const std::vector<std::string>& titles,
                                               const ElevationAccess& elevation) {
-  if (elevation.is_elevated()) return install_updates_by_title(titles);
-  if (titles.empty()) return InstallOutcome{};
-  return install_through_elevated_instance(app, titles, elevation);
+  if (!elevation.is_elevated() && titles.empty()) return InstallOutcome{};
+  return run_job(app, elevation, kDriverUpdateJob, titles);
 }
 
-Status install_driver_updates_elevated(const std::filesystem::path& data_dir,
-                                       const std::string& payload) {
+Result<std::vector<std::string>> parse_driver_update_payload(std::string_view payload) {
   Result<std::vector<std::uint8_t>> bytes = base64_decode(payload);
   if (!bytes.ok()) return Fail("unreadable driver update payload: " + bytes.error());
   const std::string text(bytes->begin(), bytes->end());
@@ -227,10 +210,17 @@ Status install_driver_updates_elevated(const std::filesystem::path& data_dir,
       parsed.ok() ? string_list(*parsed)
                   : JsonResult<std::vector<std::string>>(Fail(parsed.error()));
   if (!titles.ok()) return Fail("driver update payload not json: " + titles.error().text());
-  Result<InstallOutcome> outcome = install_updates_by_title(*titles);
-  if (!outcome.ok()) return Fail(std::move(outcome).error());
-  return write_outcome_file(data_dir, *outcome);
+  return std::move(*titles);
 }
+
+Status install_driver_updates_elevated(const std::filesystem::path& data_dir,
+                                       const std::string& payload) {
+  ElevatedWorkOutcome work = run_job_elevated(kDriverUpdateJob, data_dir, payload);
+  if (!work.result.ok()) return work.result;
+  return work.write_result_file();
+}
+
+ElevatedOperation driver_update_row() { return elevated_row(kDriverUpdateJob); }
 
 Json serialize_driver_update_search(const DriverUpdateSearch& search) {
   Json updates = Json::array();
@@ -249,10 +239,8 @@ Json serialize_install_outcome(const InstallOutcome& outcome) {
               {"reboot_required", outcome.reboot_required}};
 }
 
-JsonResult<InstallOutcome> parse_install_outcome(std::string_view text) {
-  JsonResult<JsonValue> parsed = parse_json(text);
-  if (!parsed.ok()) return Fail(std::move(parsed).error());
-  auto fields = JsonObjectReader::open(*parsed, "struct InstallOutcome",
+JsonResult<InstallOutcome> deserialize_install_outcome(const JsonValue& value) {
+  auto fields = JsonObjectReader::open(value, "struct InstallOutcome",
                                        {"installed", "failed", "reboot_required"});
   if (!fields.ok()) return Fail(std::move(fields).error());
   JsonResult<std::uint64_t> installed = fields->required_u64("installed");
@@ -262,6 +250,12 @@ JsonResult<InstallOutcome> parse_install_outcome(std::string_view text) {
   JsonResult<bool> reboot = fields->required_bool("reboot_required");
   if (!reboot.ok()) return Fail(std::move(reboot).error());
   return InstallOutcome{*installed, *failed, *reboot};
+}
+
+JsonResult<InstallOutcome> parse_install_outcome(std::string_view text) {
+  JsonResult<JsonValue> parsed = parse_json(text);
+  if (!parsed.ok()) return Fail(std::move(parsed).error());
+  return deserialize_install_outcome(*parsed);
 }
 
 }  // namespace zintrel

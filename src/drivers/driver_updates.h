@@ -15,13 +15,13 @@
 #include "common/json_read.h"
 #include "common/json_write.h"
 #include "common/result.h"
+#include "elevation/elevated_action.h"
 #include "elevation/elevation_access.h"
 #include "host/app_host.h"
 
 namespace zintrel {
 
 inline constexpr char kDriverUpdateOutcomeFileName[] = "driver-update-outcome.json";
-inline constexpr char kDriverUpdateFlag[] = "--elevated-driverupdate";
 
 struct DriverUpdate {
   std::string title;              // trimmed
@@ -79,26 +79,36 @@ DriverUpdateSearch search_driver_updates();
 // The command's body. Elevated, installs here (no restore point, no audit entry). Otherwise an
 // empty list answers all zeros without a prompt; else, holding this process's claim on the
 // hand-over file from before the launch until it was read and deleted (so a second install
-// waits for the first), it removes a stale outcome file, runs the elevated instance, reads the
-// file, deletes it and parses it. Errors: "could not resolve the app data folder: <cause>", the
-// launcher's text, "the elevated install left no result: <cause>", "unreadable install result:
-// <cause>".
-[[nodiscard]] Result<InstallOutcome> install_driver_updates(const host::AppHandle& app,
+// waits for the first), it removes a stale outcome file, creates the data folder when missing,
+// runs the elevated instance, reads the file, deletes it and parses it. Errors: "could not
+// resolve the app data folder: <cause>", the system's text when the folder cannot be created,
+// the launcher's text, "the elevated install left no result: <cause>", "unreadable install
+// result: <cause>".
+[[nodiscard]] Result<InstallOutcome> install_driver_updates(host::AppHandle& app,
                                                             const std::vector<std::string>& titles,
                                                             const ElevationAccess& elevation = {});
 
-// The elevated operation's work: decodes the payload ("unreadable driver update payload: ",
-// "driver update payload not utf-8: ", "driver update payload not json: "), installs, and
-// writes the outcome file into `data_dir` (created when missing) as a new file, never through
-// a link standing at its name. Writes nothing when the installation fails.
+// The titles of the elevated operation's payload. Errors: "unreadable driver update payload: ",
+// "driver update payload not utf-8: ", "driver update payload not json: ", each with the cause.
+[[nodiscard]] Result<std::vector<std::string>> parse_driver_update_payload(std::string_view payload);
+
+// The elevated operation's work: decodes the payload, installs, and writes the outcome file
+// into `data_dir` (created when missing) as a new file, never through a link standing at its
+// name. Writes nothing when the installation fails.
 [[nodiscard]] Status install_driver_updates_elevated(const std::filesystem::path& data_dir,
                                                      const std::string& payload);
+
+// The elevated instance's row of `--elevated-driverupdate`: install_driver_updates_elevated in
+// the data folder, with the "driver-update" entry on "windows-update" between the install and
+// the outcome file.
+ElevatedOperation driver_update_row();
 
 // Compact JSON forms, keys in record order.
 Json serialize_driver_update_search(const DriverUpdateSearch& search);
 Json serialize_install_outcome(const InstallOutcome& outcome);
 
-// The hand-over file's record, all three keys required.
+// The hand-over file's record, all three keys required: as a value and as the file's text.
+[[nodiscard]] JsonResult<InstallOutcome> deserialize_install_outcome(const JsonValue& value);
 [[nodiscard]] JsonResult<InstallOutcome> parse_install_outcome(std::string_view text);
 
 }  // namespace zintrel

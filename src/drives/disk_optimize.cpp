@@ -1,13 +1,9 @@
 #include "drives/disk_optimize.h"
 
-#include "audit/audit_log.h"
 #include "drives/drive_designator.h"
 #include "drives/drive_list.h"
 #include "drives/tool_text.h"
-#include "handover/elevated_handover.h"
-#include "handover/handover_file.h"
-#include "paths/data_dir.h"
-#include "platform/files.h"
+#include "handover/elevated_job.h"
 #include "system_tools/tool_runner.h"
 
 namespace zintrel {
@@ -50,49 +46,36 @@ Result<DiskOptResult> optimize_drive(std::string_view designator) {
                        last_output_line(output->stdout_bytes).value_or("Optimization complete.")};
 }
 
-Result<std::filesystem::path> disk_opt_result_path(const host::AppHandle& app) {
-  auto folder = app_data_dir(app);
-  if (!folder.ok()) return Fail(std::move(folder).error());
-  if (auto made = platform::create_directories(*folder); !made.ok()) {
-    return Fail(made.error().text());
-  }
-  return *folder / kDiskOptResultFileName;
+namespace {
+
+std::string designator_text(const std::string& designator) { return designator; }
+
+Result<DiskOptResult> optimize_designated_drive(const std::string& designator,
+                                                const ProgressSink<NoProgress>&) {
+  return optimize_drive(designator);
 }
 
-Status write_disk_opt_result(const std::filesystem::path& data_dir, const DiskOptResult& result) {
-  auto text = write_json(serialize_disk_opt_result(result), JsonLayout::compact);
-  if (!text.ok()) return Fail(text.error());
-  return write_handover_file(data_dir / kDiskOptResultFileName, *text);
-}
+constexpr ElevatedJob<std::string, DiskOptResult> kDiskOptimizeJob{
+    .flag = "--elevated-diskopt",
+    .parse_payload = parse_drive_designator,
+    .payload_text = designator_text,
+    .work = optimize_designated_drive,
+    .serialize = serialize_disk_opt_result,
+    .deserialize = deserialize_disk_opt_result,
+    .result_file_name = kDiskOptResultFileName,
+    .progress = std::nullopt,
+    .audit = JobAudit{"disk-optimize"},
+};
+
+}  // namespace
 
 Result<DiskOptResult> optimize_disk(host::AppHandle& app, std::string_view drive,
                                     const ElevationAccess& elevation) {
   auto designator = parse_drive_designator(drive);
   if (!designator.ok()) return Fail(std::move(designator).error());
-  if (elevation.is_elevated()) {
-    auto result = optimize_drive(*designator);
-    append_audit_entry("disk-optimize", *designator, result.ok(),
-                       result.ok() ? std::nullopt : std::optional<std::string>(result.error()));
-    return result;
-  }
-  // The path first: a result that could not be read back is not worth an elevated run.
-  auto path = disk_opt_result_path(app);
-  if (!path.ok()) return Fail(std::move(path).error());
-  auto text = run_with_handover(app, elevation.launch,
-                                {{"--elevated-diskopt", *designator}, *path, std::nullopt});
-  if (!text.ok()) return Fail(std::move(text).error());
-  return parse_handover_record(*text, deserialize_disk_opt_result);
+  return run_job(app, elevation, kDiskOptimizeJob, *designator);
 }
 
-ElevatedWorkOutcome run_elevated_diskopt(const ElevatedRunContext& context,
-                                         const std::string& payload) {
-  auto designator = parse_drive_designator(payload);
-  if (!designator.ok()) return {Fail(std::move(designator).error()), {}};
-  auto result = optimize_drive(*designator);
-  if (!result.ok()) return {Fail(std::move(result).error()), {}};
-  return {Ok(), [data_dir = context.data_dir, result = std::move(*result)] {
-            return write_disk_opt_result(data_dir, result);
-          }};
-}
+ElevatedOperation disk_optimize_row() { return elevated_row(kDiskOptimizeJob); }
 
 }  // namespace zintrel

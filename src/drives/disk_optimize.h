@@ -5,7 +5,6 @@
 // as well).
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -41,26 +40,18 @@ std::vector<std::string> defrag_optimize_drive_arguments(std::string_view design
 // output when that is empty.
 [[nodiscard]] Result<DiskOptResult> optimize_drive(std::string_view designator);
 
-// `last_diskopt_result.json` in the host's data folder, the folder created when missing.
-[[nodiscard]] Result<std::filesystem::path> disk_opt_result_path(const host::AppHandle& app);
-
-// Elevated side: writes the result as compact JSON over `last_diskopt_result.json` in
-// `data_dir`, never through a link planted there.
-[[nodiscard]] Status write_disk_opt_result(const std::filesystem::path& data_dir,
-                                           const DiskOptResult& result);
-
 // The command's body. Normalises `drive` (its error is the answer, before anything runs). When
 // elevated: optimize_drive here and the "disk-optimize" audit entry. Otherwise one elevated
 // instance `--elevated-diskopt <designator>`, whose result file is read, deleted and parsed;
-// the launcher's text, the read error or the JSON reader's text is the answer when that fails.
-// An optimisation started while another command of this process uses the result file waits
-// for it, so each reads its own result.
+// the data folder's error, the launcher's text, the read error or the JSON reader's text is the
+// answer when that fails. An optimisation started while another command of this process uses
+// the result file waits for it, so each reads its own result.
 [[nodiscard]] Result<DiskOptResult> optimize_disk(host::AppHandle& app, std::string_view drive,
                                                   const ElevationAccess& elevation = {});
 
-// The work of `--elevated-diskopt`: the payload normalised, the drive optimised and, on success,
-// the result file to write.
-ElevatedWorkOutcome run_elevated_diskopt(const ElevatedRunContext& context,
-                                         const std::string& payload);
+// The elevated instance's row of `--elevated-diskopt`: the payload normalised, the drive
+// optimised, the "disk-optimize" entry with the designator as its target and, on success, the
+// result written as compact JSON over `last_diskopt_result.json` in the data folder.
+ElevatedOperation disk_optimize_row();
 
 }  // namespace zintrel

@@ -23,9 +23,11 @@ constexpr std::uint32_t kServiceDisabled = 1058;
 
 }  // namespace
 
-bool is_elevated_action_flag(std::string_view text) {
-  return std::find(kElevatedActionFlags.begin(), kElevatedActionFlags.end(), text) !=
-         kElevatedActionFlags.end();
+const ElevatedOperation* find_elevated_operation(std::span<const ElevatedOperation> table,
+                                                 std::string_view flag) {
+  const auto row = std::find_if(table.begin(), table.end(),
+                                [&](const ElevatedOperation& op) { return op.flag == flag; });
+  return row == table.end() ? nullptr : &*row;
 }
 
 std::string operation_not_available(std::string_view flag) {
@@ -54,8 +56,7 @@ Status run_elevated_operation(const ElevatedOperation& operation, const Elevated
   ElevatedWorkOutcome work = operation.run(context, payload);
   if (operation.audit_action) {
     const std::string target(operation.audit_target.value_or(payload));
-    append_audit_entry(std::string(*operation.audit_action), target, work.result.ok(),
-                       work.result.ok() ? std::nullopt : std::optional<std::string>(work.result.error()));
+    append_audit_entry(std::string(*operation.audit_action), target, work.result);
   }
   if (!work.result.ok()) return work.result;
   // A result file that cannot be written fails the run although the entry says success: the
@@ -91,12 +92,10 @@ void run_elevated_action(const std::string& flag, const std::string& payload,
 
   // The restore point never stops the run; its outcome is only audited.
   const Status restore_point = create_restore_point();
-  append_audit_entry("restore-point", "system", restore_point.ok(),
-                     restore_point.ok() ? std::nullopt : std::optional<std::string>(restore_point.error()));
+  append_audit_entry("restore-point", "system", restore_point);
 
-  const auto row = std::find_if(table.begin(), table.end(),
-                                [&](const ElevatedOperation& op) { return op.flag == flag; });
-  if (row == table.end()) end_with(Fail(operation_not_available(flag)));
+  const ElevatedOperation* row = find_elevated_operation(table, flag);
+  if (row == nullptr) end_with(Fail(operation_not_available(flag)));
   end_with(run_elevated_operation(*row, context, payload));
 }
 

@@ -5,7 +5,6 @@
 // launching process; what the operation has to report it leaves in the audit log or a file.
 #pragma once
 
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -16,18 +15,6 @@
 #include "common/result.h"
 
 namespace zintrel {
-
-inline constexpr std::array<std::string_view, 17> kElevatedActionFlags = {
-    "--elevated-task",          "--elevated-apply",         "--elevated-repair",
-    "--elevated-cleanup",       "--elevated-startup",       "--elevated-diskopt",
-    "--elevated-rollback",      "--elevated-gpupower",      "--elevated-apply-many",
-    "--elevated-cleanup-sel",   "--elevated-memorypurge",   "--elevated-drift-watch",
-    "--elevated-driverupdate",  "--elevated-securedefrag",  "--elevated-session-apply",
-    "--elevated-rollback-many", "--elevated-session-rollback",
-};
-
-// Byte-for-byte comparison: no trimming, no prefix match, case-sensitive.
-bool is_elevated_action_flag(std::string_view text);
 
 // Where an operation works: the data folder from APPDATA and the rollback store in it.
 struct ElevatedRunContext {
@@ -42,7 +29,8 @@ struct ElevatedWorkOutcome {
   std::function<Status()> write_result_file;
 };
 
-// One row of the operation table.
+// One row of the operation table. The feature that launches the instance with a flag makes its
+// row, so that the flag is written once.
 struct ElevatedOperation {
   std::string_view flag;
   // The entry the instance itself appends after the work; nullopt where the work records its
@@ -53,6 +41,11 @@ struct ElevatedOperation {
   // Parses the payload where the row has a payload form, then does the work.
   std::function<ElevatedWorkOutcome(const ElevatedRunContext&, const std::string& payload)> run;
 };
+
+// The row of `table` whose flag is `flag`, compared byte for byte (no trimming, no prefix match,
+// case-sensitive); nullptr when there is none.
+const ElevatedOperation* find_elevated_operation(std::span<const ElevatedOperation> table,
+                                                 std::string_view flag);
 
 // The text of a row whose work is not part of this version.
 std::string operation_not_available(std::string_view flag);

@@ -26,7 +26,7 @@ Result<std::string> run_with_handover(host::AppHandle& app, const ElevatedLaunch
   if (!launched.ok()) return Fail(launched.error());
 
   auto text = read_handover_file(run.result_path);
-  if (!text.ok()) return text;
+  if (!text.ok()) return Fail(std::string(run.read_error_prefix) + text.error());
   remove_handover_file(run.result_path);
   if (run.progress) remove_handover_file(run.progress->path);
   return text;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/json_read.h"
 #include "common/result.h"
@@ -22,14 +23,16 @@ struct HandoverRun {
   ElevatedAction action;
   std::filesystem::path result_path;
   std::optional<ProgressFeed> progress;
+  // Put before the read error of a result file that cannot be read.
+  std::string_view read_error_prefix;
 };
 
 // In this order: takes the claim on the result file (waiting for another command of this
 // process that uses it); removes a result and a progress file left from before; creates the
 // result file's folder when missing (its failure is the system's text); starts the
 // progress poller; launches the instance and waits; stops and joins the poller. A failed launch
-// gives the launcher's text, and a result file that cannot be read its read error, both files
-// then left as they are. Otherwise deletes the result file, then the progress file, and gives
+// gives the launcher's text, and a result file that cannot be read its read error after the
+// run's prefix, both files then left as they are. Otherwise deletes the result file, then the progress file, and gives
 // the result text for the caller to parse. The claim is released on return.
 [[nodiscard]] Result<std::string> run_with_handover(host::AppHandle& app,
                                                     const ElevatedLaunch& launch,

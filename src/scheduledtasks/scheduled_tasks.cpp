@@ -99,8 +99,7 @@ Status set_scheduled_task_enabled(std::string_view path, bool enabled,
       result = Fail(result.error() + "; administrator retry failed: " + retry.error());
     }
   }
-  append_audit_entry("scheduled-task-change", std::string(path), result.ok(),
-                     result.ok() ? std::nullopt : std::optional<std::string>(result.error()));
+  append_audit_entry("scheduled-task-change", std::string(path), result);
   return result;
 }
 
@@ -112,6 +111,13 @@ Status change_scheduled_task_elevated(const std::string& payload) {
   const std::string path = payload.substr(bar + 1);
   if (!is_manageable_task(path)) return Fail(kManagedByWindows);
   return change_task(path, payload.compare(0, bar, "1") == 0);
+}
+
+ElevatedOperation scheduled_task_change_row() {
+  return {kTaskChangeFlag, "scheduled-task-change", std::nullopt,
+          [](const ElevatedRunContext&, const std::string& payload) {
+            return ElevatedWorkOutcome{change_scheduled_task_elevated(payload), {}};
+          }};
 }
 
 }  // namespace zintrel

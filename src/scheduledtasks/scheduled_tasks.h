@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "elevation/elevated_action.h"
 #include "elevation/elevation_access.h"
 #include "scheduledtasks/task_xml.h"
 #include "update_watch/drift_watch_task.h"
@@ -42,5 +43,9 @@ std::vector<ScheduledTaskEntry> list_scheduled_tasks();
 // The elevated operation on "<flag>|<path>": "1" enables, anything else disables. Errors:
 // "invalid scheduled task payload", "that task is managed by Windows", schtasks' text.
 [[nodiscard]] Status change_scheduled_task_elevated(const std::string& payload);
+
+// The elevated instance's row of `--elevated-task`: change_scheduled_task_elevated, then the
+// "scheduled-task-change" entry on the payload.
+ElevatedOperation scheduled_task_change_row();
 
 }  // namespace zintrel

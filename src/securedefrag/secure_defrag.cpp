@@ -1,12 +1,9 @@
 #include "securedefrag/secure_defrag.h"
 
-#include "audit/audit_log.h"
 #include "common/unicode_props.h"
 #include "drives/disk_optimize.h"
 #include "drives/drive_designator.h"
 #include "drives/drive_list.h"
-#include "handover/elevated_handover.h"
-#include "handover/handover_file.h"
 #include "paths/data_dir.h"
 #include "system_tools/tool_output.h"
 #include "system_tools/tool_runner.h"
@@ -83,35 +80,30 @@ Result<DefragOutcome> run_secure_defrag(std::string_view drive, const DefragSink
                        std::move(*analysis)};
 }
 
-Result<DefragOutcome> secure_defrag_elevated(std::string_view drive,
-                                             const std::filesystem::path& progress_path) {
-  return run_secure_defrag(drive, [&progress_path](const DefragProgress& progress) {
-    write_defrag_progress(progress_path, progress);
-  });
+namespace {
+
+std::string designator_text(const std::string& designator) { return designator; }
+
+Result<DefragOutcome> defrag_designated_drive(const std::string& designator,
+                                              const DefragSink& sink) {
+  return run_secure_defrag(designator, sink);
 }
 
-Result<DefragOutcome> secure_defrag_in_process(std::string_view drive, host::AppHandle& app) {
-  return run_secure_defrag(drive, [&app](const DefragProgress& progress) {
-    auto payload = write_json(serialize_defrag_progress(progress), JsonLayout::compact);
-    if (payload.ok()) app.emit(kDefragProgressEvent, std::move(*payload));
-  });
-}
+constexpr ElevatedJob<std::string, DefragOutcome, DefragProgress> kSecureDefragJob{
+    .flag = "--elevated-securedefrag",
+    .parse_payload = parse_drive_designator,
+    .payload_text = designator_text,
+    .work = defrag_designated_drive,
+    .serialize = serialize_defrag_outcome,
+    .deserialize = deserialize_defrag_outcome,
+    .result_file_name = kDiskOptResultFileName,
+    .progress = JobProgress<DefragProgress>{kDefragProgressFileName, kDefragProgressEvent,
+                                            serialize_defrag_progress,
+                                            deserialize_defrag_progress},
+    .audit = JobAudit{"secure-defrag"},
+};
 
-void write_defrag_progress(const std::filesystem::path& path, const DefragProgress& progress) {
-  auto text = write_json(serialize_defrag_progress(progress), JsonLayout::compact);
-  if (text.ok()) (void)write_handover_file(path, *text);
-}
-
-Status write_defrag_outcome(const std::filesystem::path& data_dir, const DefragOutcome& outcome) {
-  auto text = write_json(serialize_defrag_outcome(outcome), JsonLayout::compact);
-  if (!text.ok()) return Fail(text.error());
-  return write_handover_file(data_dir / kDiskOptResultFileName, *text);
-}
-
-ProgressFeed defrag_progress_feed(const std::filesystem::path& path) {
-  return {path, kDefragProgressEvent,
-          progress_parser(deserialize_defrag_progress, serialize_defrag_progress)};
-}
+}  // namespace
 
 Result<DefragOutcome> secure_defrag(host::AppHandle& app, std::string_view drive,
                                     const ElevationAccess& elevation) {
@@ -119,32 +111,9 @@ Result<DefragOutcome> secure_defrag(host::AppHandle& app, std::string_view drive
   if (!data_dir.ok()) return Fail(std::move(data_dir).error());
   auto designator = parse_drive_designator(drive);
   if (!designator.ok()) return Fail(std::move(designator).error());
-  if (elevation.is_elevated()) {
-    auto outcome = secure_defrag_in_process(*designator, app);
-    append_audit_entry("secure-defrag", *designator, outcome.ok(),
-                       outcome.ok() ? std::nullopt : std::optional<std::string>(outcome.error()));
-    return outcome;
-  }
-  auto result_path = disk_opt_result_path(app);
-  if (!result_path.ok()) return Fail(std::move(result_path).error());
-  auto text = run_with_handover(
-      app, elevation.launch,
-      {{"--elevated-securedefrag", *designator},
-       *result_path,
-       defrag_progress_feed(result_path->parent_path() / kDefragProgressFileName)});
-  if (!text.ok()) return Fail(std::move(text).error());
-  return parse_handover_record(*text, deserialize_defrag_outcome);
+  return run_job(app, elevation, kSecureDefragJob, *designator);
 }
 
-ElevatedWorkOutcome run_elevated_securedefrag(const ElevatedRunContext& context,
-                                              const std::string& payload) {
-  auto designator = parse_drive_designator(payload);
-  if (!designator.ok()) return {Fail(std::move(designator).error()), {}};
-  auto outcome = secure_defrag_elevated(*designator, context.data_dir / kDefragProgressFileName);
-  if (!outcome.ok()) return {Fail(std::move(outcome).error()), {}};
-  return {Ok(), [data_dir = context.data_dir, outcome = std::move(*outcome)] {
-            return write_defrag_outcome(data_dir, outcome);
-          }};
-}
+ElevatedOperation secure_defrag_row() { return elevated_row(kSecureDefragJob); }
 
 }  // namespace zintrel

@@ -6,8 +6,6 @@
 // hands its outcome back through `last_diskopt_result.json`.
 #pragma once
 
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +13,7 @@
 #include "common/result.h"
 #include "elevation/elevated_action.h"
 #include "elevation/elevation_access.h"
-#include "handover/progress_poller.h"
+#include "handover/elevated_job.h"
 #include "host/app_host.h"
 #include "securedefrag/defrag_records.h"
 #include "system_tools/output_segments.h"
@@ -26,7 +24,7 @@ inline constexpr char kDefragProgressFileName[] = "defrag_progress.json";
 inline constexpr char kDefragProgressEvent[] = "secure-defrag-progress";
 
 // Where the progress records of one run go: the progress file or the pages.
-using DefragSink = std::function<void(const DefragProgress&)>;
+using DefragSink = ProgressSink<DefragProgress>;
 
 // The designator, "/A", "/V".
 std::vector<std::string> defrag_analysis_arguments(std::string_view drive);
@@ -57,37 +55,20 @@ std::vector<std::string> defrag_optimize_arguments(std::string_view drive,
 [[nodiscard]] Result<DefragOutcome> run_secure_defrag(std::string_view drive,
                                                       const DefragSink& sink);
 
-// The run with the file sink (the elevated instance) and with the event sink (in process).
-[[nodiscard]] Result<DefragOutcome> secure_defrag_elevated(
-    std::string_view drive, const std::filesystem::path& progress_path);
-[[nodiscard]] Result<DefragOutcome> secure_defrag_in_process(std::string_view drive,
-                                                             host::AppHandle& app);
-
-// Writes the record over the progress file, never through a link planted there; a failure is
-// dropped and the run goes on.
-void write_defrag_progress(const std::filesystem::path& path, const DefragProgress& progress);
-
-// Elevated side: writes the outcome as compact JSON over `last_diskopt_result.json` in
-// `data_dir`, never through a link planted there.
-[[nodiscard]] Status write_defrag_outcome(const std::filesystem::path& data_dir,
-                                          const DefragOutcome& outcome);
-
-// What the poller forwards: each new content of the progress file that reads as a
-// DefragProgress, as "secure-defrag-progress".
-ProgressFeed defrag_progress_feed(const std::filesystem::path& path);
-
 // The command's body. Errors before anything runs: "could not resolve the app data folder: "
-// and the cause, "invalid drive designator: " and the input. When elevated: the run in process
-// and the "secure-defrag" audit entry. Otherwise one elevated instance `--elevated-securedefrag
-// <designator>` with the progress poller; the launcher's text, the result file's read error or
-// the JSON reader's text is the answer when that fails. A disk optimisation started meanwhile
-// waits for the result file until this run has read and deleted it.
+// and the cause, "invalid drive designator: " and the input. When elevated: the run in process,
+// its records sent as "secure-defrag-progress", and the "secure-defrag" audit entry. Otherwise
+// one elevated instance `--elevated-securedefrag <designator>` with the progress poller; the
+// launcher's text, the result file's read error or the JSON reader's text is the answer when
+// that fails. A disk optimisation started meanwhile waits for the result file until this run
+// has read and deleted it.
 [[nodiscard]] Result<DefragOutcome> secure_defrag(host::AppHandle& app, std::string_view drive,
                                                   const ElevationAccess& elevation = {});
 
-// The work of `--elevated-securedefrag`: the payload normalised, the run with the progress file
-// of the instance's data folder and, on success, the outcome file to write.
-ElevatedWorkOutcome run_elevated_securedefrag(const ElevatedRunContext& context,
-                                              const std::string& payload);
+// The elevated instance's row of `--elevated-securedefrag`: the payload normalised, the run
+// rewriting `defrag_progress.json` of the data folder with each record, the "secure-defrag"
+// entry with the designator as its target and, on success, the outcome written as compact JSON
+// over `last_diskopt_result.json` there.
+ElevatedOperation secure_defrag_row();
 
 }  // namespace zintrel

@@ -235,8 +235,7 @@ Status set_startup_enabled(std::string_view scope, std::string_view location,
                                                      std::string(name)});
   }
   Status written = write_startup_approved(scope, location, name, enabled);
-  append_audit_entry("startup-change", std::string(name), written.ok(),
-                     written.ok() ? std::nullopt : std::optional<std::string>(written.error()));
+  append_audit_entry("startup-change", std::string(name), written);
   return written;
 }
 
@@ -254,6 +253,13 @@ Status change_startup_item_elevated(const std::string& payload) {
   }
   if (!is_known_location(parts[1])) return Fail("invalid startup location");
   return write_startup_approved(parts[0], parts[1], rest, parts[2] == "1");
+}
+
+ElevatedOperation startup_change_row() {
+  return {kStartupChangeFlag, "startup-change", std::nullopt,
+          [](const ElevatedRunContext&, const std::string& payload) {
+            return ElevatedWorkOutcome{change_startup_item_elevated(payload), {}};
+          }};
 }
 
 }  // namespace zintrel

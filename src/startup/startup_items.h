@@ -12,6 +12,7 @@
 
 #include "common/json_write.h"
 #include "common/result.h"
+#include "elevation/elevated_action.h"
 #include "elevation/elevation_access.h"
 #include "platform/registry.h"
 
@@ -78,5 +79,9 @@ std::vector<std::uint8_t> startup_approved_bytes(bool enabled, std::uint64_t uni
 // writes the state. Errors: "invalid startup payload", "invalid startup location" and those of
 // write_startup_approved.
 [[nodiscard]] Status change_startup_item_elevated(const std::string& payload);
+
+// The elevated instance's row of `--elevated-startup`: change_startup_item_elevated, then the
+// "startup-change" entry on the payload.
+ElevatedOperation startup_change_row();
 
 }  // namespace zintrel

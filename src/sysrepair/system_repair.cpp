@@ -2,9 +2,6 @@
 
 #include <atomic>
 
-#include "audit/audit_log.h"
-#include "handover/elevated_handover.h"
-#include "handover/handover_file.h"
 #include "paths/data_dir.h"
 #include "sysrepair/repair_output.h"
 #include "system_tools/tool_runner.h"
@@ -24,6 +21,26 @@ class RepairRunningClaim {
   ~RepairRunningClaim() { REPAIR_RUNNING.exchange(false); }
   RepairRunningClaim(const RepairRunningClaim&) = delete;
   RepairRunningClaim& operator=(const RepairRunningClaim&) = delete;
+};
+
+std::string job_text(const RepairJob& job) { return std::string(repair_job_word(job)); }
+
+Result<RepairOutcome> run_parsed_job(const RepairJob& job, const RepairPublish& publish) {
+  return run_repair_job(job, publish);
+}
+
+constexpr ElevatedJob<RepairJob, RepairOutcome, RepairProgress> kSystemRepairJob{
+    .flag = "--elevated-repair",
+    .parse_payload = parse_repair_job,
+    .payload_text = job_text,
+    .work = run_parsed_job,
+    .serialize = serialize_repair_outcome,
+    .deserialize = deserialize_repair_outcome,
+    .result_file_name = kRepairResultFileName,
+    .progress = JobProgress<RepairProgress>{kRepairProgressFileName, kRepairProgressEvent,
+                                            serialize_repair_progress,
+                                            deserialize_repair_progress},
+    .audit = JobAudit{"system-repair"},
 };
 
 }  // namespace
@@ -95,36 +112,6 @@ Result<RepairOutcome> run_repair_job(RepairJob job, const RepairPublish& publish
                           });
 }
 
-Result<RepairOutcome> run_repair_job_elevated(RepairJob job,
-                                              const std::filesystem::path& progress_path) {
-  return run_repair_job(job, [&progress_path](const RepairProgress& progress) {
-    write_repair_progress(progress_path, progress);
-  });
-}
-
-Result<RepairOutcome> run_repair_job_in_process(RepairJob job, host::AppHandle& app) {
-  return run_repair_job(job, [&app](const RepairProgress& progress) {
-    auto payload = write_json(serialize_repair_progress(progress), JsonLayout::compact);
-    if (payload.ok()) app.emit(kRepairProgressEvent, std::move(*payload));
-  });
-}
-
-void write_repair_progress(const std::filesystem::path& path, const RepairProgress& progress) {
-  auto text = write_json(serialize_repair_progress(progress), JsonLayout::compact);
-  if (text.ok()) (void)write_handover_file(path, *text);
-}
-
-Status write_repair_outcome(const std::filesystem::path& data_dir, const RepairOutcome& outcome) {
-  auto text = write_json(serialize_repair_outcome(outcome), JsonLayout::compact);
-  if (!text.ok()) return Fail(text.error());
-  return write_handover_file(data_dir / kRepairResultFileName, *text);
-}
-
-ProgressFeed repair_progress_feed(const std::filesystem::path& path) {
-  return {path, kRepairProgressEvent,
-          progress_parser(deserialize_repair_progress, serialize_repair_progress)};
-}
-
 bool is_repair_running() { return REPAIR_RUNNING.load(); }
 
 Result<RepairOutcome> run_system_repair(host::AppHandle& app, std::string_view job,
@@ -135,30 +122,9 @@ Result<RepairOutcome> run_system_repair(host::AppHandle& app, std::string_view j
   if (!parsed.ok()) return Fail(std::move(parsed).error());
   if (REPAIR_RUNNING.exchange(true)) return Fail("a system repair is already running");
   const RepairRunningClaim claim;
-
-  if (elevation.is_elevated()) {
-    auto outcome = run_repair_job_in_process(*parsed, app);
-    append_audit_entry("system-repair", std::string(job), outcome.ok(),
-                       outcome.ok() ? std::nullopt : std::optional<std::string>(outcome.error()));
-    return outcome;
-  }
-  auto text = run_with_handover(app, elevation.launch,
-                                {{"--elevated-repair", std::string(job)},
-                                 *data_dir / kRepairResultFileName,
-                                 repair_progress_feed(*data_dir / kRepairProgressFileName)});
-  if (!text.ok()) return Fail(std::move(text).error());
-  return parse_handover_record(*text, deserialize_repair_outcome);
+  return run_job(app, elevation, kSystemRepairJob, *parsed);
 }
 
-ElevatedWorkOutcome run_elevated_repair(const ElevatedRunContext& context,
-                                        const std::string& payload) {
-  auto job = parse_repair_job(payload);
-  if (!job.ok()) return {Fail(std::move(job).error()), {}};
-  auto outcome = run_repair_job_elevated(*job, context.data_dir / kRepairProgressFileName);
-  if (!outcome.ok()) return {Fail(std::move(outcome).error()), {}};
-  return {Ok(), [data_dir = context.data_dir, outcome = std::move(*outcome)] {
-            return write_repair_outcome(data_dir, outcome);
-          }};
-}
+ElevatedOperation system_repair_row() { return elevated_row(kSystemRepairJob); }
 
 }  // namespace zintrel

@@ -5,7 +5,6 @@
 // the same events, and that leaves its outcome in `last_repair_result.json`.
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,7 +12,7 @@
 #include "common/result.h"
 #include "elevation/elevated_action.h"
 #include "elevation/elevation_access.h"
-#include "handover/progress_poller.h"
+#include "handover/elevated_job.h"
 #include "host/app_host.h"
 #include "sysrepair/repair_job.h"
 #include "sysrepair/repair_records.h"
@@ -25,7 +24,7 @@ inline constexpr char kRepairResultFileName[] = "last_repair_result.json";
 inline constexpr char kRepairProgressEvent[] = "system-repair-progress";
 
 // Where a job's progress messages go: the progress file or the pages.
-using RepairPublish = std::function<void(const RepairProgress&)>;
+using RepairPublish = ProgressSink<RepairProgress>;
 
 // What one step that ran to its end gave: the tool's exit code and its tail.
 struct StepRun {
@@ -55,39 +54,22 @@ using StepRunner = std::function<Result<StepRun>(const RepairStep& step, std::ui
 // The job with the tools, publishing through `publish`.
 [[nodiscard]] Result<RepairOutcome> run_repair_job(RepairJob job, const RepairPublish& publish);
 
-// The job with the file sink (the elevated instance) and with the event sink (in process).
-[[nodiscard]] Result<RepairOutcome> run_repair_job_elevated(
-    RepairJob job, const std::filesystem::path& progress_path);
-[[nodiscard]] Result<RepairOutcome> run_repair_job_in_process(RepairJob job, host::AppHandle& app);
-
-// Writes the message over the progress file, never through a link planted there; failures are
-// ignored.
-void write_repair_progress(const std::filesystem::path& path, const RepairProgress& progress);
-
-// Elevated side: writes the outcome as compact JSON to `last_repair_result.json` in `data_dir`,
-// never through a link planted there.
-[[nodiscard]] Status write_repair_outcome(const std::filesystem::path& data_dir,
-                                          const RepairOutcome& outcome);
-
-// What the poller forwards: each new content of the progress file that reads as a
-// RepairProgress, as "system-repair-progress".
-ProgressFeed repair_progress_feed(const std::filesystem::path& path);
-
 // Whether run_system_repair is running a job in this process now.
 bool is_repair_running();
 
 // The command's body. Errors before anything runs: "could not resolve the app data folder: "
 // and the cause, "unknown repair job: " and the word, and "a system repair is already running"
-// while another call runs a job (which goes on undisturbed). When elevated: the job in process
-// and the "system-repair" audit entry. Otherwise one elevated instance `--elevated-repair <job>`
-// with the progress poller; the launcher's text, the result file's read error or the JSON
-// reader's text is the answer when that fails.
+// while another call runs a job (which goes on undisturbed). When elevated: the job in process,
+// each message sent as "system-repair-progress", and the "system-repair" audit entry. Otherwise
+// one elevated instance `--elevated-repair <job>` with the progress poller; the launcher's text,
+// the result file's read error or the JSON reader's text is the answer when that fails.
 [[nodiscard]] Result<RepairOutcome> run_system_repair(host::AppHandle& app, std::string_view job,
                                                       const ElevationAccess& elevation = {});
 
-// The work of `--elevated-repair`: the job word parsed, the job run with the progress file of
-// the instance's data folder and, on success, the outcome file to write.
-ElevatedWorkOutcome run_elevated_repair(const ElevatedRunContext& context,
-                                        const std::string& payload);
+// The elevated instance's row of `--elevated-repair`: the job word parsed, the job run
+// rewriting `repair_progress.json` of the data folder with each message, the "system-repair"
+// entry with the word as its target and, on success, the outcome written as compact JSON to
+// `last_repair_result.json` there.
+ElevatedOperation system_repair_row();
 
 }  // namespace zintrel

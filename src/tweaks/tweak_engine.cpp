@@ -104,9 +104,13 @@ TweakOutcome dispatch_rollback(std::string_view id, const fs::path& store_path) 
 }
 
 void audit(const char* action, std::string_view id, const TweakOutcome& outcome) {
-  append_audit_entry(action, std::string(id), outcome.ok(),
-                     outcome.ok() ? std::nullopt : std::optional<std::string>(outcome.error()));
+  append_audit_entry(action, std::string(id), outcome);
 }
+
+constexpr char kApplyFlag[] = "--elevated-apply";
+constexpr char kRollbackFlag[] = "--elevated-rollback";
+constexpr char kApplyManyFlag[] = "--elevated-apply-many";
+constexpr char kRollbackManyFlag[] = "--elevated-rollback-many";
 
 using PerTweak = TweakOutcome (*)(std::string_view id, const fs::path& store_path);
 
@@ -197,24 +201,58 @@ TweakBatch split_tweak_batch(const std::vector<std::string>& ids) {
 
 Status apply_tweak(const host::AppHandle& app, std::string_view id,
                    const ElevationAccess& elevation) {
-  return run_one(app, id, elevation, apply_tweak_by_id, "--elevated-apply");
+  return run_one(app, id, elevation, apply_tweak_by_id, kApplyFlag);
 }
 
 Status rollback_tweak(const host::AppHandle& app, std::string_view id,
                       const ElevationAccess& elevation) {
-  return run_one(app, id, elevation, rollback_tweak_by_id, "--elevated-rollback");
+  return run_one(app, id, elevation, rollback_tweak_by_id, kRollbackFlag);
 }
 
 Result<std::vector<std::string>> apply_tweaks(const host::AppHandle& app,
                                               const std::vector<std::string>& ids,
                                               const ElevationAccess& elevation) {
-  return run_batch(app, ids, elevation, apply_tweak_by_id, "--elevated-apply-many");
+  return run_batch(app, ids, elevation, apply_tweak_by_id, kApplyManyFlag);
 }
 
 Result<std::vector<std::string>> rollback_tweaks(const host::AppHandle& app,
                                                  const std::vector<std::string>& ids,
                                                  const ElevationAccess& elevation) {
-  return run_batch(app, ids, elevation, rollback_tweak_by_id, "--elevated-rollback-many");
+  return run_batch(app, ids, elevation, rollback_tweak_by_id, kRollbackManyFlag);
+}
+
+ElevatedOperation tweak_apply_row() {
+  return {kApplyFlag, std::nullopt, std::nullopt,
+          [](const ElevatedRunContext& context, const std::string& id) {
+            return ElevatedWorkOutcome{apply_tweak_by_id(id, context.store_path), {}};
+          }};
+}
+
+ElevatedOperation tweak_rollback_row() {
+  return {kRollbackFlag, std::nullopt, std::nullopt,
+          [](const ElevatedRunContext& context, const std::string& id) {
+            return ElevatedWorkOutcome{rollback_tweak_by_id(id, context.store_path), {}};
+          }};
+}
+
+ElevatedOperation tweak_apply_many_row() {
+  return {kApplyManyFlag, std::nullopt, std::nullopt,
+          [](const ElevatedRunContext& context, const std::string& ids) {
+            return ElevatedWorkOutcome{for_each_listed_id(ids, [&](const std::string& id) {
+                                         return apply_tweak_by_id(id, context.store_path);
+                                       }),
+                                       {}};
+          }};
+}
+
+ElevatedOperation tweak_rollback_many_row() {
+  return {kRollbackManyFlag, std::nullopt, std::nullopt,
+          [](const ElevatedRunContext& context, const std::string& ids) {
+            return ElevatedWorkOutcome{for_each_listed_id(ids, [&](const std::string& id) {
+                                         return rollback_tweak_by_id(id, context.store_path);
+                                       }),
+                                       {}};
+          }};
 }
 
 }  // namespace zintrel

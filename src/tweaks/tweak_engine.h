@@ -15,6 +15,7 @@
 
 #include "common/data_files.h"
 #include "common/result.h"
+#include "elevation/elevated_action.h"
 #include "elevation/elevation_access.h"
 #include "elevation/launch_elevated.h"
 #include "host/app_host.h"
@@ -78,5 +79,14 @@ TweakBatch split_tweak_batch(const std::vector<std::string>& ids);
 [[nodiscard]] Result<std::vector<std::string>> rollback_tweaks(
     const host::AppHandle& app, const std::vector<std::string>& ids,
     const ElevationAccess& elevation = {});
+
+// The elevated instance's rows of the four launches above. `--elevated-apply` and
+// `--elevated-rollback` run apply_tweak_by_id and rollback_tweak_by_id on the payload as the id,
+// against the instance's store; the two batch rows run them on every id of the payload's list
+// (for_each_listed_id). No row writes an entry of its own: each tweak records its own.
+ElevatedOperation tweak_apply_row();
+ElevatedOperation tweak_rollback_row();
+ElevatedOperation tweak_apply_many_row();
+ElevatedOperation tweak_rollback_many_row();
 
 }  // namespace zintrel

@@ -71,4 +71,13 @@ Result<bool> set_drift_watch(bool enabled, const ElevationAccess& elevation) {
   return enabled;
 }
 
+ElevatedOperation drift_watch_row() {
+  return {kElevatedDriftWatchFlag, std::nullopt, std::nullopt,
+          [](const ElevatedRunContext&, const std::string& payload) {
+            const std::optional<bool> enabled = parse_drift_watch_payload(payload);
+            if (!enabled) return ElevatedWorkOutcome{Fail("invalid update watch action"), {}};
+            return ElevatedWorkOutcome{set_drift_watch_task(*enabled), {}};
+          }};
+}
+
 }  // namespace zintrel

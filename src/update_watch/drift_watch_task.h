@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "elevation/elevated_action.h"
 #include "elevation/elevation_access.h"
 
 namespace zintrel {
@@ -39,5 +40,10 @@ std::optional<bool> parse_drift_watch_payload(std::string_view payload);
 // task"), and only then audited as "update-drift-watch" "enabled"/"disabled". Gives the state
 // verified.
 [[nodiscard]] Result<bool> set_drift_watch(bool enabled, const ElevationAccess& elevation = {});
+
+// The elevated instance's row of `--elevated-drift-watch`: the payload read as above ("invalid
+// update watch action" for any other), then set_drift_watch_task. It writes no entry: the
+// launching set_drift_watch does.
+ElevatedOperation drift_watch_row();
 
 }  // namespace zintrel
