@@ -111,9 +111,8 @@ TEST_F(ProfileCommandsTest, WritingAProfileFileRefusesPathsThatNameNoPlainFile) 
   EXPECT_TRUE(fs::is_empty(files.path()));
   EXPECT_FALSE(fs::exists("relative.json"));
 
-  const std::string reading = R"({"path":")" + folder + R"(/evil\u0000.json"})";
   testing::write_text(files.path() / "evil", "{}");
-  EXPECT_EQ(call("read_profile_file", reading),
+  EXPECT_EQ(call("read_profile_file", args({{"path", cases[0].path}})),
             failure("could not open the file: The filename, directory name, or volume label "
                     "syntax is incorrect. (os error 123)"));
 }
