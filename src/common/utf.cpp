@@ -96,6 +96,14 @@ std::string path_to_utf8(const std::filesystem::path& path) {
   return std::string(u8.begin(), u8.end());
 }
 
+bool path_holds_control_character(const std::filesystem::path& path) {
+  // In UTF-8 and UTF-16 alike, a unit below 0x20 is that control character and nothing else.
+  for (const auto unit : path.native()) {
+    if (static_cast<std::uint32_t>(unit) < 0x20) return true;
+  }
+  return false;
+}
+
 }  // namespace zintrel
 
 namespace zintrel {

@@ -34,4 +34,8 @@ std::optional<std::string> utf16_to_utf8(std::u16string_view text);
 std::filesystem::path path_from_utf8(std::string_view text);
 std::string path_to_utf8(const std::filesystem::path& path);
 
+// Whether the path holds a control character (U+0000 to U+001F): no Windows file name may, and
+// a system call taking the path as NUL-terminated text would cut it at a NUL.
+bool path_holds_control_character(const std::filesystem::path& path);
+
 }  // namespace zintrel

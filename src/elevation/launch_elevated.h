@@ -19,7 +19,8 @@ struct ElevatedAction {
 // two arguments and waits for it to end, without a time limit. Exit code 0 is success; any other
 // code fails with "the elevated action exited with code <code>"; a refused launch (the prompt
 // declined included) fails with "elevation was cancelled or failed: " and the system error, and
-// nothing runs then. Only the exit code crosses back.
+// nothing runs then; so does a flag or payload holding a NUL character (code 87), which could not
+// cross whole. Only the exit code crosses back.
 [[nodiscard]] Status launch_elevated_action(const ElevatedAction& action);
 
 // The same with another copy of the program as the instance (tests start the built executable

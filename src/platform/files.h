@@ -41,6 +41,7 @@ struct EntryInfo {
   bool is_directory = false;
   bool is_link = false;  // a symbolic link, junction or other reparse point
   std::uint64_t size = 0;
+  bool is_special = false;  // a device, pipe, socket or other entry that is no file or folder
 };
 
 // An open file. Move-only; closing (destruction) releases any lock held through it.
@@ -132,7 +133,9 @@ std::filesystem::path verbatim_path(const std::filesystem::path& path);
 // Writes the bytes into a fresh temporary file beside `path` (never through a link), flushes it
 // and moves it over `path`, so that `path` holds either its earlier content or all of the new.
 // `write` puts the bytes into the open temporary file; tests pass one that fails half-way. On
-// failure the temporary file is removed.
+// failure the temporary file is removed. Only a regular file is replaced: when a link stands at
+// `path` it is refused with code 1920 (neither followed nor replaced), a folder, device, pipe or
+// socket with code 5, and nothing is written then.
 using ContentWriter = std::function<SysStatus(File& file, std::string_view bytes)>;
 [[nodiscard]] SysStatus replace_file_contents(const std::filesystem::path& path,
                                               std::string_view bytes,

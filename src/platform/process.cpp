@@ -1,7 +1,46 @@
-// The portable half of the process seam: what is built on ChildProcess alone.
+// The portable half of the process seam: the checks every start passes on both builds, and what
+// is built on ChildProcess alone.
 #include "platform/process.h"
 
+#include <string>
+#include <vector>
+
+#include "platform/error_messages.h"
+
 namespace zintrel::platform {
+namespace {
+
+constexpr std::uint32_t kInvalidParameter = 87;
+
+bool holds_nul(const std::string& text) { return text.find('\0') != std::string::npos; }
+
+bool path_holds_nul(const std::filesystem::path& path) {
+  return path.native().find(std::filesystem::path::value_type{}) !=
+         std::filesystem::path::string_type::npos;
+}
+
+// Both halves hand the system NUL-terminated texts, which would silently cut such a text short:
+// the child would run with other arguments, variables or folder than asked.
+bool request_holds_nul(const std::filesystem::path& program,
+                       const std::vector<std::string>& arguments, const SpawnOptions& options) {
+  if (path_holds_nul(program)) return true;
+  for (const std::string& argument : arguments) {
+    if (holds_nul(argument)) return true;
+  }
+  for (const auto& [name, value] : options.environment) {
+    if (holds_nul(name) || (value && holds_nul(*value))) return true;
+  }
+  return options.working_folder && path_holds_nul(*options.working_folder);
+}
+
+}  // namespace
+
+SysResult<ChildProcess> ChildProcess::spawn(const std::filesystem::path& program,
+                                            const std::vector<std::string>& arguments,
+                                            const SpawnOptions& options) {
+  if (request_holds_nul(program, arguments, options)) return Fail(windows_error(kInvalidParameter));
+  return start(program, arguments, options);
+}
 
 SysResult<ChildOutcome> run_child(const std::filesystem::path& program,
                                   const std::vector<std::string>& arguments,

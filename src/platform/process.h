@@ -46,7 +46,7 @@ struct ChildOutcome {
 };
 
 // Starts `program` with `arguments` (not including the program itself), without a console
-// window, captures both output streams and waits for it to end.
+// window, captures both output streams and waits for it to end. Fails as ChildProcess::spawn.
 [[nodiscard]] SysResult<ChildOutcome> run_child(const std::filesystem::path& program,
                                                 const std::vector<std::string>& arguments,
                                                 const ChildOptions& options = {});
@@ -119,7 +119,9 @@ class ChildProcess {
   ~ChildProcess();
 
   // Starts `program` with `arguments` (not including the program itself) without a console
-  // window and returns at once. Should it fail, no child runs and no pipe is left open.
+  // window and returns at once. Should it fail, no child runs and no pipe is left open. A
+  // program path, argument, variable name or value or working folder holding a NUL character,
+  // which no child could receive whole, is refused with code 87 before anything starts.
   [[nodiscard]] static SysResult<ChildProcess> spawn(const std::filesystem::path& program,
                                                      const std::vector<std::string>& arguments,
                                                      const SpawnOptions& options = {});
@@ -146,6 +148,11 @@ class ChildProcess {
   [[nodiscard]] SysStatus kill();
 
  private:
+  // The system's half of spawn, given a request already checked.
+  static SysResult<ChildProcess> start(const std::filesystem::path& program,
+                                       const std::vector<std::string>& arguments,
+                                       const SpawnOptions& options);
+
 #ifdef _WIN32
   void* process_ = nullptr;
 #else

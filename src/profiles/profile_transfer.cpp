@@ -4,10 +4,17 @@
 #include <utility>
 
 #include "common/utf.h"
+#include "platform/error_messages.h"
 #include "profiles/profile_files.h"
 
 namespace zintrel {
 namespace fs = std::filesystem;
+namespace {
+
+constexpr std::uint32_t kInvalidName = 123;
+constexpr std::uint32_t kBadPathname = 161;
+
+}  // namespace
 
 Json imported_profile_to_json(const ImportedProfile& imported) {
   Json json = Json::object();
@@ -39,6 +46,10 @@ Result<ImportedProfile> import_profile(std::string_view contents) {
 }
 
 Result<ImportedProfile> read_profile_file(const fs::path& given) {
+  // Cut at a NUL by the system, the path would name another file.
+  if (path_holds_control_character(given)) {
+    return Fail("could not open the file: " + platform::windows_error(kInvalidName).text());
+  }
   const fs::path path = platform::verbatim_path(given);
   auto info = platform::entry_info(path, /*follow_links=*/true);
   if (!info.ok()) return Fail("could not open the file: " + info.error().text());
@@ -63,9 +74,17 @@ Result<std::string> export_profile(const TweakProfile& profile) {
 
 Status write_profile_file(const fs::path& path, const TweakProfile& profile,
                           const platform::ContentWriter& write) {
-  // Verbatim, so that a chosen name such as CON.json is a file, not the console.
   Result<std::string> text = tweak_profile_to_pretty_json(profile);
   if (!text.ok()) return Fail(std::move(text).error());
+  // The dialogs give absolute paths: a relative one would land beside the working folder, and
+  // one holding a NUL would be cut there by the system and name another file.
+  if (path_holds_control_character(path)) {
+    return Fail("could not write the file: " + platform::windows_error(kInvalidName).text());
+  }
+  if (!path.is_absolute()) {
+    return Fail("could not write the file: " + platform::windows_error(kBadPathname).text());
+  }
+  // Verbatim, so that a chosen name such as CON.json is a file, not the console.
   if (auto written = platform::replace_file_contents(platform::verbatim_path(path), *text, write); !written.ok()) {
     return Fail("could not write the file: " + written.error().text());
   }

@@ -35,8 +35,9 @@ ImportedProfile split_profile_tweaks(TweakProfile profile);
 [[nodiscard]] Result<ImportedProfile> import_profile(std::string_view contents);
 
 // The same from a file of at most 262144 bytes, of which no more than one byte past the limit
-// is ever read. Fails with "could not open the file: ", "that file is too large to be a Zintrel
-// profile" or "could not read the file: " (also for a folder or text that is not UTF-8).
+// is ever read. Fails with "could not open the file: " (also for a path holding a control
+// character, code 123), "that file is too large to be a Zintrel profile" or "could not read the
+// file: " (also for a folder or text that is not UTF-8).
 [[nodiscard]] Result<ImportedProfile> read_profile_file(const std::filesystem::path& path);
 
 // The profile's file text (tweak_profile_to_pretty_json).
@@ -44,7 +45,8 @@ ImportedProfile split_profile_tweaks(TweakProfile profile);
 
 // Writes the file text to `path`, whose folder must exist, replacing the file whole through a
 // temporary file beside it; `write` is the test seam of that write. Fails with "could not
-// write the file: " and the I/O error.
+// write the file: " and the I/O error: code 123 for a path holding a control character, 161
+// for a relative one, and replace_file_contents' codes for what may not be replaced there.
 [[nodiscard]] Status write_profile_file(const std::filesystem::path& path,
                                         const TweakProfile& profile,
                                         const platform::ContentWriter& write = {});

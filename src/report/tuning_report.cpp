@@ -260,7 +260,9 @@ Result<bool> save_tuning_report(host::AppHandle& app,
 Status write_tuning_report(const fs::path& path, std::string_view text,
                            const platform::ContentWriter& write) {
   const std::string file_name = path_to_utf8(path.filename());
-  if (!path.is_absolute() || !is_valid_utf8(file_name) ||
+  // A control character anywhere, a NUL above all, would leave the extension test looking at
+  // another name than the system creates: evil\0.md would become evil.
+  if (!path.is_absolute() || path_holds_control_character(path) || !is_valid_utf8(file_name) ||
       file_name.find(':') != std::string::npos || !has_markdown_extension(file_name)) {
     return Fail(kNotMarkdownFile);
   }

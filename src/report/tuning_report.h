@@ -50,9 +50,10 @@ host::SaveDialogRequest tuning_report_dialog();
 [[nodiscard]] Result<bool> save_tuning_report(host::AppHandle& app,
                                               const std::optional<ComparisonRequest>& request);
 
-// Writes the report to a new file at `path`, which must be absolute and end in `.md` (any ASCII
-// case) with no colon in its UTF-8 file name. An existing file is never replaced. A failed
-// write leaves the partial file where it is. `write` is the test seam of the write.
+// Writes the report to a new file at `path`, which must be absolute, hold no control character
+// (U+0000 to U+001F) and end in `.md` (any ASCII case) with no colon in its UTF-8 file name. An
+// existing file is never replaced. A failed write leaves the partial file where it is. `write`
+// is the test seam of the write.
 [[nodiscard]] Status write_tuning_report(const std::filesystem::path& path, std::string_view text,
                                          const platform::ContentWriter& write = {});
 

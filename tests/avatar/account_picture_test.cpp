@@ -123,6 +123,24 @@ TEST_F(AccountPictureTest, AFailedSaveKeepsTheEarlierPicture) {
   EXPECT_EQ(read_text(avatar_path(data_dir(), "a@b")), "first");
 }
 
+// The data folder is writable by the user; what stands at a picture's name is replaced only
+// when it is a picture file.
+TEST_F(AccountPictureTest, ASaveReplacesNothingButAPictureFile) {
+  const fs::path folder = avatar_path(data_dir(), "a@b");
+  ASSERT_TRUE(platform::create_directories(folder).ok());
+  EXPECT_EQ(save("a@b", data_url_of("picture")),
+            failure("could not save the photo: Access is denied. (os error 5)"));
+  EXPECT_TRUE(fs::is_directory(folder));
+#ifndef _WIN32
+  const fs::path fifo = avatar_path(data_dir(), "c@d");
+  if (auto why = testing::make_fifo(fifo)) GTEST_SKIP() << *why;
+  EXPECT_EQ(save("c@d", data_url_of("picture")),
+            failure("could not save the photo: Access is denied. (os error 5)"));
+  std::error_code ec;
+  EXPECT_EQ(fs::symlink_status(fifo, ec).type(), fs::file_type::fifo);
+#endif
+}
+
 TEST_F(AccountPictureTest, AdoptsTheLegacyPictureOnlyForAnAccountWithoutOne) {
   EXPECT_EQ(call("adopt_legacy_avatar", R"({"email":"new@x"})"), success("null"));  // none there
 

@@ -140,6 +140,29 @@ TEST(LaunchElevatedActionTest, TheInstanceGetsExactlyFlagAndPayloadAndItsCodeCom
   }
 }
 
+// The parameters cross as NUL-terminated text: cut at a NUL, the instance would run another
+// operation or payload than asked. Such a launch is refused and nothing starts.
+TEST(LaunchElevatedActionTest, AFlagOrPayloadHoldingNulStartsNothing) {
+  TempDir dir;
+  testing::ScopedEnv out("ZINTREL_PROBE_OUT", path_to_utf8(dir / "received.txt"));
+  testing::ScopedEnv root("ZINTREL_SIM_ROOT", path_to_utf8(dir / "pc"));
+  const std::string nul(1, '\0');
+  const ElevatedAction actions[] = {
+      {"--elevated-task", "0|\\Zintrel Update drift watch" + nul},
+      {"--elevated-task", nul + "1|\\Other"},
+      {"--elevated-apply" + nul + "x", "dark_mode"},
+  };
+  for (const ElevatedAction& action : actions) {
+    SCOPED_TRACE(hex(action.flag) + " " + hex(action.payload));
+    const Status launched =
+        launch_elevated_action_of(testing::sibling_program("elevation_probe_program"), action);
+    ASSERT_FALSE(launched.ok());
+    EXPECT_EQ(launched.error(),
+              "elevation was cancelled or failed: The parameter is incorrect. (os error 87)");
+  }
+  EXPECT_FALSE(platform::entry_exists(dir / "received.txt").value_or(true));
+}
+
 TEST(LaunchElevatedActionTest, AnInstanceEndedByAFaultGivesItsCode) {
   TempDir dir;
   const LaunchRun run = launch(dir, "--elevated-apply", "abort");

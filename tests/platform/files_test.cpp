@@ -4,9 +4,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 
+#include "platform/error_messages.h"
 #include "support/test_support.h"
 
 namespace zintrel::platform {
@@ -97,6 +100,58 @@ TEST(ReplaceFileTest, MissingSourceLeavesTargetAlone) {
 
 // Every way of reaching a file without following links refuses a link with code 1920 and leaves
 // the link's target untouched.
+// The replace renames a new file over the target: it may take the place of a regular file only.
+// Whatever else stands there stays as it was, and no temporary file is left beside it.
+TEST(ReplaceFileContentsTest, ReplacesOnlyARegularFile) {
+  TempDir dir;
+  write_text(dir / "target.txt", "target");
+  struct Case {
+    const char* name;
+    std::function<std::optional<std::string>(const fs::path&)> make;  // the reason it cannot
+    std::optional<std::uint32_t> refused;  // the code, or nullopt when replaced
+    fs::file_type kept;
+  };
+  const Case cases[] = {
+      {"missing", [](const fs::path&) { return std::optional<std::string>(); }, std::nullopt,
+       fs::file_type::regular},
+      {"file", [](const fs::path& p) { write_text(p, "earlier"); return std::optional<std::string>(); },
+       std::nullopt, fs::file_type::regular},
+      {"folder", [](const fs::path& p) { fs::create_directory(p); return std::optional<std::string>(); },
+       5, fs::file_type::directory},
+#ifndef _WIN32
+      {"named pipe", [](const fs::path& p) { return zintrel::testing::make_fifo(p); }, 5,
+       fs::file_type::fifo},
+#endif
+      {"link to a file", [&](const fs::path& p) { return make_symlink(dir / "target.txt", p); },
+       1920, fs::file_type::symlink},
+      {"dangling link", [&](const fs::path& p) { return make_symlink(dir / "absent.txt", p); },
+       1920, fs::file_type::symlink},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir place;
+    const fs::path path = place / "entry";
+    if (auto why = c.make(path)) {
+      std::cout << "[  SKIPPED ] " << c.name << ": " << *why << "\n";
+      continue;
+    }
+    const SysStatus replaced = replace_file_contents(path, "new");
+    std::error_code ec;
+    EXPECT_EQ(fs::symlink_status(path, ec).type(), c.kept);
+    if (c.refused) {
+      ASSERT_FALSE(replaced.ok());
+      EXPECT_EQ(replaced.error().code, *c.refused);
+      EXPECT_EQ(replaced.error().text(), windows_error(*c.refused).text());
+    } else {
+      ASSERT_TRUE(replaced.ok()) << replaced.error().text();
+      EXPECT_EQ(read_text(path), "new");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(place.path()), fs::directory_iterator()), 1);
+  }
+  EXPECT_EQ(read_text(dir / "target.txt"), "target");
+  EXPECT_FALSE(fs::exists(dir / "absent.txt"));
+}
+
 TEST(NoFollowTest, EveryWayInRefusesALink) {
   TempDir dir;
   const fs::path target = dir / "target.txt";

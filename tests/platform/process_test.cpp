@@ -142,6 +142,44 @@ TEST(RunChildTest, StartsInTheWorkingFolder) {
   EXPECT_TRUE(fs::equivalent(path_from_utf8(printed), dir.path())) << printed;
 }
 
+// The system takes NUL-terminated texts: a NUL anywhere would start a child with a shorter
+// argument, variable or folder than asked. Every such request is refused before anything runs.
+TEST(SpawnTest, TextsHoldingNulAreRefusedBeforeAnythingStarts) {
+  TempDir dir;
+  const std::string nul("\0", 1);
+  struct Case {
+    const char* what;
+    fs::path program;
+    std::vector<std::string> arguments;
+    SpawnOptions options;
+  };
+  const fs::path echo = sibling_program("echo_args_program");
+  std::vector<Case> cases;
+  cases.push_back({"argument", echo, {"args", "kept" + nul + "cut"}, {}});
+  cases.push_back({"lone NUL argument", echo, {"args", nul}, {}});
+  cases.push_back({"variable value", echo, {"env", "ZINTREL_TEST_NUL"},
+                   {.environment = {{"ZINTREL_TEST_NUL", "kept" + nul + "cut"}}}});
+  cases.push_back({"variable name", echo, {"env", "ZINTREL_TEST_NUL"},
+                   {.environment = {{"ZINTREL_TEST_NUL" + nul + "X", "value"}}}});
+  cases.push_back({"working folder", echo, {"cwd"},
+                   {.working_folder = fs::path(dir.path().native() + fs::path::string_type(1, 0) +
+                                               fs::path("cut").native())}});
+  cases.push_back({"program", fs::path(echo.native() + fs::path::string_type(1, 0)), {"exit", "0"},
+                   {}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto spawned = ChildProcess::spawn(c.program, c.arguments, c.options);
+    ASSERT_FALSE(spawned.ok());
+    EXPECT_EQ(spawned.error().code, 87u);
+    EXPECT_EQ(spawned.error().text(), "The parameter is incorrect. (os error 87)");
+    auto run = run_child(c.program, c.arguments,
+                         {.environment = c.options.environment,
+                          .working_folder = c.options.working_folder});
+    ASSERT_FALSE(run.ok());
+    EXPECT_EQ(run.error().code, 87u);
+  }
+}
+
 TEST(RunChildTest, MissingProgramIsNotFound) {
   TempDir dir;
   auto outcome = run_child(dir / "no_such_program", {"args"});

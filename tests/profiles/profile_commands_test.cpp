@@ -2,6 +2,8 @@
 // tweaks, saved, listed, applied again in one batch, exported, imported back and deleted.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "commands/command_harness.h"
@@ -11,6 +13,7 @@
 namespace zintrel {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::failure;
 using testing::success;
 
@@ -78,6 +81,55 @@ TEST_F(ProfileCommandsTest, CaptureSaveListApplyExportImportDelete) {
   EXPECT_EQ(call("list_profiles"), success("[]"));
   EXPECT_EQ(call("delete_profile", R"({"name":"Evening"})"), success("null"));
 }
+
+// Paths the dialogs never give, and places where only a file may be replaced: each is refused
+// before anything is written, and what stood there stays.
+TEST_F(ProfileCommandsTest, WritingAProfileFileRefusesPathsThatNameNoPlainFile) {
+  const nlohmann::json profile = {
+      {"format", 1}, {"name", "n"}, {"created_at", "1"}, {"tweaks", nlohmann::json::array()}};
+  const std::string folder = path_to_utf8(files.path());
+  const std::string bad_name =
+      "could not write the file: The filename, directory name, or volume label syntax is "
+      "incorrect. (os error 123)";
+  struct Case {
+    std::string path;
+    std::string text;
+  };
+  const Case cases[] = {
+      {folder + "/evil" + std::string(1, '\0') + ".json", bad_name},
+      {folder + "/line\nbreak.json", bad_name},
+      {folder + "/unit\x1fsep.json", bad_name},
+      {folder + "\x01/p.json", bad_name},
+      {"relative.json", "could not write the file: The specified path is invalid. (os error 161)"},
+      {folder, "could not write the file: Access is denied. (os error 5)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(call("write_profile_file", args({{"path", c.path}, {"profile", profile}})),
+              failure(c.text));
+  }
+  EXPECT_TRUE(fs::is_empty(files.path()));
+  EXPECT_FALSE(fs::exists("relative.json"));
+
+  testing::write_text(files.path() / "evil", "{}");
+  EXPECT_EQ(call("read_profile_file", args({{"path", cases[0].path}})),
+            failure("could not open the file: The filename, directory name, or volume label "
+                    "syntax is incorrect. (os error 123)"));
+}
+
+#ifndef _WIN32
+TEST_F(ProfileCommandsTest, WritingAProfileOverANamedPipeLeavesThePipe) {
+  const fs::path fifo = files.path() / "profile.json";
+  if (auto why = testing::make_fifo(fifo)) GTEST_SKIP() << *why;
+  const nlohmann::json profile = {
+      {"format", 1}, {"name", "n"}, {"created_at", "1"}, {"tweaks", nlohmann::json::array()}};
+  EXPECT_EQ(call("write_profile_file", args({{"path", path_to_utf8(fifo)}, {"profile", profile}})),
+            failure("could not write the file: Access is denied. (os error 5)"));
+  std::error_code ec;
+  EXPECT_EQ(fs::symlink_status(fifo, ec).type(), fs::file_type::fifo);
+  EXPECT_EQ(std::distance(fs::directory_iterator(files.path()), fs::directory_iterator()), 1);
+}
+#endif
 
 TEST_F(ProfileCommandsTest, RefusesMalformedArgumentsBeforeTheWork) {
   struct Case {

@@ -139,6 +139,33 @@ TEST_F(TuningReportTest, SavesToANewMarkdownFileOnly) {
   EXPECT_EQ(dialog->requests.size(), shown);
 }
 
+// The extension test must see the name the system would create: decoded, evil%00.md would be
+// created as evil. A control character anywhere in the location is refused before any write.
+TEST_F(TuningReportTest, ALocationHoldingAControlCharacterIsNoMarkdownFile) {
+  // file:///C:/... on Windows, file:///tmp/... elsewhere.
+  const std::u8string folder = files.path().generic_u8string();
+  std::string folder_url = "file://" + std::string(folder.begin(), folder.end());
+#ifdef _WIN32
+  folder_url.insert(7, "/");
+#endif
+  const std::string locations[] = {
+      folder_url + "/evil%00.md",
+      folder_url + "/line%0Abreak.md",
+      folder_url + "/unit%1Fsep.md",
+      folder_url + "%01/r.md",
+      location(std::string("tab\tname.md")),
+  };
+  for (const std::string& answer : locations) {
+    SCOPED_TRACE(answer);
+    dialog->answers = {answer};
+    EXPECT_EQ(call("save_kavrin_report"), failure(kNotMarkdown));
+  }
+  EXPECT_TRUE(fs::is_empty(files.path()));
+  dialog->answers = {folder_url + "/fine%20name.md"};
+  EXPECT_EQ(call("save_kavrin_report"), success("true"));
+  EXPECT_TRUE(fs::exists(files.path() / "fine name.md"));
+}
+
 TEST_F(TuningReportTest, WithoutADialogServiceTheSaveAnswersAnError) {
   app().states().manage(std::shared_ptr<host::SaveDialogService>());
   EXPECT_EQ(call("save_kavrin_report"),

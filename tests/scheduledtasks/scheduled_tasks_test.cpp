@@ -5,8 +5,10 @@
 #include <algorithm>
 
 #include "commands/command_harness.h"
+#include "elevation/launch_elevated.h"
 #include "common/json_read.h"
 #include "common/lines.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/sim/sim_pc.h"
 #include "platform/sim/sim_scheduled_tasks.h"
@@ -202,6 +204,28 @@ TEST_F(ScheduledTaskTest, WindowsTasksAreRefusedWithoutRunningAnything) {
   EXPECT_TRUE(audit_log().empty());
   EXPECT_EQ(task_state("\\Microsoft\\Windows\\Defrag\\ScheduledDefrag").value("enabled", true),
             true);
+}
+
+// The drift-watch task with a NUL after its name passes the comparison of the whole text; cut
+// at the NUL on its way to schtasks it would be the drift-watch task itself. Neither schtasks
+// nor the administrator retry may start.
+TEST_F(ScheduledTaskTest, APathHoldingNulStartsNothingAndLeavesTheDriftWatchTaskAlone) {
+  set_tasks(fixed_tasks());
+  launcher.work = [](const ElevatedAction& action) {
+    return launch_elevated_action_of(sibling_program("zintrel"), action);
+  };
+  const std::string refused = "The parameter is incorrect. (os error 87)";
+  for (const char* path : {R"(Zintrel Update drift watch\u0000)",
+                           R"(\\Zintrel Update drift watch\u0000\\Other)"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(call("set_scheduled_task_enabled",
+                   std::string(R"({"path": ")") + path + R"(", "enabled": false})"),
+              failure("could not run schtasks: " + refused +
+                      "; administrator retry failed: elevation was cancelled or failed: " +
+                      refused));
+  }
+  EXPECT_EQ(task_state("\\Zintrel Update drift watch").value("enabled", true), true);
+  EXPECT_FALSE(platform::entry_exists(root_ / "state" / "tool-calls.jsonl").value_or(true));
 }
 
 TEST_F(ScheduledTaskTest, TheElevatedOperationParsesItsPayload) {

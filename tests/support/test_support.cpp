@@ -65,4 +65,17 @@ void write_text(const fs::path& path, const std::string& text) {
   ASSERT_TRUE(written.ok()) << path_to_utf8(path) << ": " << written.error().text();
 }
 
+#ifndef _WIN32
+std::optional<std::string> make_fifo(const fs::path& path) {
+  auto made = platform::run_child("/usr/bin/mkfifo", {path_to_utf8(path)});
+  if (!made.ok()) return "mkfifo cannot be run here: " + made.error().text();
+  if (made->exit_code != 0) return "mkfifo failed: " + made->standard_error;
+  std::error_code ec;
+  if (fs::symlink_status(path, ec).type() != fs::file_type::fifo) {
+    return "mkfifo made no named pipe";
+  }
+  return std::nullopt;
+}
+#endif
+
 }  // namespace zintrel::testing

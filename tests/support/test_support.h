@@ -41,6 +41,11 @@ class ScopedEnv {
 // with ".exe" added on Windows.
 std::filesystem::path sibling_program(const std::string& name);
 
+#ifndef _WIN32
+// Makes a named pipe at `path` with the system's mkfifo; otherwise gives the reason it cannot.
+std::optional<std::string> make_fifo(const std::filesystem::path& path);
+#endif
+
 // Reads a whole file; fails the current test when it cannot.
 std::string read_text(const std::filesystem::path& path);
 void write_text(const std::filesystem::path& path, const std::string& text);

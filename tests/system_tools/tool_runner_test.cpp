@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,42 @@ TEST_F(SystemToolsTest, ToolsGetAFixedEnvironmentWhateverTheProgramHas) {
   }
   EXPECT_EQ(paths, 1) << listing;
 #endif
+}
+
+// A NUL would cut the tool's command line short (on Windows everything after it is lost), so
+// that the tool would run with other arguments than asked. Each mode refuses before it starts.
+TEST_F(SystemToolsTest, EveryRunnerRefusesArgumentsHoldingNul) {
+  TempDir dir;
+  const fs::path marker = dir / "started.txt";
+  // Run whole or cut at the NUL, cmd leaves the marker file behind.
+  const std::vector<std::string> arguments = {
+      "/C", "type nul > \"" + path_to_utf8(marker) + "\"", std::string("&\0exit 5", 8)};
+  const std::string refused = platform::windows_error(87).text();
+  struct Mode {
+    const char* name;
+    std::function<std::string()> run;  // the error, or "started"
+  };
+  const Mode modes[] = {
+      {"status", [&] { auto r = system_tool_status("cmd", arguments);
+                       return r.ok() ? "started" : r.error(); }},
+      {"output", [&] { auto r = system_tool_output("cmd", arguments);
+                       return r.ok() ? "started" : r.error(); }},
+      {"spawn", [&] {
+         auto r = spawn_system_tool("cmd", arguments, {});
+         if (!r.ok()) return r.error();
+         (void)r->wait();
+         return std::string("started");
+       }},
+  };
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    EXPECT_EQ(mode.run(), refused);
+    EXPECT_FALSE(platform::entry_exists(marker).value_or(true));
+#ifndef _WIN32
+    // The simulated tool records every call it gets.
+    EXPECT_FALSE(platform::entry_exists(sim_root() / "state" / "tool-calls.jsonl").value_or(true));
+#endif
+  }
 }
 
 TEST_F(SystemToolsTest, ToolThatCannotStartFailsWithTheSystemsText) {

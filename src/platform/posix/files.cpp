@@ -152,7 +152,8 @@ SysResult<std::string> read_fd(int fd,
 
 EntryInfo entry_info_of(const struct stat& info) {
   return EntryInfo{S_ISDIR(info.st_mode), S_ISLNK(info.st_mode),
-                   static_cast<std::uint64_t>(info.st_size)};
+                   static_cast<std::uint64_t>(info.st_size),
+                   !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode)};
 }
 
 // A rename is durable only once the folder holding the new name is on disk.

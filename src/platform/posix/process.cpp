@@ -297,7 +297,7 @@ ChildProcess::~ChildProcess() {
   }
 }
 
-SysResult<ChildProcess> ChildProcess::spawn(const fs::path& program,
+SysResult<ChildProcess> ChildProcess::start(const fs::path& program,
                                             const std::vector<std::string>& arguments,
                                             const SpawnOptions& options) {
   // Resolved here: the child changes folder before it starts the program.

@@ -84,10 +84,13 @@ SysResult<ScopedHandle> open_handle(const fs::path& path, DWORD access, DWORD cr
 SysResult<EntryInfo> info_of_handle(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION information;
   if (!::GetFileInformationByHandle(handle, &information)) return Fail(last_error());
+  // A console, a pipe or another device is no file on a disk.
   return EntryInfo{(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
                    (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0,
                    (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) |
-                       information.nFileSizeLow};
+                       information.nFileSizeLow,
+                   (information.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0 ||
+                       ::GetFileType(handle) != FILE_TYPE_DISK};
 }
 
 // Opens a file or folder (backup semantics) with no access right, enough to ask what it is.
@@ -262,7 +265,8 @@ SysResult<EntryInfo> entry_info(const fs::path& path, bool follow_links) {
   }
   return EntryInfo{(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
                    (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0,
-                   (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow};
+                   (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
+                   (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0};
 }
 
 SysResult<fs::path> final_path(const fs::path& path) {

@@ -297,7 +297,7 @@ ChildProcess::~ChildProcess() {
   if (process_ != nullptr) ::CloseHandle(process_);
 }
 
-SysResult<ChildProcess> ChildProcess::spawn(const fs::path& program,
+SysResult<ChildProcess> ChildProcess::start(const fs::path& program,
                                             const std::vector<std::string>& arguments,
                                             const SpawnOptions& options) {
   std::error_code ec;
