@@ -44,7 +44,9 @@ test("the driver audit runs with its progress and is used again only in the righ
     await card.getByRole("button", { name: "Rescan" }).click();
     await body.waitFor({ timeout: 60_000 });
     const seen = await page.evaluate(() => window.__progress);
-    assert.ok(seen.some((line) => /^Reading class DISPLAY/.test(line)), seen.join(" | "));
+    // Events can come faster than frames, so which classes got painted varies with the load;
+    // what must show is a class name with its place in the count.
+    assert.ok(seen.some((line) => /^Reading class [A-Za-z]+\d+\/\d+ · \d+%$/.test(line)), seen.join(" | "));
     assert.ok(seen.some((line) => /\d+\/\d+ · \d+%$/.test(line)), seen.join(" | "));
 
     await body.getByText(/drivers examined across \d+ categories/).waitFor();
