@@ -10,7 +10,7 @@
 
 #include "platform/registry.h"
 #include "registry/registry_value.h"
-#include "tweaks/tweak_outcome.h"
+#include "rollback/tweak_sequences.h"
 
 namespace zintrel {
 

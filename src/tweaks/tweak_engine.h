@@ -19,7 +19,7 @@
 #include "elevation/launch_elevated.h"
 #include "host/app_host.h"
 #include "platform/process.h"
-#include "tweaks/tweak_outcome.h"
+#include "rollback/tweak_sequences.h"
 
 namespace zintrel {
 
