@@ -13,11 +13,11 @@
 #include "special_tweaks/power_setting_tweaks.h"
 #include "special_tweaks/privacy_dns.h"
 #include "special_tweaks/processor_power_tweaks.h"
+#include "special_tweaks/registry_group_tweaks.h"
 #include "special_tweaks/shell_override.h"
 #include "special_tweaks/tcp_congestion.h"
 #include "special_tweaks/windows_search_service.h"
 #include "tweaks/network_guard.h"
-#include "tweaks/registry_group_tweaks.h"
 #include "tweaks/registry_tweak.h"
 
 namespace zintrel {
