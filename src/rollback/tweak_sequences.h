@@ -18,7 +18,7 @@
 namespace zintrel {
 
 // The result of one apply or one rollback of a tweak: success, or an error text for the user.
-// Every applier and every rollback returns one, and so do the engine's two dispatchers.
+// Every applier and every rollback returns one, and so does the engine for every id it routes.
 using TweakOutcome = Status;
 
 // Reads the current state of every target the tweak will change and builds its snapshot (absent
