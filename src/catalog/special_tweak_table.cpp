@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "catalog/processor_power_settings.h"
 #include "catalog/registry_group_table.h"
 #include "registry/registry_access.h"
 
@@ -206,9 +207,8 @@ std::vector<PlannedChange> special_tweak_changes(std::string_view id) {
   }
   if (id == "turbo_boost") {
     return {
-        command("powercfg",
-                "/setacvalueindex SCHEME_CURRENT 54533251-82be-4824-96c1-47b60b740d00 "
-                "be337238-0d82-4146-a960-4f3749d470c7 2"),
+        command("powercfg", "/setacvalueindex SCHEME_CURRENT " + std::string(kProcessorSubgroup) +
+                                " " + std::string(kBoostModeSetting) + " 2"),
         command("powercfg", "/setactive SCHEME_CURRENT"),
     };
   }
