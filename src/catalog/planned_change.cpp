@@ -53,6 +53,14 @@ PlannedChange registry_change_sz(std::string_view path, std::string_view value_n
   };
 }
 
+PlannedChange registry_change(std::string_view path, std::string_view value_name,
+                              const RegistryValue& value) {
+  if (const RegistryValue::Dword* dword = value.as_dword()) {
+    return registry_change_dword(path, value_name, dword->value);
+  }
+  return registry_change_sz(path, value_name, value.as_str()->value);
+}
+
 Json serialize_planned_change(const PlannedChange& change) {
   Json out = Json::object();
   out["kind"] = change.kind_name();

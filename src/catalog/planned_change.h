@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "common/json_write.h"
+#include "registry/registry_value.h"
 
 namespace zintrel {
 
@@ -61,6 +62,10 @@ PlannedChange registry_change_dword(std::string_view path, std::string_view valu
 // text reads as two double quotes.
 PlannedChange registry_change_sz(std::string_view path, std::string_view value_name,
                                  std::string_view value);
+
+// The change of the value's type: registry_change_dword or registry_change_sz.
+PlannedChange registry_change(std::string_view path, std::string_view value_name,
+                              const RegistryValue& value);
 
 // The JSON form: `kind` first, then the kind's keys, every value a string:
 //   registry: path, valueName, valueType, setsTo

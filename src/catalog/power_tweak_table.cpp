@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "catalog/processor_power_settings.h"
+
 namespace zintrel {
 namespace {
 
@@ -14,7 +16,7 @@ constexpr std::array<PowerTweak, 5> kRows{{
          "Sets the CPU energy-performance preference to 0 on mains power. Requires autonomous "
          "CPPC support; firmware and thermal limits still apply. Can increase power use and heat. "
          "Battery settings are unchanged. Compare your own workload before keeping this change.",
-     .subgroup_guid = "54533251-82be-4824-96c1-47b60b740d00",
+     .subgroup_guid = kProcessorSubgroup,
      .setting_guid = "36687f9e-e3a5-4dbf-b1dc-15eb381c6863",
      .value = 0,
      .upper_bound = 100,
@@ -52,7 +54,7 @@ constexpr std::array<PowerTweak, 5> kRows{{
          "short-running threads while plugged in. This is a scheduler preference, not a fixed "
          "affinity mask. Automatic scheduling may work better for your workload. Battery settings "
          "are unchanged.",
-     .subgroup_guid = "54533251-82be-4824-96c1-47b60b740d00",
+     .subgroup_guid = kProcessorSubgroup,
      .setting_guid = "bae08b81-2d5e-4688-ad6a-13243356654b",
      .value = 2,
      .upper_bound = 5,
@@ -65,7 +67,7 @@ constexpr std::array<PowerTweak, 5> kRows{{
          "long-running threads while plugged in. Other cores remain available; this does not "
          "disable E-cores or replace Thread Director. Test throughput and responsiveness before "
          "keeping it. Battery settings are unchanged.",
-     .subgroup_guid = "54533251-82be-4824-96c1-47b60b740d00",
+     .subgroup_guid = kProcessorSubgroup,
      .setting_guid = "93b8b6dc-0698-4d1c-9ee4-0644e900c85d",
      .value = 2,
      .upper_bound = 5,

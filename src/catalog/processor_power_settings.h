@@ -1,5 +1,6 @@
 // The processor power settings that the boost and core-parking tweaks change and that their
-// snapshots may therefore name (lower case, with hyphens, without braces).
+// snapshots may therefore name (lower case, with hyphens, without braces). The power-setting
+// table's processor rows sit in the same subgroup.
 #pragma once
 
 #include <string_view>

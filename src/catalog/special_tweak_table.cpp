@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <string>
 
+#include "catalog/processor_power_settings.h"
+#include "catalog/registry_group_table.h"
+#include "registry/registry_access.h"
+
 namespace zintrel {
 namespace {
 
@@ -161,11 +165,32 @@ PlannedChange set_high_performance_plan() {
   return command("powercfg", "/setactive " + std::string(kHighPerformanceScheme));
 }
 
+// One change per value of the row, in the row's order.
+std::vector<PlannedChange> registry_group_changes(const RegistryGroupTweak& row) {
+  const std::string path =
+      std::string(registry_hive_name(row.hive)) + "\\" + std::string(row.key_path);
+  std::vector<PlannedChange> changes;
+  for (const RegistryGroupValue& value : row.values) {
+    changes.push_back(registry_change(path, value.name, value.value));
+  }
+  return changes;
+}
+
 }  // namespace
 
 std::span<const SpecialTweak> special_tweak_table() { return kRows; }
 
+const SpecialTweak* find_special_tweak(std::string_view id) {
+  for (const SpecialTweak& row : kRows) {
+    if (row.id == id) return &row;
+  }
+  return nullptr;
+}
+
 std::vector<PlannedChange> special_tweak_changes(std::string_view id) {
+  if (const RegistryGroupTweak* row = find_registry_group_tweak(id)) {
+    return registry_group_changes(*row);
+  }
   if (id == "power_plan_performance") return {set_high_performance_plan()};
   if (id == "turbo_gaming") {
     return {
@@ -180,38 +205,11 @@ std::vector<PlannedChange> special_tweak_changes(std::string_view id) {
                     "Set-DnsClientServerAddress -InterfaceAlias <active adapter> -ServerAddresses "
                     "1.1.1.1,1.0.0.1")};
   }
-  if (id == "reduce_input_lag") {
-    constexpr std::string_view kMouse = "HKCU\\Control Panel\\Mouse";
-    return {
-        registry_change_sz(kMouse, "MouseSpeed", "0"),
-        registry_change_sz(kMouse, "MouseThreshold1", "0"),
-        registry_change_sz(kMouse, "MouseThreshold2", "0"),
-    };
-  }
   if (id == "turbo_boost") {
     return {
-        command("powercfg",
-                "/setacvalueindex SCHEME_CURRENT 54533251-82be-4824-96c1-47b60b740d00 "
-                "be337238-0d82-4146-a960-4f3749d470c7 2"),
+        command("powercfg", "/setacvalueindex SCHEME_CURRENT " + std::string(kProcessorSubgroup) +
+                                " " + std::string(kBoostModeSetting) + " 2"),
         command("powercfg", "/setactive SCHEME_CURRENT"),
-    };
-  }
-  if (id == "games_task_priority") {
-    constexpr std::string_view kGames =
-        "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile\\Tasks\\"
-        "Games";
-    return {
-        registry_change_dword(kGames, "GPU Priority", 8),
-        registry_change_dword(kGames, "Priority", 6),
-        registry_change_sz(kGames, "Scheduling Category", "High"),
-        registry_change_sz(kGames, "SFIO Priority", "High"),
-    };
-  }
-  if (id == "reduce_keyboard_delay") {
-    constexpr std::string_view kKeyboard = "HKCU\\Control Panel\\Keyboard";
-    return {
-        registry_change_sz(kKeyboard, "KeyboardDelay", "0"),
-        registry_change_sz(kKeyboard, "KeyboardSpeed", "31"),
     };
   }
   if (id == "network_latency") {
@@ -221,21 +219,6 @@ std::vector<PlannedChange> special_tweak_changes(std::string_view id) {
     return {
         registry_change_dword(kAdapter, "TcpAckFrequency", 1),
         registry_change_dword(kAdapter, "TCPNoDelay", 1),
-    };
-  }
-  if (id == "disable_activity_history") {
-    constexpr std::string_view kPolicy = "HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\System";
-    return {
-        registry_change_dword(kPolicy, "EnableActivityFeed", 0),
-        registry_change_dword(kPolicy, "PublishUserActivities", 0),
-        registry_change_dword(kPolicy, "UploadUserActivities", 0),
-    };
-  }
-  if (id == "disable_typing_personalization") {
-    constexpr std::string_view kInput = "HKCU\\SOFTWARE\\Microsoft\\InputPersonalization";
-    return {
-        registry_change_dword(kInput, "RestrictImplicitTextCollection", 1),
-        registry_change_dword(kInput, "RestrictImplicitInkCollection", 1),
     };
   }
   if (id == "classic_context_menu") {

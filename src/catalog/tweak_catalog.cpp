@@ -72,10 +72,6 @@ TweakDescriptor describe_registry_tweak(const RegistryTweak& row,
                                         const std::set<std::string>& applied_ids) {
   const std::string path =
       std::string(registry_hive_name(row.hive)) + "\\" + std::string(row.key_path);
-  PlannedChange change =
-      row.value.as_dword()
-          ? registry_change_dword(path, row.value_name, row.value.as_dword()->value)
-          : registry_change_sz(path, row.value_name, row.value.as_str()->value);
   return TweakDescriptor{
       .id = std::string(row.id),
       .name = std::string(row.title),
@@ -84,7 +80,7 @@ TweakDescriptor describe_registry_tweak(const RegistryTweak& row,
       .hive = std::string(registry_hive_name(row.hive)),
       .requires_admin = row.requires_admin,
       .applied = contains(applied_ids, row.id),
-      .changes = {std::move(change)},
+      .changes = {registry_change(path, row.value_name, row.value)},
   };
 }
 

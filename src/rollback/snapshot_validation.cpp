@@ -4,12 +4,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 
 #include "catalog/power_tweak_table.h"
 #include "catalog/processor_power_settings.h"
+#include "catalog/registry_group_table.h"
 #include "catalog/registry_tweak_table.h"
 #include "common/text.h"
+#include "registry/registry_access.h"
 
 namespace zintrel {
 namespace {
@@ -94,7 +95,7 @@ bool is_exact_composite(const Entry& entry, const std::vector<Predicate>& predic
 }
 
 bool is_registry_group(const Entry& entry, std::string_view hive, std::string_view path,
-                       std::initializer_list<std::string_view> names) {
+                       const std::vector<std::string_view>& names) {
   std::vector<Predicate> predicates;
   for (const std::string_view name : names) {
     predicates.push_back([hive, path, name](const Entry& member) {
@@ -122,6 +123,13 @@ bool accepts_power_row(const PowerTweak& row, const Entry& entry) {
          same_name(setting->subgroup_guid, row.subgroup_guid) &&
          same_name(setting->setting_guid, row.setting_guid) &&
          setting->original_value <= row.upper_bound;
+}
+
+// The group's values under the row's key, each exactly once, in any order.
+bool accepts_registry_group_row(const RegistryGroupTweak& row, const Entry& entry) {
+  std::vector<std::string_view> names;
+  for (const RegistryGroupValue& value : row.values) names.push_back(value.name);
+  return is_registry_group(entry, registry_hive_name(row.hive), row.key_path, names);
 }
 
 bool accepts_registry_row(const RegistryTweak& row, const Entry& entry) {
@@ -212,12 +220,13 @@ bool accepts_classic_context_menu(const Entry& entry) {
          same_name(key->path, "Software\\Classes\\CLSID\\{86ca1aa0-34aa-4e8b-a509-50c905bae2a2}");
 }
 
-struct SpecialTweak {
+// What a tweak with its own logic may record, for those whose targets no table row spells out.
+struct OwnLogicSnapshotRule {
   std::string_view id;
   bool (*accepts)(const Entry&);
 };
 
-constexpr SpecialTweak kSpecialTweaks[] = {
+constexpr OwnLogicSnapshotRule kOwnLogicSnapshotRules[] = {
     {"power_plan_performance", is_power_scheme},
     {"turbo_boost", accepts_turbo_boost},
     {"disable_core_parking",
@@ -228,36 +237,6 @@ constexpr SpecialTweak kSpecialTweaks[] = {
     {"tcp_congestion_bbr", accepts_tcp_congestion},
     {"disable_windows_search_service", accepts_search_service},
     {"classic_context_menu", accepts_classic_context_menu},
-    {"games_task_priority",
-     [](const Entry& e) {
-       return is_registry_group(
-           e, "HKLM",
-           "SOFTWARE\\Microsoft\\Windows "
-           "NT\\CurrentVersion\\Multimedia\\SystemProfile\\Tasks\\Games",
-           {"GPU Priority", "Priority", "Scheduling Category", "SFIO Priority"});
-     }},
-    {"disable_activity_history",
-     [](const Entry& e) {
-       return is_registry_group(
-           e, "HKLM", "SOFTWARE\\Policies\\Microsoft\\Windows\\System",
-           {"EnableActivityFeed", "PublishUserActivities", "UploadUserActivities"});
-     }},
-    {"disable_typing_personalization",
-     [](const Entry& e) {
-       return is_registry_group(
-           e, "HKCU", "SOFTWARE\\Microsoft\\InputPersonalization",
-           {"RestrictImplicitTextCollection", "RestrictImplicitInkCollection"});
-     }},
-    {"reduce_input_lag",
-     [](const Entry& e) {
-       return is_registry_group(e, "HKCU", "Control Panel\\Mouse",
-                                {"MouseSpeed", "MouseThreshold1", "MouseThreshold2"});
-     }},
-    {"reduce_keyboard_delay",
-     [](const Entry& e) {
-       return is_registry_group(e, "HKCU", "Control Panel\\Keyboard",
-                                {"KeyboardDelay", "KeyboardSpeed"});
-     }},
 };
 
 bool accepts(std::string_view tweak_id, const Entry& entry) {
@@ -265,8 +244,11 @@ bool accepts(std::string_view tweak_id, const Entry& entry) {
   if (const RegistryTweak* row = find_registry_tweak(tweak_id)) {
     return accepts_registry_row(*row, entry);
   }
-  for (const SpecialTweak& special : kSpecialTweaks) {
-    if (special.id == tweak_id) return special.accepts(entry);
+  if (const RegistryGroupTweak* row = find_registry_group_tweak(tweak_id)) {
+    return accepts_registry_group_row(*row, entry);
+  }
+  for (const OwnLogicSnapshotRule& rule : kOwnLogicSnapshotRules) {
+    if (rule.id == tweak_id) return rule.accepts(entry);
   }
   return false;
 }

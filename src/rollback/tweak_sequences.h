@@ -17,6 +17,10 @@
 
 namespace zintrel {
 
+// The result of one apply or one rollback of a tweak: success, or an error text for the user.
+// Every applier and every rollback returns one, and so does the engine for every id it routes.
+using TweakOutcome = Status;
+
 // Reads the current state of every target the tweak will change and builds its snapshot (absent
 // values recorded as absent). Its error ends the apply before anything is recorded or changed.
 using ReadCurrentState = std::function<Result<SnapshotEntry>()>;

@@ -21,7 +21,7 @@
 
 #include "common/result.h"
 #include "rollback/rollback_store.h"
-#include "tweaks/tweak_outcome.h"
+#include "rollback/tweak_sequences.h"
 
 namespace zintrel {
 

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "tweaks/tweak_outcome.h"
+#include "rollback/tweak_sequences.h"
 
 namespace zintrel {
 

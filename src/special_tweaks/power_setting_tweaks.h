@@ -16,7 +16,7 @@
 #include "platform/power_policy.h"
 #include "platform/registry.h"
 #include "rollback/snapshot_entry.h"
-#include "tweaks/tweak_outcome.h"
+#include "rollback/tweak_sequences.h"
 
 namespace zintrel {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "platform/registry.h"
-#include "tweaks/tweak_outcome.h"
+#include "rollback/tweak_sequences.h"
 
 namespace zintrel {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "common/result.h"
-#include "tweaks/tweak_outcome.h"
+#include "rollback/tweak_sequences.h"
 
 namespace zintrel {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/result.h"
-#include "tweaks/tweak_outcome.h"
+#include "rollback/tweak_sequences.h"
 
 namespace zintrel {
 

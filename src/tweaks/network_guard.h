@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "tweaks/tweak_outcome.h"
+#include "rollback/tweak_sequences.h"
 
 namespace zintrel {
 

@@ -6,7 +6,7 @@
 
 #include "catalog/registry_tweak_table.h"
 #include "platform/registry.h"
-#include "tweaks/tweak_outcome.h"
+#include "rollback/tweak_sequences.h"
 
 namespace zintrel {
 

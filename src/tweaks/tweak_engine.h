@@ -3,8 +3,10 @@
 // rollback it runs. It keeps no state: what is applied is what the rollback store says, and every
 // applier and rollback opens the store itself.
 //
-// Dispatch, first match wins: the power-setting table, then the tweaks with their own logic, then
-// the registry tweak table; any other id is unknown ("unknown tweak: <id>").
+// Each call resolves its id once (route_of, tweaks/tweak_route.h), first match winning: the
+// power-setting table, then the tweaks with their own logic, then the registry tweak table; any
+// other id is unknown ("unknown tweak: <id>"). The rights test, the apply and the rollback of the
+// call all follow that one route.
 #pragma once
 
 #include <filesystem>
@@ -20,7 +22,7 @@
 #include "elevation/launch_elevated.h"
 #include "host/app_host.h"
 #include "platform/process.h"
-#include "tweaks/tweak_outcome.h"
+#include "rollback/tweak_sequences.h"
 
 namespace zintrel {
 
@@ -37,7 +39,7 @@ namespace zintrel {
                                                 const std::filesystem::path& store_path);
 
 // Whether changing the tweak needs administrator rights: every row of the power-setting table;
-// the dispatch table's answer for the tweaks with their own logic; the registry row's flag; false
+// the catalogue row's flag for the tweaks with their own logic and for the registry rows; false
 // for an unknown id. Pure.
 bool tweak_needs_admin(std::string_view id);
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "special_tweaks/registry_group_tweaks.h"
 #include "tweak_test_support.h"
-#include "tweaks/registry_group_tweaks.h"
 #include "tweaks/tweak_engine.h"
 
 namespace zintrel {

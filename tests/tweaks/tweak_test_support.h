@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "audit/audit_log.h"
+#include "catalog/registry_group_table.h"
 #include "catalog/registry_tweak_table.h"
 #include "common/utf.h"
 #include "common/version.h"
@@ -27,7 +28,6 @@
 #include "rollback/rollback_store.h"
 #include "support/fake_app.h"
 #include "support/test_support.h"
-#include "tweaks/registry_group_tweaks.h"
 #include "tweaks/tweak_engine.h"
 #include "support/forwarding_registry.h"
 

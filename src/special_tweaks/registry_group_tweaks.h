@@ -1,40 +1,17 @@
-// The registry-group tweaks: each sets a fixed group of values under one key and records the
-// previous values of the whole group in one `Composite` snapshot, one `Registry` entry per value
-// in the group's order. All five share one apply and one rollback; only their row differs.
+// The registry-group tweaks: each sets the fixed group of values of its row in the registry-group
+// table under one key and records the previous values of the whole group in one `Composite`
+// snapshot, one `Registry` entry per value in the group's order. All five share one apply and one
+// rollback; only their row differs.
 #pragma once
 
 #include <filesystem>
-#include <span>
 #include <string_view>
-#include <vector>
 
+#include "catalog/registry_group_table.h"
 #include "platform/registry.h"
-#include "registry/registry_value.h"
-#include "tweaks/tweak_outcome.h"
+#include "rollback/tweak_sequences.h"
 
 namespace zintrel {
-
-struct RegistryGroupValue {
-  std::string_view name;
-  RegistryValue value;  // a Dword is written as REG_DWORD, a Str as REG_SZ
-};
-
-struct RegistryGroupTweak {
-  std::string_view id;
-  platform::RegistryHive hive;
-  std::string_view key_path;
-  std::vector<RegistryGroupValue> values;  // in the order they are read, recorded and written
-  // Completes "unexpected snapshot type for " when the saved snapshot is not a Composite.
-  std::string_view kind_noun;
-};
-
-// The five rows: games_task_priority, disable_activity_history, disable_typing_personalization,
-// reduce_input_lag, reduce_keyboard_delay. Constant for the life of the process (never
-// destroyed); safe from any thread.
-std::span<const RegistryGroupTweak> registry_group_tweaks();
-
-// The row of `id` (compared byte for byte), or nullptr.
-const RegistryGroupTweak* find_registry_group_tweak(std::string_view id);
 
 // Reads every value of the row first (a missing value or key is recorded as null; the first read
 // failure ends the apply with its text, nothing recorded or changed), saves the Composite under
