@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 
 #include "commands/async_runtime.h"
-#include "config/embedded_assets.h"
 #include "host/gtk/dialogs.h"
 #include "host/gtk/front_end_scheme.h"
 #include "host/gtk/main_thread.h"
@@ -74,7 +73,7 @@ GtkApp::GtkApp(AppContext context, ManagedStates states, WindowEventHandler wind
       states_(std::move(states)),
       window_handler_(std::move(window_handler)),
       resolver_(make_path_resolver(context_.identifier)),
-      assets_(embedded_asset_table()),
+      assets_(context_.assets),
       site_{std::string(kAppOrigin), context_.security.content_security_policy} {
   states_.manage<SaveDialogService>(std::make_shared<NativeSaveDialogService>(*this));
 }
