@@ -16,7 +16,7 @@
 #include "common/json_write.h"
 #include "common/result.h"
 #include "elevation/elevation_access.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
 
 namespace zintrel {
 

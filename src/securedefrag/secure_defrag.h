@@ -16,7 +16,7 @@
 #include "elevation/elevated_action.h"
 #include "elevation/elevation_access.h"
 #include "handover/progress_poller.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
 #include "securedefrag/defrag_records.h"
 #include "system_tools/output_segments.h"
 

@@ -14,7 +14,7 @@
 #include "elevation/elevated_action.h"
 #include "elevation/elevation_access.h"
 #include "handover/progress_poller.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
 #include "sysrepair/repair_job.h"
 #include "sysrepair/repair_records.h"
 

@@ -17,7 +17,7 @@
 #include "common/result.h"
 #include "elevation/elevation_access.h"
 #include "elevation/launch_elevated.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
 #include "platform/process.h"
 #include "tweaks/tweak_outcome.h"
 

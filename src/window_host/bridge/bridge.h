@@ -27,8 +27,10 @@
 #include "common/json_read.h"
 #include "common/result.h"
 #include "config/command_access.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
+#include "host/command_call.h"
 #include "host/desktop.h"
+#include "host/reply_handle.h"
 #include "host/save_dialog.h"
 
 namespace zintrel::window_host {

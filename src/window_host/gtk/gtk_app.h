@@ -6,8 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "host/app_host.h"
+#include "host/app_builder.h"
+#include "host/app_context.h"
+#include "host/app_handle.h"
+#include "host/desktop.h"
 #include "host/front_end_server.h"
+#include "host/managed_states.h"
+#include "host/path_resolver.h"
+#include "host/window.h"
 #include "window_host/bridge/bridge.h"
 #include "window_host/gtk/tray_indicator.h"
 #include "window_host/gtk/web_window.h"

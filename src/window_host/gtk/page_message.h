@@ -8,7 +8,7 @@
 #include "common/json_read.h"
 #include "common/result.h"
 #include "config/command_access.h"
-#include "host/app_host.h"
+#include "host/reply_handle.h"
 
 namespace zintrel::window_host::gtk {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "host/app_host.h"
+#include "host/app_handle.h"
 #include "host/desktop.h"
 
 namespace zintrel::window_host::gtk {

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/app_host.h"
+#include "host/app_context.h"
+#include "host/app_handle.h"
+#include "host/window.h"
 #include "host/window_operations.h"
 
 namespace zintrel::window_host::gtk {
