@@ -13,7 +13,11 @@
 #include "commands/async_runtime.h"
 #include "commands/cleanup_commands.h"
 #include "commands/invoke_command.h"
-#include "host/app_host.h"
+#include "host/app_context.h"
+#include "host/app_handle.h"
+#include "host/managed_states.h"
+#include "host/path_resolver.h"
+#include "host/reply_handle.h"
 
 namespace {
 

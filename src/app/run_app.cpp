@@ -6,6 +6,7 @@
 #include "commands/command_dispatcher.h"
 #include "config/app_config.h"
 #include "crash/crash_reporter.h"
+#include "host/app_builder.h"
 #include "paths/data_dir.h"
 #include "platform/process.h"
 #include "platform/standard_streams.h"

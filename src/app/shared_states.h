@@ -3,7 +3,7 @@
 // same states under either.
 #pragma once
 
-#include "host/app_host.h"
+#include "host/managed_states.h"
 
 namespace zintrel {
 

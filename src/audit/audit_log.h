@@ -12,7 +12,7 @@
 
 #include "audit/audit_entry.h"
 #include "common/result.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
 
 namespace zintrel {
 

@@ -12,7 +12,7 @@
 
 #include "common/result.h"
 #include "common/system_error.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
 #include "platform/files.h"
 
 namespace zintrel {

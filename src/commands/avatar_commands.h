@@ -2,7 +2,8 @@
 // picture over to an account or discard it.
 #pragma once
 
-#include "host/app_host.h"
+#include "host/app_handle.h"
+#include "host/command_call.h"
 
 namespace zintrel {
 

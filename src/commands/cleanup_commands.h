@@ -4,7 +4,8 @@
 #include <string>
 
 #include "common/result.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
+#include "host/command_call.h"
 
 namespace zintrel {
 

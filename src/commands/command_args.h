@@ -12,7 +12,8 @@
 
 #include "common/json_read.h"
 #include "common/result.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
+#include "host/command_call.h"
 
 namespace zintrel {
 

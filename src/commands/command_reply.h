@@ -6,7 +6,7 @@
 
 #include "common/json_write.h"
 #include "common/result.h"
-#include "host/app_host.h"
+#include "host/reply_handle.h"
 
 namespace zintrel {
 

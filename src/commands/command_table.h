@@ -5,7 +5,8 @@
 #include <span>
 #include <string_view>
 
-#include "host/app_host.h"
+#include "host/app_handle.h"
+#include "host/command_call.h"
 
 namespace zintrel {
 

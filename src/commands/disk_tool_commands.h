@@ -3,7 +3,8 @@
 // reads its argument, calls its implementation once and answers the record or the error text.
 #pragma once
 
-#include "host/app_host.h"
+#include "host/app_handle.h"
+#include "host/command_call.h"
 
 namespace zintrel {
 

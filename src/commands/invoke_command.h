@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "host/app_host.h"
+#include "host/app_handle.h"
+#include "host/command_call.h"
+#include "host/reply_handle.h"
 
 namespace zintrel {
 

@@ -2,7 +2,8 @@
 // data folder. None reads a wire argument; extra keys are ignored.
 #pragma once
 
-#include "host/app_host.h"
+#include "host/app_handle.h"
+#include "host/command_call.h"
 
 namespace zintrel {
 

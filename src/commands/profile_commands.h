@@ -3,7 +3,8 @@
 // profiles module once and answers.
 #pragma once
 
-#include "host/app_host.h"
+#include "host/app_handle.h"
+#include "host/command_call.h"
 
 namespace zintrel {
 

@@ -2,7 +2,8 @@
 // picks in the host's save dialog.
 #pragma once
 
-#include "host/app_host.h"
+#include "host/app_handle.h"
+#include "host/command_call.h"
 
 namespace zintrel {
 

@@ -3,7 +3,8 @@
 // change needs administrator rights, the implementation decides on the elevated instance.
 #pragma once
 
-#include "host/app_host.h"
+#include "host/app_handle.h"
+#include "host/command_call.h"
 
 namespace zintrel {
 

@@ -3,7 +3,8 @@
 // call, calls the tweak engine once and answers.
 #pragma once
 
-#include "host/app_host.h"
+#include "host/app_handle.h"
+#include "host/command_call.h"
 #include "tweaks/tweak_engine.h"
 
 namespace zintrel {

@@ -7,7 +7,7 @@
 
 #include "common/result.h"
 #include "crash/crash_report.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
 
 namespace zintrel {
 

@@ -14,7 +14,7 @@
 #include "common/json_read.h"
 #include "common/json_write.h"
 #include "common/result.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
 
 namespace zintrel {
 

@@ -13,7 +13,7 @@
 #include "common/result.h"
 #include "elevation/elevated_action.h"
 #include "elevation/elevation_access.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
 
 namespace zintrel {
 

@@ -6,7 +6,7 @@
 
 #include "common/result.h"
 #include "elevation/launch_elevated.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
 #include "platform/process.h"
 
 namespace zintrel {

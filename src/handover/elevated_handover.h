@@ -13,7 +13,7 @@
 #include "common/result.h"
 #include "elevation/launch_elevated.h"
 #include "handover/progress_poller.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
 
 namespace zintrel {
 

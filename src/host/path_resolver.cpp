@@ -1,4 +1,5 @@
-#include "host/app_host.h"
+#include "host/path_resolver.h"
+
 #include "platform/environment.h"
 
 namespace zintrel::host {

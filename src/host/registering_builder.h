@@ -5,7 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/app_host.h"
+#include "host/app_builder.h"
+#include "host/managed_states.h"
 
 namespace zintrel::host {
 

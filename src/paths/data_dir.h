@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "common/result.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
 
 namespace zintrel {
 

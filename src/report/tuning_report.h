@@ -11,7 +11,7 @@
 
 #include "catalog/tweak_catalog.h"
 #include "common/result.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
 #include "host/save_dialog.h"
 #include "platform/files.h"
 #include "profiles/profile_comparison.h"

@@ -14,7 +14,7 @@
 #include "elevation/elevated_action.h"
 #include "elevation/elevation_access.h"
 #include "handover/elevated_job.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
 #include "securedefrag/defrag_records.h"
 #include "system_tools/output_segments.h"
 

@@ -13,7 +13,7 @@
 #include "elevation/elevated_action.h"
 #include "elevation/elevation_access.h"
 #include "handover/elevated_job.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
 #include "sysrepair/repair_job.h"
 #include "sysrepair/repair_records.h"
 

@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "common/result.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
+#include "host/desktop.h"
+#include "host/window.h"
 
 namespace zintrel {
 

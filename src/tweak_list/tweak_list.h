@@ -7,7 +7,7 @@
 
 #include "catalog/tweak_catalog.h"
 #include "common/result.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
 
 namespace zintrel {
 

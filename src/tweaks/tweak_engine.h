@@ -20,7 +20,7 @@
 #include "elevation/elevated_action.h"
 #include "elevation/elevation_access.h"
 #include "elevation/launch_elevated.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
 #include "platform/process.h"
 #include "rollback/tweak_sequences.h"
 

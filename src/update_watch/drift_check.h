@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/result.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
 #include "update_watch/drift_rule.h"
 #include "update_watch/patch_level.h"
 

@@ -16,7 +16,9 @@
 #include "commands/async_runtime.h"
 #include "commands/invoke_command.h"
 #include "common/json_read.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
+#include "host/command_call.h"
+#include "host/reply_handle.h"
 #include "tweaks/tweak_test_support.h"
 
 namespace zintrel::host {

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "common/utf.h"
-#include "host/app_host.h"
+#include "host/path_resolver.h"
 #include "paths/data_dir.h"
 #include "platform/environment.h"
 #include "platform/files.h"

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "host/app_host.h"
+#include "host/app_context.h"
+#include "host/app_handle.h"
+#include "host/managed_states.h"
+#include "host/path_resolver.h"
 
 namespace zintrel::testing {
 

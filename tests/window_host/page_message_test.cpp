@@ -1,8 +1,8 @@
-#include "host/gtk/page_message.h"
+#include "window_host/gtk/page_message.h"
 
 #include <gtest/gtest.h>
 
-namespace zintrel::host::gtk {
+namespace zintrel::window_host::gtk {
 namespace {
 
 TEST(PageMessage, OnlyTheApplicationsOwnOriginIsLocal) {
@@ -63,4 +63,4 @@ TEST(PageMessage, ReplyEnvelopeCarriesTheJsonUnchanged) {
 }
 
 }  // namespace
-}  // namespace zintrel::host::gtk
+}  // namespace zintrel::window_host::gtk

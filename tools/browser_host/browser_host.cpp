@@ -47,14 +47,14 @@ Json ScriptedDesktop::log() const {
   return out;
 }
 
-Result<std::vector<std::string>> ScriptedDesktop::open_dialog(std::string_view,
-                                                              const host::FileDialogOptions&) {
+Result<std::vector<std::string>> ScriptedDesktop::open_dialog(
+    std::string_view, const window_host::FileDialogOptions&) {
   std::lock_guard lock(mutex_);
   return open_answer_;
 }
 
-Result<std::optional<std::string>> ScriptedDesktop::save_dialog(std::string_view,
-                                                                const host::FileDialogOptions&) {
+Result<std::optional<std::string>> ScriptedDesktop::save_dialog(
+    std::string_view, const window_host::FileDialogOptions&) {
   std::lock_guard lock(mutex_);
   return save_answer_;
 }

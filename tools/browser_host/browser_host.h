@@ -40,23 +40,23 @@
 #include <vector>
 
 #include "common/json_write.h"
-#include "host/bridge/bridge.h"
 #include "host/save_dialog.h"
+#include "window_host/bridge/bridge.h"
 
 namespace zintrel::browser_host {
 
 // The dialog answers a test sets, and what the page asked the desktop to do.
-class ScriptedDesktop final : public host::HostOperations, public host::SaveDialogService {
+class ScriptedDesktop final : public window_host::HostOperations, public host::SaveDialogService {
  public:
   // Applies a control "script" object; fails with a text for a malformed one.
   [[nodiscard]] Status apply_script(const JsonValue& script);
   // The control "log" object.
   Json log() const;
 
-  Result<std::vector<std::string>> open_dialog(std::string_view window,
-                                               const host::FileDialogOptions& options) override;
-  Result<std::optional<std::string>> save_dialog(std::string_view window,
-                                                 const host::FileDialogOptions& options) override;
+  Result<std::vector<std::string>> open_dialog(
+      std::string_view window, const window_host::FileDialogOptions& options) override;
+  Result<std::optional<std::string>> save_dialog(
+      std::string_view window, const window_host::FileDialogOptions& options) override;
   Status message_dialog(std::string_view window, const host::MessageDialogOptions& settings) override;
   Status open_url(std::string_view url) override;
   Result<std::string> window_operation(std::string_view target, std::string_view operation,

@@ -87,7 +87,7 @@ class BrowserApp final : public host::AppHandle {
   host::ManagedStates& states() override { return states_; }
   const host::AppContext& context() const override { return context_; }
   void emit(std::string_view event, std::string payload_json) override {
-    events_.publish(host::event_message_json(event, payload_json));
+    events_.publish(window_host::event_message_json(event, payload_json));
   }
 
  private:
@@ -229,7 +229,7 @@ class Server {
     if (!body.ok() || body->kind() != JsonKind::object) {
       return answer_json(response, 400, Json("the call must be a JSON object"));
     }
-    host::PageCall call;
+    window_host::PageCall call;
     call.origin = origin_of(request);
     call.args = JsonValue();
     for (const JsonMember& member : body->members()) {
@@ -243,8 +243,9 @@ class Server {
     }
     std::promise<host::Reply> answered;
     auto reply = answered.get_future();
-    host::handle_page_call(app_, *desktop_, std::move(call),
-                           [&answered](host::Reply r) { answered.set_value(std::move(r)); });
+    window_host::handle_page_call(
+        app_, *desktop_, std::move(call),
+        [&answered](host::Reply r) { answered.set_value(std::move(r)); });
     const host::Reply result = reply.get();
     response.status = 200;
     response.set_content(std::string("{\"ok\":") + (result.success ? "true" : "false") +

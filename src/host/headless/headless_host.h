@@ -4,7 +4,9 @@
 
 #include <memory>
 
-#include "host/app_host.h"
+#include "host/app_builder.h"
+#include "host/app_context.h"
+#include "host/managed_states.h"
 
 namespace zintrel::host {
 

@@ -1,4 +1,4 @@
-#include "host/bridge/bridge.h"
+#include "window_host/bridge/bridge.h"
 
 #include <utility>
 
@@ -7,7 +7,15 @@
 #include "commands/invoke_command.h"
 #include "common/json_write.h"
 
-namespace zintrel::host {
+namespace zintrel::window_host {
+
+using host::AppHandle;
+using host::CommandCall;
+using host::MessageDialogKind;
+using host::MessageDialogOptions;
+using host::ReplyHandle;
+using host::SaveDialogFilter;
+
 namespace {
 
 constexpr std::string_view kPluginPrefix = "plugin:";
@@ -198,4 +206,4 @@ std::string event_message_json(std::string_view event, std::string_view payload_
          std::string(payload_json) + "}";
 }
 
-}  // namespace zintrel::host
+}  // namespace zintrel::window_host

@@ -1,19 +1,18 @@
-#include "host/gtk/gtk_app.h"
+#include "window_host/gtk/gtk_app.h"
 
 #include <gtk/gtk.h>
 
 #include "commands/async_runtime.h"
-#include "config/embedded_assets.h"
-#include "host/gtk/dialogs.h"
-#include "host/gtk/front_end_scheme.h"
-#include "host/gtk/main_thread.h"
-#include "host/gtk/page_message.h"
 #include "host/registering_builder.h"
 #include "host/save_dialog.h"
 #include "platform/environment.h"
 #include "platform/process.h"
+#include "window_host/gtk/dialogs.h"
+#include "window_host/gtk/front_end_scheme.h"
+#include "window_host/gtk/main_thread.h"
+#include "window_host/gtk/page_message.h"
 
-namespace zintrel::host::gtk {
+namespace zintrel::window_host::gtk {
 namespace {
 
 // A WebDriver session starts the program with this variable naming the driver's endpoint; only
@@ -35,11 +34,11 @@ constexpr bool kDeveloperExtras =
 
 // The native save dialog for commands that run on a worker: the dialog itself runs on the
 // event loop while the worker waits.
-class NativeSaveDialogService final : public SaveDialogService {
+class NativeSaveDialogService final : public host::SaveDialogService {
  public:
   explicit NativeSaveDialogService(GtkApp& app) : app_(app) {}
 
-  Result<SaveDialogAnswer> show_save_dialog(const SaveDialogRequest& request) override {
+  Result<host::SaveDialogAnswer> show_save_dialog(const host::SaveDialogRequest& request) override {
     if (on_main_thread()) return Fail("the save dialog cannot wait on the event-loop thread");
     FileDialogOptions options;
     options.title = request.title;
@@ -48,7 +47,7 @@ class NativeSaveDialogService final : public SaveDialogService {
     auto chosen = run_on_main<Result<std::optional<std::string>>>(
         [&] { return app_.save_dialog(request.owner_window, options); });
     if (!chosen.ok()) return Fail(chosen.error());
-    return SaveDialogAnswer{*chosen};
+    return host::SaveDialogAnswer{*chosen};
   }
 
  private:
@@ -61,7 +60,7 @@ std::string take_json(char* text) {
   return result;
 }
 
-void answer_page(WebKitScriptMessageReply* reply, JSCContext* js, const Reply& answer) {
+void answer_page(WebKitScriptMessageReply* reply, JSCContext* js, const host::Reply& answer) {
   JSCValue* value = jsc_value_new_string(js, reply_envelope(answer).c_str());
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
@@ -69,14 +68,15 @@ void answer_page(WebKitScriptMessageReply* reply, JSCContext* js, const Reply& a
 
 }  // namespace
 
-GtkApp::GtkApp(AppContext context, ManagedStates states, WindowEventHandler window_handler)
+GtkApp::GtkApp(host::AppContext context, host::ManagedStates states,
+               host::WindowEventHandler window_handler)
     : context_(std::move(context)),
       states_(std::move(states)),
       window_handler_(std::move(window_handler)),
-      resolver_(make_path_resolver(context_.identifier)),
-      assets_(embedded_asset_table()),
+      resolver_(host::make_path_resolver(context_.identifier)),
+      assets_(context_.assets),
       site_{std::string(kAppOrigin), context_.security.content_security_policy} {
-  states_.manage<SaveDialogService>(std::make_shared<NativeSaveDialogService>(*this));
+  states_.manage<host::SaveDialogService>(std::make_shared<NativeSaveDialogService>(*this));
 }
 
 GtkApp::~GtkApp() {
@@ -128,7 +128,7 @@ Status GtkApp::create_web_context() {
   return Ok();
 }
 
-Result<int> GtkApp::run(const SetupHook& setup) {
+Result<int> GtkApp::run(const host::SetupHook& setup) {
   if (auto created = create_web_context(); !created.ok()) return Fail(created.error());
   WebViewOptions options{web_context_, kDeveloperExtras, automation_};
   for (const auto& config : context_.windows) {
@@ -156,21 +156,21 @@ WebWindow* GtkApp::find_window(std::string_view label) const {
   return it == windows_.end() ? nullptr : it->second.get();
 }
 
-Window* GtkApp::get_window(std::string_view label) { return find_window(label); }
+host::Window* GtkApp::get_window(std::string_view label) { return find_window(label); }
 
 GtkWindow* GtkApp::native_window(std::string_view label) const {
   WebWindow* window = find_window(label);
   return window ? window->native() : nullptr;
 }
 
-Status GtkApp::create_tray_icon(TrayIconOptions settings) {
+Status GtkApp::create_tray_icon(host::TrayIconOptions settings) {
   auto tray = TrayIndicator::create(*this, std::move(settings), data_dir_);
   if (!tray.ok()) return Fail(tray.error());
   tray_ = std::move(*tray);
   return Ok();
 }
 
-void GtkApp::show_message_dialog(MessageDialogOptions settings) {
+void GtkApp::show_message_dialog(host::MessageDialogOptions settings) {
   post_to_main([this, settings = std::move(settings)] {
     show_message_dialog_now(settings, settings.parent_window ? native_window(*settings.parent_window) : nullptr);
   });
@@ -195,7 +195,7 @@ Result<std::optional<std::string>> GtkApp::save_dialog(std::string_view window,
       [&] { return run_save_dialog(options, native_window(window)); });
 }
 
-Status GtkApp::message_dialog(std::string_view window, const MessageDialogOptions& settings) {
+Status GtkApp::message_dialog(std::string_view window, const host::MessageDialogOptions& settings) {
   run_on_main<bool>([&] {
     run_message_dialog(settings, native_window(window));
     return true;
@@ -219,7 +219,7 @@ Result<std::string> GtkApp::window_operation(std::string_view target, std::strin
   return run_on_main<Result<std::string>>([&]() -> Result<std::string> {
     WebWindow* window = find_window(target);
     if (!window) return Fail("window not found");
-    return run_window_operation(*window, operation, args);
+    return host::run_window_operation(*window, operation, args);
   });
 }
 
@@ -242,7 +242,7 @@ std::optional<Result<std::string>> GtkApp::other_operation(std::string_view wind
   return HostOperations::other_operation(window, key, args);
 }
 
-void GtkApp::on_window_event(WebWindow& window, WindowEvent& event) {
+void GtkApp::on_window_event(WebWindow& window, host::WindowEvent& event) {
   if (window_handler_) window_handler_(window, event);
 }
 
@@ -251,7 +251,7 @@ void GtkApp::on_page_message(WebWindow& window, JSCValue* message,
   webkit_script_message_reply_ref(reply);
   JSCContext* js = jsc_value_get_context(message);
   g_object_ref(js);
-  ReplyHandle::Deliver deliver = [reply, js](Reply answer) {
+  host::ReplyHandle::Deliver deliver = [reply, js](host::Reply answer) {
     auto finish = [reply, js, answer = std::move(answer)] {
       answer_page(reply, js, answer);
       webkit_script_message_reply_unref(reply);
@@ -266,7 +266,7 @@ void GtkApp::on_page_message(WebWindow& window, JSCValue* message,
 
   auto parsed = parse_page_message(take_json(jsc_value_to_json(message, 0)));
   if (!parsed.ok()) {
-    deliver({false, ReplyHandle::error_json(parsed.error())});
+    deliver({false, host::ReplyHandle::error_json(parsed.error())});
     return;
   }
   PageCall call;
@@ -294,9 +294,9 @@ namespace {
 
 // Every call goes through the bridge, which hands application commands to the dispatcher;
 // the registered invoke handler is that same dispatcher.
-class GtkBuilder final : public RegisteringBuilder {
+class GtkBuilder final : public host::RegisteringBuilder {
  public:
-  Result<int> run(AppContext context) override {
+  Result<int> run(host::AppContext context) override {
     // Without a display there is no window to run: the host fails, and start-up reports it.
     if (!gtk_init_check(nullptr, nullptr)) return Fail("cannot open the display");
     mark_main_thread();
@@ -306,10 +306,12 @@ class GtkBuilder final : public RegisteringBuilder {
 };
 
 }  // namespace
-}  // namespace zintrel::host::gtk
+}  // namespace zintrel::window_host::gtk
 
 namespace zintrel::host {
 
-std::unique_ptr<AppBuilder> create_app_builder() { return std::make_unique<gtk::GtkBuilder>(); }
+std::unique_ptr<AppBuilder> create_app_builder() {
+  return std::make_unique<window_host::gtk::GtkBuilder>();
+}
 
 }  // namespace zintrel::host

@@ -1,10 +1,10 @@
-#include "host/gtk/web_window.h"
+#include "window_host/gtk/web_window.h"
 
 #include <nlohmann/json.hpp>
 
-#include "host/gtk/page_message.h"
+#include "window_host/gtk/page_message.h"
 
-namespace zintrel::host::gtk {
+namespace zintrel::window_host::gtk {
 namespace {
 
 constexpr const char* kMessageHandler = "zintrel";
@@ -18,7 +18,7 @@ WebKitUserScript* label_script(std::string_view label) {
                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
 }
 
-void apply_geometry(GtkWindow* window, const WindowConfig& config) {
+void apply_geometry(GtkWindow* window, const host::WindowConfig& config) {
   gtk_window_set_default_size(window, static_cast<int>(config.width),
                               static_cast<int>(config.height));
   GdkGeometry hints{};
@@ -43,7 +43,8 @@ void apply_geometry(GtkWindow* window, const WindowConfig& config) {
 
 }  // namespace
 
-WebWindow::WebWindow(WindowOwner& owner, const WindowConfig& config, const WebViewOptions& options)
+WebWindow::WebWindow(WindowOwner& owner, const host::WindowConfig& config,
+                     const WebViewOptions& options)
     : owner_(owner), config_(config) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = native();
@@ -181,14 +182,14 @@ void WebWindow::run_page_script(const std::string& script) {
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
-void WebWindow::report(WindowEventKind kind) {
-  WindowEvent event{kind};
+void WebWindow::report(host::WindowEventKind kind) {
+  host::WindowEvent event{kind};
   owner_.on_window_event(*this, event);
 }
 
 gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   auto* window = static_cast<WebWindow*>(self);
-  WindowEvent event{WindowEventKind::close_requested};
+  host::WindowEvent event{host::WindowEventKind::close_requested};
   window->owner_.on_window_event(*window, event);
   return event.prevent_close ? TRUE : FALSE;
 }
@@ -196,7 +197,7 @@ gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 void WebWindow::on_destroy(GtkWidget*, gpointer self) {
   auto* window = static_cast<WebWindow*>(self);
   window->destroyed_ = true;
-  window->report(WindowEventKind::destroyed);
+  window->report(host::WindowEventKind::destroyed);
   window->owner_.on_window_destroyed(*window);
 }
 
@@ -205,23 +206,23 @@ gboolean WebWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer 
   if (event->width != window->last_width_ || event->height != window->last_height_) {
     window->last_width_ = event->width;
     window->last_height_ = event->height;
-    window->report(WindowEventKind::resized);
+    window->report(host::WindowEventKind::resized);
   }
   if (event->x != window->last_x_ || event->y != window->last_y_) {
     window->last_x_ = event->x;
     window->last_y_ = event->y;
-    window->report(WindowEventKind::moved);
+    window->report(host::WindowEventKind::moved);
   }
   return FALSE;
 }
 
 gboolean WebWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<WebWindow*>(self)->report(WindowEventKind::focused);
+  static_cast<WebWindow*>(self)->report(host::WindowEventKind::focused);
   return FALSE;
 }
 
 gboolean WebWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<WebWindow*>(self)->report(WindowEventKind::unfocused);
+  static_cast<WebWindow*>(self)->report(host::WindowEventKind::unfocused);
   return FALSE;
 }
 
@@ -242,4 +243,4 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
   return FALSE;
 }
 
-}  // namespace zintrel::host::gtk
+}  // namespace zintrel::window_host::gtk

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "host/bridge/bridge.h"
 #include "host/desktop.h"
+#include "window_host/bridge/bridge.h"
 
-namespace zintrel::host::gtk {
+namespace zintrel::window_host::gtk {
 
 // Shows the message and returns at once; the dialog closes itself when answered.
-void show_message_dialog_now(const MessageDialogOptions& settings, GtkWindow* parent);
+void show_message_dialog_now(const host::MessageDialogOptions& settings, GtkWindow* parent);
 
 // Shows the message and returns when the user has answered it.
-void run_message_dialog(const MessageDialogOptions& settings, GtkWindow* parent);
+void run_message_dialog(const host::MessageDialogOptions& settings, GtkWindow* parent);
 
 // The chosen files or folders; empty when the user cancelled.
 std::vector<std::string> run_open_dialog(const FileDialogOptions& options, GtkWindow* parent);
@@ -25,4 +25,4 @@ std::vector<std::string> run_open_dialog(const FileDialogOptions& options, GtkWi
 // The chosen path; nothing when the user cancelled.
 std::optional<std::string> run_save_dialog(const FileDialogOptions& options, GtkWindow* parent);
 
-}  // namespace zintrel::host::gtk
+}  // namespace zintrel::window_host::gtk

@@ -1,11 +1,11 @@
-#include "host/gtk/main_thread.h"
+#include "window_host/gtk/main_thread.h"
 
 #include <glib.h>
 
 #include <atomic>
 #include <thread>
 
-namespace zintrel::host::gtk {
+namespace zintrel::window_host::gtk {
 namespace {
 
 // Written once before the loop starts and only read afterwards.
@@ -29,4 +29,4 @@ void post_to_main(std::function<void()> work) {
                   nullptr);
 }
 
-}  // namespace zintrel::host::gtk
+}  // namespace zintrel::window_host::gtk

@@ -5,12 +5,17 @@
 #include <memory>
 
 #include "common/json_read.h"
-#include "host/bridge/bridge.h"
 #include "support/fake_app.h"
 #include "support/test_support.h"
+#include "window_host/bridge/bridge.h"
 
-namespace zintrel::host {
+namespace zintrel::window_host {
 namespace {
+
+using host::MessageDialogOptions;
+using host::Reply;
+using host::ReplyHandle;
+using host::SaveDialogFilter;
 
 class RecordingHost final : public HostOperations {
  public:
@@ -141,4 +146,4 @@ TEST(EventMessageTest, WrapsTheNameAndThePayload) {
 }
 
 }  // namespace
-}  // namespace zintrel::host
+}  // namespace zintrel::window_host

@@ -1,22 +1,22 @@
-#include "host/gtk/front_end_scheme.h"
+#include "window_host/gtk/front_end_scheme.h"
 
 #include <libsoup/soup.h>
 
 #include <memory>
 
-#include "host/gtk/main_thread.h"
-#include "host/gtk/page_message.h"
+#include "window_host/gtk/main_thread.h"
+#include "window_host/gtk/page_message.h"
 
-namespace zintrel::host::gtk {
+namespace zintrel::window_host::gtk {
 namespace {
 
 struct Server {
-  const AssetProvider* assets;
-  const FrontEndSite* site;
+  const host::AssetProvider* assets;
+  const host::FrontEndSite* site;
   RequestWorker worker;
 };
 
-void finish(WebKitURISchemeRequest* request, const FrontEndResponse& answer) {
+void finish(WebKitURISchemeRequest* request, const host::FrontEndResponse& answer) {
   // The stream keeps the bytes alive until WebKit has read them.
   auto* body = new std::vector<std::uint8_t>(answer.body);
   GBytes* bytes = g_bytes_new_with_free_func(
@@ -46,8 +46,8 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   std::string uri = webkit_uri_scheme_request_get_uri(request);
   g_object_ref(request);
   auto work = [server, request, uri = std::move(uri)] {
-    auto answer = std::make_shared<FrontEndResponse>(
-        serve_front_end_request(*server->assets, *server->site, uri));
+    auto answer = std::make_shared<host::FrontEndResponse>(
+        host::serve_front_end_request(*server->assets, *server->site, uri));
     // WebKit's request objects belong to the event-loop thread.
     post_to_main([request, answer] {
       finish(request, *answer);
@@ -63,8 +63,8 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_front_end_scheme(WebKitWebContext* context, const AssetProvider& assets,
-                               const FrontEndSite& site, RequestWorker worker) {
+void register_front_end_scheme(WebKitWebContext* context, const host::AssetProvider& assets,
+                               const host::FrontEndSite& site, RequestWorker worker) {
   const std::string scheme(kAppScheme);
   auto* server = new Server{&assets, &site, std::move(worker)};
   webkit_web_context_register_uri_scheme(
@@ -75,4 +75,4 @@ void register_front_end_scheme(WebKitWebContext* context, const AssetProvider& a
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 }
 
-}  // namespace zintrel::host::gtk
+}  // namespace zintrel::window_host::gtk

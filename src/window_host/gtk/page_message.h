@@ -8,9 +8,9 @@
 #include "common/json_read.h"
 #include "common/result.h"
 #include "config/command_access.h"
-#include "host/app_host.h"
+#include "host/reply_handle.h"
 
-namespace zintrel::host::gtk {
+namespace zintrel::window_host::gtk {
 
 // The scheme and origin the embedded front end is served under.
 inline constexpr std::string_view kAppScheme = "zintrel";
@@ -31,6 +31,6 @@ struct PageMessage {
 [[nodiscard]] Result<PageMessage> parse_page_message(std::string_view json);
 
 // {"ok": <success>, "value": <the reply's JSON>}, which the transport resolves or rejects with.
-std::string reply_envelope(const Reply& reply);
+std::string reply_envelope(const host::Reply& reply);
 
-}  // namespace zintrel::host::gtk
+}  // namespace zintrel::window_host::gtk

@@ -27,24 +27,26 @@
 #include "common/json_read.h"
 #include "common/result.h"
 #include "config/command_access.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
+#include "host/command_call.h"
 #include "host/desktop.h"
+#include "host/reply_handle.h"
 #include "host/save_dialog.h"
 
-namespace zintrel::host {
+namespace zintrel::window_host {
 
 // One call of a page, as the host knows it.
 struct PageCall {
   std::string window;  // the calling window's label as the host knows it, never the page's word
   config::CallerOrigin origin = config::CallerOrigin::remote;
-  std::string command;  // "apply_tweak", "plugin:window|set_size"
-  CommandArgs args;     // a JSON object (or raw bytes for a command that takes them)
+  std::string command;     // "apply_tweak", "plugin:window|set_size"
+  host::CommandArgs args;  // a JSON object (or raw bytes for a command that takes them)
 };
 
 struct FileDialogOptions {
   std::string title;
   std::string default_path;
-  std::vector<SaveDialogFilter> filters;
+  std::vector<host::SaveDialogFilter> filters;
   bool multiple = false;
   bool directory = false;
   friend bool operator==(const FileDialogOptions&, const FileDialogOptions&) = default;
@@ -63,7 +65,7 @@ class HostOperations {
   [[nodiscard]] virtual Result<std::optional<std::string>> save_dialog(
       std::string_view window, const FileDialogOptions& options) = 0;
   [[nodiscard]] virtual Status message_dialog(std::string_view window,
-                                              const MessageDialogOptions& settings) = 0;
+                                              const host::MessageDialogOptions& settings) = 0;
   // Opens a URL that already passed the opener's URL check.
   [[nodiscard]] virtual Status open_url(std::string_view url) = 0;
   // One plugin:window operation on the calling window, labelled `target`; answers its JSON
@@ -84,10 +86,10 @@ class HostOperations {
 // or the origin is not granted the key, the host operation's or the command's answer
 // otherwise, "Command <key> not found" for a granted key nobody handles. A synchronous answer
 // arrives on this thread, an asynchronous command's on a runtime worker.
-void handle_page_call(AppHandle& app, HostOperations& host, PageCall call,
-                      ReplyHandle::Deliver deliver);
+void handle_page_call(host::AppHandle& app, HostOperations& host, PageCall call,
+                      host::ReplyHandle::Deliver deliver);
 
 // The event message a host's transport sends to a page: {"event": <name>, "payload": <JSON>}.
 std::string event_message_json(std::string_view event, std::string_view payload_json);
 
-}  // namespace zintrel::host
+}  // namespace zintrel::window_host

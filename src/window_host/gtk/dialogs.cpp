@@ -1,25 +1,25 @@
-#include "host/gtk/dialogs.h"
+#include "window_host/gtk/dialogs.h"
 
 #include <filesystem>
 
 #include "common/utf.h"
 
-namespace zintrel::host::gtk {
+namespace zintrel::window_host::gtk {
 namespace {
 
-GtkMessageType message_type(MessageDialogKind kind) {
+GtkMessageType message_type(host::MessageDialogKind kind) {
   switch (kind) {
-    case MessageDialogKind::warning:
+    case host::MessageDialogKind::warning:
       return GTK_MESSAGE_WARNING;
-    case MessageDialogKind::error:
+    case host::MessageDialogKind::error:
       return GTK_MESSAGE_ERROR;
-    case MessageDialogKind::info:
+    case host::MessageDialogKind::info:
       break;
   }
   return GTK_MESSAGE_INFO;
 }
 
-GtkWidget* new_message_dialog(const MessageDialogOptions& settings, GtkWindow* parent) {
+GtkWidget* new_message_dialog(const host::MessageDialogOptions& settings, GtkWindow* parent) {
   // "%s" keeps the texts from being read as format strings.
   GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT,
                                              message_type(settings.kind), GTK_BUTTONS_OK, "%s",
@@ -29,7 +29,7 @@ GtkWidget* new_message_dialog(const MessageDialogOptions& settings, GtkWindow* p
   return dialog;
 }
 
-void add_filters(GtkFileChooser* chooser, const std::vector<SaveDialogFilter>& filters) {
+void add_filters(GtkFileChooser* chooser, const std::vector<host::SaveDialogFilter>& filters) {
   for (const auto& entry : filters) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, entry.name.c_str());
@@ -76,13 +76,13 @@ std::string take_text(gchar* text) {
 
 }  // namespace
 
-void show_message_dialog_now(const MessageDialogOptions& settings, GtkWindow* parent) {
+void show_message_dialog_now(const host::MessageDialogOptions& settings, GtkWindow* parent) {
   GtkWidget* dialog = new_message_dialog(settings, parent);
   g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
   gtk_widget_show_all(dialog);
 }
 
-void run_message_dialog(const MessageDialogOptions& settings, GtkWindow* parent) {
+void run_message_dialog(const host::MessageDialogOptions& settings, GtkWindow* parent) {
   GtkWidget* dialog = new_message_dialog(settings, parent);
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
@@ -116,4 +116,4 @@ std::optional<std::string> run_save_dialog(const FileDialogOptions& options, Gtk
   return chosen;
 }
 
-}  // namespace zintrel::host::gtk
+}  // namespace zintrel::window_host::gtk

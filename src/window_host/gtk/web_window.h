@@ -8,10 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "host/app_host.h"
+#include "host/app_context.h"
+#include "host/app_handle.h"
+#include "host/window.h"
 #include "host/window_operations.h"
 
-namespace zintrel::host::gtk {
+namespace zintrel::window_host::gtk {
 
 class WebWindow;
 
@@ -19,8 +21,8 @@ class WebWindow;
 class WindowOwner {
  public:
   virtual ~WindowOwner() = default;
-  virtual AppHandle& owner_app() = 0;
-  virtual void on_window_event(WebWindow& window, WindowEvent& event) = 0;
+  virtual host::AppHandle& owner_app() = 0;
+  virtual void on_window_event(WebWindow& window, host::WindowEvent& event) = 0;
   // One call message of the page; `reply` answers it and must be answered exactly once.
   virtual void on_page_message(WebWindow& window, JSCValue* message,
                                WebKitScriptMessageReply* reply) = 0;
@@ -35,16 +37,16 @@ struct WebViewOptions {
   bool controlled_by_automation = false;
 };
 
-class WebWindow final : public Window, public WindowControls {
+class WebWindow final : public host::Window, public host::WindowControls {
  public:
-  WebWindow(WindowOwner& owner, const WindowConfig& config, const WebViewOptions& options);
+  WebWindow(WindowOwner& owner, const host::WindowConfig& config, const WebViewOptions& options);
   ~WebWindow() override;
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;
 
   // Window
   std::string label() const override { return config_.label; }
-  AppHandle& app() override { return owner_.owner_app(); }
+  host::AppHandle& app() override { return owner_.owner_app(); }
   Result<bool> is_visible() const override;
   Status show() override;
   Status hide() override;
@@ -81,10 +83,10 @@ class WebWindow final : public Window, public WindowControls {
                              WebKitScriptMessageReply* reply, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
-  void report(WindowEventKind kind);
+  void report(host::WindowEventKind kind);
 
   WindowOwner& owner_;
-  WindowConfig config_;
+  host::WindowConfig config_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   int last_width_ = 0;
@@ -94,4 +96,4 @@ class WebWindow final : public Window, public WindowControls {
   bool destroyed_ = false;
 };
 
-}  // namespace zintrel::host::gtk
+}  // namespace zintrel::window_host::gtk

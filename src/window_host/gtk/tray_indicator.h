@@ -8,18 +8,19 @@
 #include <memory>
 #include <string>
 
-#include "host/app_host.h"
+#include "host/app_handle.h"
 #include "host/desktop.h"
 
-namespace zintrel::host::gtk {
+namespace zintrel::window_host::gtk {
 
-class TrayIndicator final : public TrayMenu {
+class TrayIndicator final : public host::TrayMenu {
  public:
   // Builds the menu and the indicator. `image_folder` receives the icon's picture as a PNG file,
   // since an indicator takes its image by file name. No running notification-area host is no
   // failure: the indicator then simply shows nowhere.
   [[nodiscard]] static Result<std::unique_ptr<TrayIndicator>> create(
-      AppHandle& app, TrayIconOptions settings, const std::filesystem::path& image_folder);
+      host::AppHandle& app, host::TrayIconOptions settings,
+      const std::filesystem::path& image_folder);
   ~TrayIndicator() override;
 
   Status set_checked(std::string_view item_id, bool checked) override;
@@ -31,15 +32,16 @@ class TrayIndicator final : public TrayMenu {
     void* widget;
     unsigned long handler = 0;
   };
-  TrayIndicator(AppHandle& app, TrayIconOptions settings) : app_(app), spec_(std::move(settings)) {}
+  TrayIndicator(host::AppHandle& app, host::TrayIconOptions settings)
+      : app_(app), spec_(std::move(settings)) {}
   static void on_activate(void* widget, void* item);
 
-  AppHandle& app_;
-  TrayIconOptions spec_;
+  host::AppHandle& app_;
+  host::TrayIconOptions spec_;
   void* indicator_ = nullptr;
   void* menu_ = nullptr;
   std::filesystem::path image_file_;
   std::map<std::string, std::unique_ptr<Item>, std::less<>> items_;
 };
 
-}  // namespace zintrel::host::gtk
+}  // namespace zintrel::window_host::gtk

@@ -1,6 +1,6 @@
-#include "host/gtk/page_message.h"
+#include "window_host/gtk/page_message.h"
 
-namespace zintrel::host::gtk {
+namespace zintrel::window_host::gtk {
 
 config::CallerOrigin caller_origin_of(std::string_view page_uri) {
   // The origin must end where the path begins: "zintrel://localhost.example/" is not ours.
@@ -34,9 +34,9 @@ Result<PageMessage> parse_page_message(std::string_view json) {
   return message;
 }
 
-std::string reply_envelope(const Reply& reply) {
+std::string reply_envelope(const host::Reply& reply) {
   return std::string(reply.success ? R"({"ok":true,"value":)" : R"({"ok":false,"value":)") +
          reply.json + "}";
 }
 
-}  // namespace zintrel::host::gtk
+}  // namespace zintrel::window_host::gtk

@@ -6,31 +6,38 @@
 #include <memory>
 #include <string>
 
-#include "host/app_host.h"
-#include "host/bridge/bridge.h"
+#include "host/app_builder.h"
+#include "host/app_context.h"
+#include "host/app_handle.h"
+#include "host/desktop.h"
 #include "host/front_end_server.h"
-#include "host/gtk/tray_indicator.h"
-#include "host/gtk/web_window.h"
+#include "host/managed_states.h"
+#include "host/path_resolver.h"
+#include "host/window.h"
+#include "window_host/bridge/bridge.h"
+#include "window_host/gtk/tray_indicator.h"
+#include "window_host/gtk/web_window.h"
 
-namespace zintrel::host::gtk {
+namespace zintrel::window_host::gtk {
 
-class GtkApp final : public AppHandle, public HostOperations, public WindowOwner {
+class GtkApp final : public host::AppHandle, public HostOperations, public WindowOwner {
  public:
-  GtkApp(AppContext context, ManagedStates states, WindowEventHandler window_handler);
+  GtkApp(host::AppContext context, host::ManagedStates states,
+         host::WindowEventHandler window_handler);
   ~GtkApp() override;
 
   // Creates the configured windows, runs the setup hook and then the loop until the
   // application ends; gives the exit code. GTK must be initialised on this thread.
-  [[nodiscard]] Result<int> run(const SetupHook& setup);
+  [[nodiscard]] Result<int> run(const host::SetupHook& setup);
 
   // AppHandle
-  const PathResolver& path() const override { return *resolver_; }
-  ManagedStates& states() override { return states_; }
-  const AppContext& context() const override { return context_; }
+  const host::PathResolver& path() const override { return *resolver_; }
+  host::ManagedStates& states() override { return states_; }
+  const host::AppContext& context() const override { return context_; }
   void emit(std::string_view event, std::string payload_json) override;
-  Window* get_window(std::string_view label) override;
-  Status create_tray_icon(TrayIconOptions settings) override;
-  void show_message_dialog(MessageDialogOptions settings) override;
+  host::Window* get_window(std::string_view label) override;
+  Status create_tray_icon(host::TrayIconOptions settings) override;
+  void show_message_dialog(host::MessageDialogOptions settings) override;
   void exit(int code) override;
 
   // HostOperations
@@ -38,7 +45,8 @@ class GtkApp final : public AppHandle, public HostOperations, public WindowOwner
                                                const FileDialogOptions& options) override;
   Result<std::optional<std::string>> save_dialog(std::string_view window,
                                                  const FileDialogOptions& options) override;
-  Status message_dialog(std::string_view window, const MessageDialogOptions& settings) override;
+  Status message_dialog(std::string_view window,
+                        const host::MessageDialogOptions& settings) override;
   Status open_url(std::string_view url) override;
   Result<std::string> window_operation(std::string_view target, std::string_view operation,
                                        const JsonValue& args) override;
@@ -48,8 +56,8 @@ class GtkApp final : public AppHandle, public HostOperations, public WindowOwner
                                                      const JsonValue& args) override;
 
   // WindowOwner
-  AppHandle& owner_app() override { return *this; }
-  void on_window_event(WebWindow& window, WindowEvent& event) override;
+  host::AppHandle& owner_app() override { return *this; }
+  void on_window_event(WebWindow& window, host::WindowEvent& event) override;
   void on_page_message(WebWindow& window, JSCValue* message,
                        WebKitScriptMessageReply* reply) override;
   void on_window_destroyed(WebWindow& window) override;
@@ -59,12 +67,12 @@ class GtkApp final : public AppHandle, public HostOperations, public WindowOwner
   GtkWindow* native_window(std::string_view label) const;
   WebWindow* find_window(std::string_view label) const;
 
-  AppContext context_;
-  ManagedStates states_;
-  WindowEventHandler window_handler_;
-  std::unique_ptr<PathResolver> resolver_;
-  AssetProvider assets_;
-  FrontEndSite site_;
+  host::AppContext context_;
+  host::ManagedStates states_;
+  host::WindowEventHandler window_handler_;
+  std::unique_ptr<host::PathResolver> resolver_;
+  host::AssetProvider assets_;
+  host::FrontEndSite site_;
   WebKitWebContext* web_context_ = nullptr;
   bool automation_ = false;
   std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;
@@ -73,4 +81,4 @@ class GtkApp final : public AppHandle, public HostOperations, public WindowOwner
   int exit_code_ = 0;
 };
 
-}  // namespace zintrel::host::gtk
+}  // namespace zintrel::window_host::gtk

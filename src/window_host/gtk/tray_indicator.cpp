@@ -1,16 +1,16 @@
-#include "host/gtk/tray_indicator.h"
+#include "window_host/gtk/tray_indicator.h"
 
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
 #include "platform/files.h"
 
-namespace zintrel::host::gtk {
+namespace zintrel::window_host::gtk {
 
 namespace {
 
 // Writes the icon's pixels as a PNG; nothing when there is no image or it cannot be written.
-std::optional<std::filesystem::path> write_icon_image(const std::optional<Icon>& image,
+std::optional<std::filesystem::path> write_icon_image(const std::optional<host::Icon>& image,
                                                       const std::filesystem::path& folder,
                                                       std::string_view id) {
   if (!image || image->rgba.size() != std::size_t{image->width} * image->height * 4) return {};
@@ -28,7 +28,8 @@ std::optional<std::filesystem::path> write_icon_image(const std::optional<Icon>&
 }  // namespace
 
 Result<std::unique_ptr<TrayIndicator>> TrayIndicator::create(
-    AppHandle& app, TrayIconOptions settings, const std::filesystem::path& image_folder) {
+    host::AppHandle& app, host::TrayIconOptions settings,
+    const std::filesystem::path& image_folder) {
   std::unique_ptr<TrayIndicator> tray(new TrayIndicator(app, std::move(settings)));
   GtkWidget* menu = gtk_menu_new();
   tray->menu_ = g_object_ref_sink(menu);
@@ -91,4 +92,4 @@ void TrayIndicator::on_activate(void*, void* data) {
   if (tray->spec_.on_menu) tray->spec_.on_menu(tray->app_, *tray, item->id);
 }
 
-}  // namespace zintrel::host::gtk
+}  // namespace zintrel::window_host::gtk

@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-namespace zintrel::host::gtk {
+namespace zintrel::window_host::gtk {
 
 // Remembers the calling thread as the event-loop thread; called once before the loop runs.
 void mark_main_thread();
@@ -26,4 +26,4 @@ T run_on_main(std::function<T()> work) {
   return result.get();
 }
 
-}  // namespace zintrel::host::gtk
+}  // namespace zintrel::window_host::gtk
