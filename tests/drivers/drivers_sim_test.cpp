@@ -12,8 +12,8 @@
 #include "drivers/driver_updates.h"
 #include "drivers/restart.h"
 #include "platform/files.h"
-#include "platform/sim/sim_drivers.h"
-#include "platform/sim/sim_pc.h"
+#include "platform/sim/state/sim_drivers.h"
+#include "platform/sim/state/sim_pc.h"
 
 namespace zintrel {
 namespace {

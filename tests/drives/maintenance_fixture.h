@@ -14,8 +14,8 @@
 #include "common/lines.h"
 #include "elevation/launch_elevated.h"
 #include "platform/files.h"
-#include "platform/sim/sim_drives.h"
-#include "platform/sim/sim_pc.h"
+#include "platform/sim/state/sim_drives.h"
+#include "platform/sim/state/sim_pc.h"
 #include "support/test_support.h"
 
 namespace zintrel::testing {

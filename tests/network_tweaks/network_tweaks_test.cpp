@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/sim/sim_network.h"
-#include "platform/sim/sim_pc.h"
+#include "platform/sim/state/sim_network.h"
+#include "platform/sim/state/sim_pc.h"
 #include "special_tweaks/network_latency.h"
 #include "special_tweaks/network_scripts.h"
 #include "special_tweaks/privacy_dns.h"

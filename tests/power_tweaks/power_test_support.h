@@ -23,8 +23,8 @@
 #include "tweaks/tweak_test_support.h"
 
 #ifndef _WIN32
-#include "platform/sim/sim_pc.h"
-#include "platform/sim/sim_power.h"
+#include "platform/sim/state/sim_pc.h"
+#include "platform/sim/state/sim_power.h"
 #endif
 
 namespace zintrel::testing {

@@ -15,7 +15,7 @@
 #include "common/lines.h"
 #include "common/result.h"
 #include "platform/files.h"
-#include "platform/sim/sim_pc.h"
+#include "platform/sim/state/sim_pc.h"
 
 namespace zintrel::testing {
 

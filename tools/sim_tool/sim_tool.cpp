@@ -7,7 +7,7 @@
 #include "platform/arguments.h"
 #include "platform/environment.h"
 #include "platform/files.h"
-#include "platform/sim/sim_exit_codes.h"
+#include "platform/sim/state/sim_exit_codes.h"
 
 namespace zintrel::sim_tool {
 namespace fs = std::filesystem;

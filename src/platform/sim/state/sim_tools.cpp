@@ -1,4 +1,4 @@
-#include "platform/sim/sim_tools.h"
+#include "platform/sim/state/sim_tools.h"
 
 #include <atomic>
 #include <string>
