@@ -98,8 +98,6 @@ Json default_elevation_state() {
 }
 
 Json default_system_restore_state() {
-  // mode: "available", "unavailable", "function_missing", "disabled" or "refused" (with
-  // "refusal_status").
   return Json{{"mode", "available"}, {"refusal_status", 0}, {"points", Json::array()}};
 }
 
