@@ -1,8 +1,7 @@
 // A hook of the POSIX process code: the exit code of a child that ended with `exit_status`, as
 // the program is to see it. A POSIX exit status keeps 8 bits, while Windows' tools exit with
-// codes such as 1062; the half of the Linux build that plays those tools defines the hook
-// (sim/sim_process.cpp), so that their wider codes arrive whole. Called once per child, right
-// after the wait for it.
+// codes such as 1062; the half of the Linux build that plays those tools defines the hook, so
+// that their wider codes arrive whole. Called once per child, right after the wait for it.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// Processes on POSIX. is_process_elevated and the exit-code hook live with the simulated PC
-// (sim/sim_process.cpp), which decides them.
+// Processes on POSIX. is_process_elevated and the child_exit_code hook are left to the half of
+// the Linux build that plays Windows, which decides them (the seam table in CMakeLists.txt).
 #include "platform/process.h"
 
 #include <fcntl.h>
