@@ -22,7 +22,7 @@
 #include "elevation/elevation_access.h"
 #include "handover/elevated_handover.h"
 #include "handover/progress_poller.h"
-#include "host/app_host.h"
+#include "host/app_handle.h"
 #include "paths/data_dir.h"
 
 namespace zintrel {

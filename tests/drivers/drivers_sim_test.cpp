@@ -7,13 +7,13 @@
 #include <thread>
 
 #include "command_harness.h"
-#include "common/lines.h"
 #include "common/utf.h"
 #include "drivers/driver_updates.h"
 #include "drivers/restart.h"
 #include "platform/files.h"
-#include "platform/sim/sim_drivers.h"
-#include "platform/sim/sim_pc.h"
+#include "platform/sim/state/sim_drivers.h"
+#include "platform/sim/state/sim_pc.h"
+#include "platform/sim/state/sim_tools.h"
 
 namespace zintrel {
 namespace {
@@ -57,10 +57,12 @@ class DriversSimTest : public testing::CommandTest {
     std::vector<std::vector<std::string>> found;
     for (int attempt = 0; attempt < 300 && found.empty(); ++attempt) {
       if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      auto text = platform::read_file(root_ / "state" / "tool-calls.jsonl");
-      if (!text.ok()) continue;
-      for (const std::string_view line : split_lines(*text)) {
-        const Json call = Json::parse(line);
+      auto calls = platform::sim::read_tool_calls(root_);
+      if (!calls.ok()) {
+        ADD_FAILURE() << calls.error();
+        return found;
+      }
+      for (const Json& call : *calls) {
         if (call["tool"] == tool)
           found.push_back(call["arguments"].get<std::vector<std::string>>());
       }

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "commands/command_harness.h"
-#include "common/lines.h"
 #include "elevation/launch_elevated.h"
 #include "platform/files.h"
-#include "platform/sim/sim_drives.h"
-#include "platform/sim/sim_pc.h"
+#include "platform/sim/state/sim_drives.h"
+#include "platform/sim/state/sim_pc.h"
+#include "platform/sim/state/sim_tools.h"
 #include "support/test_support.h"
 
 namespace zintrel::testing {
@@ -69,11 +69,10 @@ class MaintenanceTest : public CommandTest {
   // Each call of a simulated tool so far, as "<tool> <argument> <argument> ...".
   std::vector<std::string> tool_calls() const {
     std::vector<std::string> calls;
-    const auto path = sim_root() / "state" / "tool-calls.jsonl";
-    if (!std::filesystem::exists(path)) return calls;
-    const std::string text = read_text(path);
-    for (const std::string_view line : split_lines(text)) {
-      const nlohmann::json call = nlohmann::json::parse(line);
+    auto recorded = platform::sim::read_tool_calls(sim_root());
+    EXPECT_TRUE(recorded.ok()) << recorded.error();
+    if (!recorded.ok()) return calls;
+    for (const auto& call : *recorded) {
       std::string entry = call.at("tool").get<std::string>();
       for (const auto& argument : call.at("arguments")) entry += " " + argument.get<std::string>();
       calls.push_back(std::move(entry));

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/sim/sim_network.h"
-#include "platform/sim/sim_pc.h"
+#include "platform/sim/state/sim_network.h"
+#include "platform/sim/state/sim_pc.h"
+#include "platform/sim/state/sim_tools.h"
 #include "special_tweaks/network_latency.h"
 #include "special_tweaks/network_scripts.h"
 #include "special_tweaks/privacy_dns.h"
@@ -52,12 +53,10 @@ class NetworkTweakTest : public testing::TweakTest {
   // The scripts PowerShell was started with since the last call, oldest first.
   std::vector<std::string> take_scripts() {
     std::vector<std::string> scripts;
-    const fs::path log = root_ / "state" / "tool-calls.jsonl";
-    if (!fs::exists(log)) return scripts;
-    const std::string text = testing::read_text(log);
-    for (std::size_t start = 0; start < text.size();) {
-      const std::size_t end = text.find('\n', start);
-      const Json call = Json::parse(text.substr(start, end - start));
+    auto calls = platform::sim::read_tool_calls(root_);
+    EXPECT_TRUE(calls.ok()) << calls.error();
+    if (!calls.ok()) return scripts;
+    for (const Json& call : *calls) {
       EXPECT_EQ(call["tool"], "powershell");
       const std::vector<std::string> arguments = call["arguments"];
       EXPECT_EQ(arguments.size(), 4u);
@@ -66,9 +65,8 @@ class NetworkTweakTest : public testing::TweakTest {
                   (std::vector<std::string>{"-NoProfile", "-NonInteractive", "-Command"}));
         scripts.push_back(arguments[3]);
       }
-      start = end == std::string::npos ? text.size() : end + 1;
     }
-    fs::remove(log);
+    fs::remove(platform::sim::tool_calls_log(root_));
     return scripts;
   }
 

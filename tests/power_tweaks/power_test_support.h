@@ -9,7 +9,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +22,9 @@
 #include "tweaks/tweak_test_support.h"
 
 #ifndef _WIN32
-#include "platform/sim/sim_pc.h"
-#include "platform/sim/sim_power.h"
+#include "platform/sim/state/sim_pc.h"
+#include "platform/sim/state/sim_power.h"
+#include "platform/sim/state/sim_tools.h"
 #endif
 
 namespace zintrel::testing {
@@ -200,14 +200,10 @@ inline void change_power_state(const std::function<void(Json&)>& change) {
 
 // The arguments of the last system tool the simulated PC ran.
 inline std::vector<std::string> last_tool_call_arguments() {
-  std::istringstream calls(
-      read_text(platform::sim::sim_root().value() / "state" / "tool-calls.jsonl"));
-  std::string last;
-  for (std::string line; std::getline(calls, line);) {
-    if (!line.empty()) last = line;
-  }
-  if (last.empty()) return {};
-  return Json::parse(last)["arguments"].get<std::vector<std::string>>();
+  auto calls = platform::sim::read_tool_calls(platform::sim::sim_root().value());
+  EXPECT_TRUE(calls.ok()) << calls.error();
+  if (!calls.ok() || calls->empty()) return {};
+  return calls->back()["arguments"].get<std::vector<std::string>>();
 }
 
 // A fresh simulated PC (and data folder) per test.

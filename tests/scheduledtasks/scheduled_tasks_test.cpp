@@ -7,11 +7,11 @@
 #include "commands/command_harness.h"
 #include "elevation/launch_elevated.h"
 #include "common/json_read.h"
-#include "common/lines.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "platform/sim/sim_pc.h"
-#include "platform/sim/sim_scheduled_tasks.h"
+#include "platform/sim/state/sim_pc.h"
+#include "platform/sim/state/sim_scheduled_tasks.h"
+#include "platform/sim/state/sim_tools.h"
 #include "common/text.h"
 #include "scheduledtasks/scheduled_tasks.h"
 #include "system_tools/tool_output.h"
@@ -60,10 +60,10 @@ class ScheduledTaskTest : public CommandTest {
   // The arguments of every schtasks run so far, each joined with blanks.
   std::vector<std::string> schtasks_calls() {
     std::vector<std::string> calls;
-    auto bytes = platform::read_file(root_ / "state" / "tool-calls.jsonl");
-    if (!bytes.ok()) return calls;
-    for (std::string_view line : split_lines(*bytes)) {
-      const Json call = Json::parse(line);
+    auto recorded = platform::sim::read_tool_calls(root_);
+    EXPECT_TRUE(recorded.ok()) << recorded.error();
+    if (!recorded.ok()) return calls;
+    for (const Json& call : *recorded) {
       if (call["tool"] != "schtasks") continue;
       std::string text;
       for (const Json& argument : call["arguments"]) {

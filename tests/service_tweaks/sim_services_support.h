@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "common/json_read.h"
-#include "common/lines.h"
 #include "common/result.h"
 #include "platform/files.h"
-#include "platform/sim/sim_pc.h"
+#include "platform/sim/state/sim_pc.h"
+#include "platform/sim/state/sim_tools.h"
 
 namespace zintrel::testing {
 
@@ -42,11 +42,11 @@ inline void change_sim_state(std::string_view name, const std::function<void(Jso
 // Each call of `tool` so far as its arguments joined by blanks, oldest first.
 inline std::vector<std::string> tool_calls(std::string_view tool) {
   std::vector<std::string> calls;
-  auto bytes = platform::read_file(sim_pc_root() / "state" / "tool-calls.jsonl", false);
-  if (!bytes.ok()) return calls;
-  for (const std::string_view line : split_lines(*bytes)) {
-    const Json record = Json::parse(std::string(line), nullptr, false);
-    if (record.is_discarded() || record.value("tool", "") != tool) continue;
+  auto recorded = platform::sim::read_tool_calls(sim_pc_root());
+  EXPECT_TRUE(recorded.ok()) << recorded.error();
+  if (!recorded.ok()) return calls;
+  for (const Json& record : *recorded) {
+    if (record.value("tool", "") != tool) continue;
     std::string call;
     for (const auto& argument : record["arguments"]) {
       if (!call.empty()) call += ' ';

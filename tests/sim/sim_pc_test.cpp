@@ -1,4 +1,4 @@
-#include "platform/sim/sim_pc.h"
+#include "platform/sim/state/sim_pc.h"
 
 #include <gtest/gtest.h>
 

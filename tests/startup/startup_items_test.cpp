@@ -11,8 +11,8 @@
 #include "platform/process.h"
 #include "startup/startup_items.h"
 #ifndef _WIN32
-#include "platform/sim/sim_pc.h"
-#include "platform/sim/sim_startup.h"
+#include "platform/sim/state/sim_pc.h"
+#include "platform/sim/state/sim_startup.h"
 #endif
 
 namespace zintrel {

@@ -8,6 +8,7 @@
 #include "common/json_write.h"
 #include "common/utf.h"
 #include "platform/files.h"
+#include "platform/sim/state/sim_tools.h"
 #include "support/test_support.h"
 #include "system_tools/system_tools_fixture.h"
 #include "system_tools/tool_runner.h"
@@ -18,14 +19,9 @@ namespace fs = std::filesystem;
 using testing::ScopedEnv;
 
 std::vector<Json> recorded_calls(const fs::path& root) {
-  std::vector<Json> calls;
-  const std::string text = testing::read_text(root / "state" / "tool-calls.jsonl");
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = text.find('\n', start);
-    calls.push_back(Json::parse(text.substr(start, end - start)));
-    start = end == std::string::npos ? text.size() : end + 1;
-  }
-  return calls;
+  auto calls = platform::sim::read_tool_calls(root);
+  EXPECT_TRUE(calls.ok()) << calls.error();
+  return calls.ok() ? *calls : std::vector<Json>();
 }
 
 TEST_F(SystemToolsTest, SimToolRecordsHowEachToolWasStarted) {

@@ -6,14 +6,14 @@
 
 #include "commands/command_harness.h"
 #include "common/json_read.h"
-#include "common/lines.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "platform/sim/sim_notifications.h"
-#include "platform/sim/sim_pc.h"
-#include "platform/sim/sim_scheduled_tasks.h"
-#include "platform/sim/sim_windows_version.h"
+#include "platform/sim/state/sim_notifications.h"
+#include "platform/sim/state/sim_pc.h"
+#include "platform/sim/state/sim_scheduled_tasks.h"
+#include "platform/sim/state/sim_tools.h"
+#include "platform/sim/state/sim_windows_version.h"
 #include "update_watch/drift_notification.h"
 #include "update_watch/drift_watch_task.h"
 #include "update_watch/watch_state.h"
@@ -65,12 +65,10 @@ class DriftWatchTest : public testing::CommandTest {
   // The argument lists of every schtasks run so far, oldest first.
   static std::vector<std::vector<std::string>> schtasks_calls() {
     std::vector<std::vector<std::string>> calls;
-    const fs::path log = pc() / "state" / "tool-calls.jsonl";
-    if (!*platform::entry_exists(log)) return calls;
-    const std::string text = testing::read_text(log);
-    for (const std::string_view line : split_lines(text)) {
-      if (line.empty()) continue;
-      const Json call = Json::parse(line);
+    auto recorded = platform::sim::read_tool_calls(pc());
+    EXPECT_TRUE(recorded.ok()) << recorded.error();
+    if (!recorded.ok()) return calls;
+    for (const Json& call : *recorded) {
       if (call["tool"] == "schtasks") calls.push_back(call["arguments"]);
     }
     return calls;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "maintenance_tools.h"
-#include "platform/sim/sim_drives.h"
-#include "platform/sim/sim_pc.h"
+#include "platform/sim/state/sim_drives.h"
+#include "platform/sim/state/sim_pc.h"
 #include "sim_tool.h"
 
 namespace zintrel::sim_tool {

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "common/result.h"
-#include "platform/sim/sim_pc.h"
+#include "platform/sim/state/sim_pc.h"
 #include "sim_tool.h"
 
 namespace zintrel::sim_tool {

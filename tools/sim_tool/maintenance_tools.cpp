@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/sim/sim_drives.h"
-#include "platform/sim/sim_pc.h"
+#include "platform/sim/state/sim_drives.h"
+#include "platform/sim/state/sim_pc.h"
 
 namespace zintrel::sim_tool {
 

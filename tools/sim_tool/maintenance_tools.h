@@ -1,5 +1,5 @@
 // What the simulated defrag, dism and sfc share: their settings in the state file
-// "maintenance-tools" (platform/sim/sim_drives.h) and output that arrives over time.
+// "maintenance-tools" (platform/sim/state/sim_drives.h) and output that arrives over time.
 #pragma once
 
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "common/text.h"
 #include "common/utf.h"
 #include "platform/environment.h"
-#include "platform/sim/sim_power.h"
+#include "platform/sim/state/sim_power.h"
 #include "sim_tool.h"
 
 namespace zintrel::sim_tool {

@@ -6,7 +6,7 @@
 // runs nothing and is refused.
 //
 // Adapters and TCP setting templates come from the state file "network", DNS servers from the
-// registry (platform/sim/sim_network.h); BBR2 is offered from the first Windows 11 build on.
+// registry (platform/sim/state/sim_network.h); BBR2 is offered from the first Windows 11 build on.
 #include <array>
 #include <optional>
 #include <string>
@@ -17,8 +17,8 @@
 #include "common/utf.h"
 #include "platform/environment.h"
 #include "platform/registry.h"
-#include "platform/sim/sim_network.h"
-#include "platform/sim/sim_pc.h"
+#include "platform/sim/state/sim_network.h"
+#include "platform/sim/state/sim_pc.h"
 #include "sim_tool.h"
 
 namespace zintrel::sim_tool {

@@ -5,7 +5,7 @@
 // of any other shape is not taken here.
 //
 // Drivers, offered updates and install outcomes come from the state file "drivers"
-// (platform/sim/sim_drivers.h). Like WQL, the class filter ignores ASCII case.
+// (platform/sim/state/sim_drivers.h). Like WQL, the class filter ignores ASCII case.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -23,8 +23,8 @@
 #include "common/utf.h"
 #include "platform/environment.h"
 #include "platform/registry.h"
-#include "platform/sim/sim_drivers.h"
-#include "platform/sim/sim_pc.h"
+#include "platform/sim/state/sim_drivers.h"
+#include "platform/sim/state/sim_pc.h"
 #include "sim_tool.h"
 
 namespace zintrel::sim_tool {

@@ -1,9 +1,9 @@
 // powershell.exe, as far as the drive tools use it: the health status of the physical disk
-// under one drive letter, from the state file "drives" (platform/sim/sim_drives.h).
+// under one drive letter, from the state file "drives" (platform/sim/state/sim_drives.h).
 #include <string>
 
-#include "platform/sim/sim_drives.h"
-#include "platform/sim/sim_pc.h"
+#include "platform/sim/state/sim_drives.h"
+#include "platform/sim/state/sim_pc.h"
 #include "sim_tool.h"
 
 namespace zintrel::sim_tool {

@@ -1,14 +1,14 @@
 // powershell.exe, as far as the drift check uses it: the toast script with its fixed text around
 // the message. The message is taken as the XML's text, never as script; a script of any other
 // shape, or a message holding markup or a line break, is not this handler's. Showing a toast
-// appends it to the state file "notifications" (platform/sim/sim_notifications.h).
+// appends it to the state file "notifications" (platform/sim/state/sim_notifications.h).
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/sim/sim_notifications.h"
-#include "platform/sim/sim_pc.h"
+#include "platform/sim/state/sim_notifications.h"
+#include "platform/sim/state/sim_pc.h"
 #include "sim_tool.h"
 
 namespace zintrel::sim_tool {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/result.h"
-#include "platform/sim/sim_pc.h"
+#include "platform/sim/state/sim_pc.h"
 #include "sim_tool.h"
 
 namespace zintrel::sim_tool {

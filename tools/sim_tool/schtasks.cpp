@@ -12,8 +12,8 @@
 #include "common/text.h"
 #include "common/utf.h"
 #include "platform/process.h"
-#include "platform/sim/sim_pc.h"
-#include "platform/sim/sim_scheduled_tasks.h"
+#include "platform/sim/state/sim_pc.h"
+#include "platform/sim/state/sim_scheduled_tasks.h"
 #include "sim_tool.h"
 
 namespace zintrel::sim_tool {

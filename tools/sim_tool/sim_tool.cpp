@@ -7,7 +7,8 @@
 #include "platform/arguments.h"
 #include "platform/environment.h"
 #include "platform/files.h"
-#include "platform/sim/sim_exit_codes.h"
+#include "platform/sim/state/sim_exit_codes.h"
+#include "platform/sim/state/sim_tools.h"
 
 namespace zintrel::sim_tool {
 namespace fs = std::filesystem;
@@ -37,8 +38,8 @@ std::string tool_name(const std::string& program) {
 
 Json optional_text(const std::optional<std::string>& text) { return text ? Json(*text) : Json(); }
 
-// One JSON line per call in <root>/state/tool-calls.jsonl: what the tests check of how the
-// runner started the tool.
+// One JSON line per call in the PC's tool-call log (sim_tools.h): what the tests check of how
+// the runner started the tool.
 Status record_call(const ToolCall& call) {
   Json environment = Json::object();
   for (const char* name : {"PATH", "SystemRoot", "WINDIR", "PSModulePath"}) {
@@ -54,7 +55,7 @@ Status record_call(const ToolCall& call) {
   auto line = write_json(record, JsonLayout::compact);
   if (!line.ok()) return Fail(line.error());
   // One write in append mode: lines of calls running at the same time do not interleave.
-  auto file = platform::File::open(call.root / "state" / "tool-calls.jsonl",
+  auto file = platform::File::open(platform::sim::tool_calls_log(call.root),
                                    {platform::Access::append, platform::Disposition::open_or_create});
   if (!file.ok()) return Fail(file.error().text());
   if (auto written = file->write_all(*line + "\n"); !written.ok()) {

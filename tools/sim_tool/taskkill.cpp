@@ -5,7 +5,7 @@
 
 #include "common/result.h"
 #include "common/text.h"
-#include "platform/sim/sim_pc.h"
+#include "platform/sim/state/sim_pc.h"
 #include "sim_tool.h"
 
 namespace zintrel::sim_tool {

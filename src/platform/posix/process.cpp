@@ -1,4 +1,5 @@
-// Processes on POSIX. is_process_elevated lives with the simulated PC, which decides it.
+// Processes on POSIX. is_process_elevated and the child_exit_code hook are left to the half of
+// the Linux build that plays Windows, which decides them (the seam table in CMakeLists.txt).
 #include "platform/process.h"
 
 #include <fcntl.h>
@@ -13,8 +14,8 @@
 #include <utility>
 
 #include "platform/error_messages.h"
+#include "platform/posix/child_exit_code.h"
 #include "platform/posix/errno_error.h"
-#include "platform/sim/sim_exit_codes.h"
 
 extern char** environ;
 
@@ -196,8 +197,8 @@ SysResult<std::int32_t> wait_for_exit(pid_t pid) {
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return Fail(errno_error(errno));
   }
-  // A simulated tool may have left a Windows exit code wider than the status keeps.
-  if (WIFEXITED(status)) return sim::take_exit_code(pid, WEXITSTATUS(status));
+  // A child may have a Windows exit code wider than the status keeps: the hook knows.
+  if (WIFEXITED(status)) return child_exit_code(pid, WEXITSTATUS(status));
   if (WIFSIGNALED(status)) return -static_cast<std::int32_t>(WTERMSIG(status));
   return static_cast<std::int32_t>(status);
 }

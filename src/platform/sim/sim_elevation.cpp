@@ -1,11 +1,11 @@
-// Elevation on the simulated PC: a process is elevated when the PC starts every process
-// elevated, or when the simulated consent prompt started it with the elevated mark.
+// Elevation on the simulated PC: the consent prompt accepts or declines as the PC's "elevation"
+// state says, and an accepted one starts the program with the elevated mark that
+// is_process_elevated (sim_process.cpp) looks for.
 #include "common/command_line.h"
 #include "platform/elevation.h"
-#include "platform/environment.h"
 #include "platform/error_messages.h"
 #include "platform/process.h"
-#include "platform/sim/sim_pc.h"
+#include "platform/sim/state/sim_pc.h"
 
 namespace zintrel::platform {
 namespace {
@@ -14,17 +14,9 @@ constexpr std::uint32_t kCancelledByUser = 1223;
 
 }  // namespace
 
-bool is_process_elevated() {
-  if (get_env(sim::kElevatedMarkVariable) == "1") return true;
-  auto elevation = sim::read_state("elevation");
-  if (!elevation.ok()) return false;
-  const auto it = elevation->find("processes_start_elevated");
-  return it != elevation->end() && it->is_boolean() && it->get<bool>();
-}
-
 SysResult<std::int32_t> run_elevated_and_wait(const std::filesystem::path& program,
                                               const std::string& parameters) {
-  auto elevation = sim::read_state("elevation");
+  auto elevation = sim::read_state(sim::kElevationState);
   if (!elevation.ok()) return Fail(make_system_error(5, elevation.error()));
   const auto consent = elevation->is_object() ? elevation->find("consent") : elevation->end();
   if (consent != elevation->end() && *consent == "decline") return Fail(windows_error(kCancelledByUser));

@@ -1,8 +1,8 @@
 // The simulated user's folders and the per-user variables Windows gives every process.
 #include "common/utf.h"
 #include "platform/environment.h"
-#include "platform/sim/sim_pc.h"
-#include "platform/sim/sim_startup.h"
+#include "platform/sim/state/sim_pc.h"
+#include "platform/sim/state/sim_startup.h"
 
 namespace zintrel::platform {
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/power_policy.h"
-#include "platform/sim/sim_power.h"
+#include "platform/sim/state/sim_power.h"
 
 namespace zintrel::platform {
 namespace {

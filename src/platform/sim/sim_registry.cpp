@@ -15,15 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "common/utf.h"
 #include "platform/error_messages.h"
 #include "platform/registry.h"
-#include "platform/sim/sim_registry_form.h"
-#include "platform/sim/sim_network.h"
-#include "platform/sim/sim_pc.h"
-#include "platform/sim/sim_power.h"
-#include "platform/sim/sim_startup.h"
-#include "platform/sim/sim_windows_version.h"
+#include "platform/sim/state/sim_pc.h"
+#include "platform/sim/state/sim_registry_form.h"
+#include "platform/sim/state/sim_registry_hives.h"
 
 namespace zintrel::platform {
 namespace {
@@ -38,7 +34,8 @@ constexpr std::uint32_t kRegistryIoFailed = 1016;
 constexpr std::uint32_t kKeyDeleted = 1018;
 
 std::string_view state_name(RegistryHive hive) {
-  return hive == RegistryHive::local_machine ? "registry-hklm" : "registry-hkcu";
+  return hive == RegistryHive::local_machine ? sim::kLocalMachineHiveState
+                                              : sim::kCurrentUserHiveState;
 }
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -52,8 +49,6 @@ bool same_name(std::string_view a, std::string_view b) {
 Json new_key(std::string_view name) {
   return Json{{"name", name}, {"values", Json::array()}, {"subkeys", Json::array()}};
 }
-
-Json new_hive() { return Json{{"values", Json::array()}, {"subkeys", Json::array()}}; }
 
 bool is_hex(const std::string& text) {
   return text.size() % 2 == 0 && std::all_of(text.begin(), text.end(), [](char c) {
@@ -335,45 +330,7 @@ class SimRegistry final : public Registry {
   }
 };
 
-Json reg_sz_value(std::string_view name, std::string_view text) {
-  return sim::registry_form::file_value(name, sim::registry_form::sz_data(text));
-}
-
 }  // namespace
-
-namespace sim {
-
-// The hives a new simulated PC starts with. Values that name the PC's folders need its root and
-// are left out without one.
-Json default_registry_hive(std::string_view name, const fs::path* root) {
-  Json hive = new_hive();
-  if (name != "registry-hklm") {
-    if (root != nullptr) add_default_startup_values(hive, /*machine=*/false, *root);
-    return hive;
-  }
-  Json current_version = new_key("CurrentVersion");
-  if (root != nullptr) {
-    std::error_code error;
-    fs::path program_files = fs::absolute(*root / "Program Files", error);
-    if (error) program_files = *root / "Program Files";
-    current_version["values"].push_back(
-        reg_sz_value("ProgramFilesDir", path_to_utf8(program_files.lexically_normal())));
-  }
-  Json windows = new_key("Windows");
-  windows["subkeys"].push_back(std::move(current_version));
-  Json microsoft = new_key("Microsoft");
-  microsoft["subkeys"].push_back(std::move(windows));
-  Json software = new_key("SOFTWARE");
-  software["subkeys"].push_back(std::move(microsoft));
-  hive["subkeys"].push_back(std::move(software));
-  add_default_network_keys(hive);
-  add_default_power_keys(hive);
-  add_default_windows_version_keys(hive);
-  if (root != nullptr) add_default_startup_values(hive, /*machine=*/true, *root);
-  return hive;
-}
-
-}  // namespace sim
 
 Registry& system_registry() {
   static SimRegistry registry;

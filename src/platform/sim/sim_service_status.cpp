@@ -1,20 +1,10 @@
 // The service status seam on the simulated PC: the state recorded in services.json.
 #include "platform/error_messages.h"
 #include "platform/service_status.h"
-#include "platform/sim/sim_pc.h"
-#include "platform/sim/sim_services.h"
+#include "platform/sim/state/sim_pc.h"
+#include "platform/sim/state/sim_services.h"
 
 namespace zintrel::platform {
-namespace sim {
-
-Json default_services_state() {
-  return Json{{"WSearch", {{"start_type", "delayed-auto"}, {"state", 4}, {"ignores_stop", false}}}};
-}
-
-Json default_explorer_state() { return Json{{"running", true}}; }
-
-}  // namespace sim
-
 namespace {
 
 constexpr std::uint32_t kServiceDoesNotExist = 1060;
@@ -24,7 +14,7 @@ constexpr std::uint32_t kDeviceIoError = 1117;
 }  // namespace
 
 Expected<std::uint32_t, ServiceQueryError> query_service_state(std::string_view name) {
-  auto services = sim::read_state("services");
+  auto services = sim::read_state(sim::kServicesState);
   if (!services.ok() || !services->is_object()) {
     return Fail(
         ServiceQueryError{ServiceQueryStep::connect_manager, windows_error(kDeviceIoError)});

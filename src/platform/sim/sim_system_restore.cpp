@@ -1,7 +1,7 @@
 // System Restore on the simulated PC: a log of the points asked for, and a setting that makes
 // it unavailable, lacking its function, disabled, or refusing with a status.
 #include "common/time.h"
-#include "platform/sim/sim_pc.h"
+#include "platform/sim/state/sim_pc.h"
 #include "platform/system_restore.h"
 
 namespace zintrel::platform {
@@ -17,7 +17,7 @@ std::string mode_of(const Json& state) {
 }  // namespace
 
 RestorePointAnswer request_restore_point() {
-  auto state = sim::read_state("system-restore");
+  auto state = sim::read_state(sim::kSystemRestoreState);
   if (!state.ok()) return {RestorePointCall::library_unavailable, 0};
   const std::string mode = mode_of(*state);
   if (mode == "unavailable") return {RestorePointCall::library_unavailable, 0};
@@ -29,7 +29,7 @@ RestorePointAnswer request_restore_point() {
     return {RestorePointCall::refused, given ? status->get<std::uint32_t>() : 0u};
   }
   RestorePointAnswer answer{RestorePointCall::created, 0};
-  auto logged = sim::update_state("system-restore", [](Json& current) {
+  auto logged = sim::update_state(sim::kSystemRestoreState, [](Json& current) {
     if (!current.is_object()) current = Json::object();
     current["points"].push_back(Json{{"description", "Before system change (Zintrel)"},
                                      {"event_type", 100},

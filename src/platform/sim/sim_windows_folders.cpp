@@ -3,8 +3,8 @@
 
 #include "common/utf.h"
 #include "platform/error_messages.h"
-#include "platform/sim/sim_pc.h"
-#include "platform/sim/sim_tools.h"
+#include "platform/sim/state/sim_pc.h"
+#include "platform/sim/state/sim_tools.h"
 #include "platform/windows_folders.h"
 
 namespace zintrel::platform {

@@ -1,4 +1,4 @@
-#include "platform/sim/sim_notifications.h"
+#include "platform/sim/state/sim_notifications.h"
 
 namespace zintrel::platform::sim {
 

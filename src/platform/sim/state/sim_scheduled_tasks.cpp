@@ -1,4 +1,4 @@
-#include "platform/sim/sim_scheduled_tasks.h"
+#include "platform/sim/state/sim_scheduled_tasks.h"
 
 namespace zintrel::platform::sim {
 namespace {

@@ -1,9 +1,10 @@
-#include "platform/sim/sim_tools.h"
+#include "platform/sim/state/sim_tools.h"
 
 #include <atomic>
 #include <string>
 #include <system_error>
 
+#include "common/lines.h"
 #include "common/utf.h"
 #include "platform/files.h"
 #include "platform/posix/errno_error.h"
@@ -71,6 +72,27 @@ Status install_sim_tools(const fs::path& root) {
     if (auto installed = install_link(root / link, program); !installed.ok()) return installed;
   }
   return Ok();
+}
+
+fs::path tool_calls_log(const fs::path& root) { return root / "state" / kToolCallsLog; }
+
+Result<std::vector<Json>> read_tool_calls(const fs::path& root) {
+  std::vector<Json> calls;
+  const fs::path log = tool_calls_log(root);
+  auto text = read_file(log, false);
+  if (!text.ok()) {
+    if (text.error().is_not_found()) return calls;
+    return Fail(text.error().text());
+  }
+  for (const std::string_view line : split_lines(*text)) {
+    if (line.empty()) continue;
+    Json call = Json::parse(line, nullptr, /*allow_exceptions=*/false);
+    if (!call.is_object()) {
+      return Fail("the simulated PC's tool-call log is damaged: " + path_to_utf8(log));
+    }
+    calls.push_back(std::move(call));
+  }
+  return calls;
 }
 
 }  // namespace zintrel::platform::sim

@@ -1,4 +1,4 @@
-#include "platform/sim/sim_network.h"
+#include "platform/sim/state/sim_network.h"
 
 #include <cstdint>
 #include <vector>
@@ -6,7 +6,7 @@
 #include "common/text.h"
 #include "common/utf.h"
 #include "platform/registry.h"
-#include "platform/sim/sim_registry_form.h"
+#include "platform/sim/state/sim_registry_form.h"
 
 namespace zintrel::platform::sim {
 namespace {

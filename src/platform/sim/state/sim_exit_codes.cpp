@@ -1,4 +1,4 @@
-#include "platform/sim/sim_exit_codes.h"
+#include "platform/sim/state/sim_exit_codes.h"
 
 #include <charconv>
 #include <filesystem>

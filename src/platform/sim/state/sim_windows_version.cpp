@@ -1,7 +1,7 @@
-#include "platform/sim/sim_windows_version.h"
+#include "platform/sim/state/sim_windows_version.h"
 
-#include "platform/sim/sim_pc.h"
-#include "platform/sim/sim_registry_form.h"
+#include "platform/sim/state/sim_pc.h"
+#include "platform/sim/state/sim_registry_form.h"
 
 namespace zintrel::platform::sim {
 namespace {
@@ -23,7 +23,7 @@ SysStatus write_value(const UpdatedValue& value) {
 
 void add_default_windows_version_keys(Json& hklm) {
   using namespace registry_form;
-  const std::string build = std::to_string(default_state("machine")["build"].get<int>());
+  const std::string build = std::to_string(default_state(kMachineState)["build"].get<int>());
   Json& current_version = key_at(hklm, kWindowsVersionKey);
   current_version["values"].push_back(file_value("CurrentBuild", sz_data(build)));
   current_version["values"].push_back(file_value("UBR", dword_data(kDefaultUbr)));

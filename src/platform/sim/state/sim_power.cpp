@@ -1,4 +1,4 @@
-#include "platform/sim/sim_power.h"
+#include "platform/sim/state/sim_power.h"
 
 #include <array>
 #include <vector>
@@ -7,8 +7,8 @@
 #include "common/utf.h"
 #include "platform/error_messages.h"
 #include "platform/registry.h"
-#include "platform/sim/sim_pc.h"
-#include "platform/sim/sim_registry_form.h"
+#include "platform/sim/state/sim_pc.h"
+#include "platform/sim/state/sim_registry_form.h"
 
 namespace zintrel::platform::sim {
 namespace {
@@ -169,7 +169,7 @@ void add_default_power_keys(Json& hklm) {
 }
 
 SysResult<Json> power_state() {
-  auto state = read_state("power");
+  auto state = read_state(kPowerState);
   if (!state.ok()) return Fail(make_system_error(1016, state.error()));
   return std::move(*state);
 }

@@ -1,12 +1,12 @@
-#include "platform/sim/sim_startup.h"
+#include "platform/sim/state/sim_startup.h"
 
 #include <string>
 #include <vector>
 
 #include "common/utf.h"
 #include "platform/files.h"
-#include "platform/sim/sim_pc.h"
-#include "platform/sim/sim_registry_form.h"
+#include "platform/sim/state/sim_pc.h"
+#include "platform/sim/state/sim_registry_form.h"
 
 namespace zintrel::platform::sim {
 namespace fs = std::filesystem;

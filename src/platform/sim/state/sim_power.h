@@ -40,6 +40,8 @@
 
 namespace zintrel::platform::sim {
 
+inline constexpr char kPowerState[] = "power";
+
 inline constexpr char kBalancedScheme[] = "381b4222-f694-41f0-9685-ff5bb260df2e";
 inline constexpr char kHighPerformanceScheme[] = "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c";
 inline constexpr char kPowerSaverScheme[] = "a1841308-3541-4fab-bc81-f71556f20b4a";

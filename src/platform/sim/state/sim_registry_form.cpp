@@ -1,4 +1,4 @@
-#include "platform/sim/sim_registry_form.h"
+#include "platform/sim/state/sim_registry_form.h"
 
 #include "common/text.h"
 #include "common/utf.h"

@@ -1,4 +1,4 @@
-#include "platform/sim/sim_pc.h"
+#include "platform/sim/state/sim_pc.h"
 
 #include <atomic>
 #include <chrono>
@@ -8,15 +8,16 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "platform/sim/sim_drivers.h"
-#include "platform/sim/sim_drives.h"
-#include "platform/sim/sim_network.h"
-#include "platform/sim/sim_notifications.h"
-#include "platform/sim/sim_power.h"
-#include "platform/sim/sim_scheduled_tasks.h"
-#include "platform/sim/sim_services.h"
-#include "platform/sim/sim_startup.h"
-#include "platform/sim/sim_tools.h"
+#include "platform/sim/state/sim_drivers.h"
+#include "platform/sim/state/sim_drives.h"
+#include "platform/sim/state/sim_network.h"
+#include "platform/sim/state/sim_notifications.h"
+#include "platform/sim/state/sim_power.h"
+#include "platform/sim/state/sim_registry_hives.h"
+#include "platform/sim/state/sim_scheduled_tasks.h"
+#include "platform/sim/state/sim_services.h"
+#include "platform/sim/state/sim_startup.h"
+#include "platform/sim/state/sim_tools.h"
 
 namespace zintrel::platform::sim {
 namespace fs = std::filesystem;
@@ -81,49 +82,85 @@ Result<Json> read_state_file(const fs::path& path, std::string_view name) {
   return document;
 }
 
+// The areas whose defaults are the PC's own.
+Json default_machine_state() {
+  return Json{{"product_name", "Windows 11 Pro"},
+              {"display_version", "23H2"},
+              {"build", 22631},
+              {"computer_name", "ZINTREL-PC"},
+              {"user_name", "User"}};
+}
+
+Json default_elevation_state() {
+  // Processes start with limited rights, as a user normally starts the program; the consent
+  // prompt is accepted unless a test says otherwise.
+  return Json{{"processes_start_elevated", false}, {"consent", "accept"}};
+}
+
+Json default_system_restore_state() {
+  return Json{{"mode", "available"}, {"refusal_status", 0}, {"points", Json::array()}};
+}
+
+// A state file's default; `root` is null where no PC is at hand, and defaults that name the
+// PC's folders then leave those values out.
+using DefaultState = Json (*)(const fs::path* root);
+
+template <Json (*kDefault)()>
+Json rootless(const fs::path*) {
+  return kDefault();
+}
+
+template <const char* kHive>
+Json hive(const fs::path* root) {
+  return default_registry_hive(kHive, root);
+}
+
+// When a state file is first written: when the PC is seeded, or with the area's first change
+// (until then it reads as its default).
+enum class Written { at_seeding, on_first_change };
+
+struct StateArea {
+  std::string_view name;
+  DefaultState default_state;
+  Written written;
+};
+
+// Every state file of the PC. Seeding writes the seeded ones in this order: "machine" last, as
+// its file marks a seeded PC.
+constexpr StateArea kStateAreas[] = {
+    {kElevationState, rootless<default_elevation_state>, Written::at_seeding},
+    {kLocalMachineHiveState, hive<kLocalMachineHiveState>, Written::at_seeding},
+    {kCurrentUserHiveState, hive<kCurrentUserHiveState>, Written::at_seeding},
+    {kSystemRestoreState, rootless<default_system_restore_state>, Written::at_seeding},
+    {kServicesState, rootless<default_services_state>, Written::at_seeding},
+    {kExplorerState, rootless<default_explorer_state>, Written::at_seeding},
+    {kScheduledTasksState, rootless<default_scheduled_tasks_state>, Written::at_seeding},
+    {kDriversState, rootless<default_drivers_state>, Written::at_seeding},
+    {kNetworkState, rootless<default_network_state>, Written::at_seeding},
+    {kPowerState, rootless<default_power_state>, Written::at_seeding},
+    {kMachineState, rootless<default_machine_state>, Written::at_seeding},
+    {kNotificationsState, rootless<default_notifications_state>, Written::on_first_change},
+    {kDrivesState, rootless<default_drives_state>, Written::on_first_change},
+    {kMaintenanceToolsState, rootless<default_maintenance_tools_state>, Written::on_first_change},
+};
+
+const StateArea* find_area(std::string_view name) {
+  for (const StateArea& area : kStateAreas) {
+    if (area.name == name) return &area;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-// The registry's hives, whose format sim_registry.cpp keeps. Values that name folders of the PC
-// need its root and are left out when `root` is null.
-Json default_registry_hive(std::string_view name, const fs::path* root);
-
 Json default_state(std::string_view name) {
-  if (name == "registry-hklm" || name == "registry-hkcu") {
-    return default_registry_hive(name, nullptr);
-  }
-  if (name == "machine") {
-    return Json{{"product_name", "Windows 11 Pro"},
-                {"display_version", "23H2"},
-                {"build", 22631},
-                {"computer_name", "ZINTREL-PC"},
-                {"user_name", "User"}};
-  }
-  if (name == "system-restore") {
-    // mode: "available", "unavailable", "function_missing", "disabled" or "refused" (with
-    // "refusal_status").
-    return Json{{"mode", "available"}, {"refusal_status", 0}, {"points", Json::array()}};
-  }
-  if (name == "services") return default_services_state();
-  if (name == "network") return default_network_state();
-  if (name == "power") return default_power_state();
-  if (name == "explorer") return default_explorer_state();
-  if (name == kNotificationsState) return default_notifications_state();
-  if (name == kScheduledTasksState) return default_scheduled_tasks_state();
-  if (name == kDrivesState) return default_drives_state();
-  if (name == kMaintenanceToolsState) return default_maintenance_tools_state();
-  if (name == kDriversState) return default_drivers_state();
-  if (name == "elevation") {
-    // Processes start with limited rights, as a user normally starts the program; the
-    // consent prompt is accepted unless a test says otherwise.
-    return Json{{"processes_start_elevated", false}, {"consent", "accept"}};
-  }
-  return Json();
+  const StateArea* area = find_area(name);
+  return area != nullptr ? area->default_state(nullptr) : Json();
 }
 
 Status seed_sim_pc(const fs::path& root) {
-  if (auto e = entry_exists(state_path(root, "machine")); e.ok() && *e) return Ok();
-  const Json machine = default_state("machine");
-  const std::string user = machine["user_name"].get<std::string>();
+  if (auto e = entry_exists(state_path(root, kMachineState)); e.ok() && *e) return Ok();
+  const std::string user = default_machine_state()["user_name"].get<std::string>();
   const fs::path profile = user_profile_folder(root, user);
   for (const fs::path& folder :
        {root / "state", root / "Windows" / "System32", profile / "AppData" / "Roaming",
@@ -132,15 +169,10 @@ Status seed_sim_pc(const fs::path& root) {
   }
   if (auto tools = install_sim_tools(root); !tools.ok()) return tools;
   if (auto startup = seed_startup_files(root); !startup.ok()) return startup;
-  // machine last: it marks a seeded PC
-  for (const char* name :
-       {"elevation", "registry-hklm", "registry-hkcu", "system-restore", "services", "explorer", kScheduledTasksState, kDriversState,
-        "network", "power", "machine"}) {
-    if (auto e = entry_exists(state_path(root, name)); e.ok() && *e) continue;
-    const Json state = std::string_view(name).starts_with("registry-")
-                           ? default_registry_hive(name, &root)
-                           : default_state(name);
-    if (auto written = write_state_file(state_path(root, name), state);
+  for (const StateArea& area : kStateAreas) {
+    if (area.written != Written::at_seeding) continue;
+    if (auto e = entry_exists(state_path(root, area.name)); e.ok() && *e) continue;
+    if (auto written = write_state_file(state_path(root, area.name), area.default_state(&root));
         !written.ok()) {
       return written;
     }
@@ -193,7 +225,7 @@ Status update_state(std::string_view name, const std::function<Status(Json&)>& c
 }
 
 Result<std::string> user_name(const fs::path& root) {
-  auto machine = read_state(root, "machine");
+  auto machine = read_state(root, kMachineState);
   if (!machine.ok()) return Fail(machine.error());
   const auto it = machine->find("user_name");
   if (it == machine->end() || !it->is_string()) return std::string("User");

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "loopback_listener.h"
+#include "support/loopback_listener.h"
 
 namespace zintrel::platform {
 namespace {

@@ -5,6 +5,9 @@
 //   <root>/Windows/System32        the Windows folders (system tools live here)
 //   <root>/Users/<user>/...        the simulated user's profile and application-data folders
 //   <root>/state/<name>.json       one state file per area (machine, elevation, ...)
+//
+// The areas are listed once, with their defaults, in sim_pc.cpp; each area's header says what
+// its file holds.
 #pragma once
 
 #include <filesystem>
@@ -16,6 +19,16 @@
 #include "common/result.h"
 
 namespace zintrel::platform::sim {
+
+// The areas whose defaults are the PC's own:
+//   machine.json          {"product_name", "display_version", "build", "computer_name",
+//                          "user_name"}: Windows 11 Pro 23H2, build 22631, user "User"
+//   elevation.json        {"processes_start_elevated": <bool>, "consent": "accept" | "decline"}
+//   system-restore.json   {"mode": "available" | "unavailable" | "function_missing" |
+//                          "disabled" | "refused", "refusal_status": <u32>, "points": [...]}
+inline constexpr char kMachineState[] = "machine";
+inline constexpr char kElevationState[] = "elevation";
+inline constexpr char kSystemRestoreState[] = "system-restore";
 
 // The root: ZINTREL_SIM_ROOT when set, else "zintrel/simulated-pc" under the user's data folder
 // ($XDG_DATA_HOME, or ~/.local/share). Created and seeded with a default PC on first use.

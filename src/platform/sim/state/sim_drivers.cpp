@@ -1,4 +1,4 @@
-#include "platform/sim/sim_drivers.h"
+#include "platform/sim/state/sim_drivers.h"
 
 namespace zintrel::platform::sim {
 namespace {

@@ -15,6 +15,9 @@
 
 namespace zintrel::platform::sim {
 
+inline constexpr char kServicesState[] = "services";
+inline constexpr char kExplorerState[] = "explorer";
+
 // Windows Search, set to delayed automatic start and running, as Windows installs it.
 Json default_services_state();
 

@@ -21,6 +21,8 @@
 
 namespace zintrel::platform::sim {
 
+inline constexpr char kNetworkState[] = "network";
+
 // The one adapter of a new PC: "Ethernet", up, with automatic DNS.
 inline constexpr char kDefaultAdapterName[] = "Ethernet";
 inline constexpr char kDefaultAdapterGuid[] = "{8C1F4A3E-2B7D-4E5A-9F60-1D2C3B4A5E6F}";

@@ -1,0 +1,11 @@
+#include "platform/sim/state/sim_services.h"
+
+namespace zintrel::platform::sim {
+
+Json default_services_state() {
+  return Json{{"WSearch", {{"start_type", "delayed-auto"}, {"state", 4}, {"ignores_stop", false}}}};
+}
+
+Json default_explorer_state() { return Json{{"running", true}}; }
+
+}  // namespace zintrel::platform::sim
