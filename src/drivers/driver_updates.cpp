@@ -7,11 +7,10 @@
 #include "common/base64.h"
 #include "common/text.h"
 #include "common/utf.h"
-#include "drivers/script_output.h"
 #include "handover/handover_file.h"
 #include "paths/data_dir.h"
 #include "platform/files.h"
-#include "special_tweaks/powershell_run.h"
+#include "system_tools/powershell.h"
 
 namespace zintrel {
 namespace {

@@ -3,11 +3,11 @@
 #include "audit/audit_log.h"
 #include "drives/drive_designator.h"
 #include "drives/drive_list.h"
-#include "drives/tool_text.h"
 #include "handover/elevated_handover.h"
 #include "handover/handover_file.h"
 #include "paths/data_dir.h"
 #include "platform/files.h"
+#include "system_tools/tool_output.h"
 #include "system_tools/tool_runner.h"
 
 namespace zintrel {

@@ -11,7 +11,7 @@
 #include "rollback/snapshot_validation.h"
 #include "rollback/tweak_sequences.h"
 #include "special_tweaks/network_scripts.h"
-#include "special_tweaks/powershell_run.h"
+#include "system_tools/powershell.h"
 
 namespace zintrel {
 namespace fs = std::filesystem;

@@ -2,6 +2,10 @@
 
 #include <cstddef>
 
+#include "common/lines.h"
+#include "common/text.h"
+#include "common/unicode_props.h"
+
 namespace zintrel {
 namespace {
 
@@ -69,6 +73,24 @@ std::string decode_utf8_lossy(std::string_view text) {
     i = end;
   }
   return decoded;
+}
+
+std::string trimmed_output(std::string_view bytes) {
+  return std::string(trim_unicode_white_space(decode_utf8_lossy(bytes)));
+}
+
+std::string ascii_trimmed_output(std::string_view bytes) {
+  return std::string(trim_ascii_whitespace(decode_utf8_lossy(bytes)));
+}
+
+std::optional<std::string> last_output_line(std::string_view bytes) {
+  const std::string text = decode_utf8_lossy(bytes);
+  std::optional<std::string> last;
+  for (const std::string_view line : split_lines(text)) {
+    const std::string_view trimmed = trim_unicode_white_space(line);
+    if (!trimmed.empty()) last = std::string(trimmed);
+  }
+  return last;
 }
 
 }  // namespace zintrel

@@ -3,6 +3,7 @@
 // markers in it, so the decoding is lenient rather than exact.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,20 @@ std::string decode_tool_output(std::string_view bytes);
 
 // The UTF-8 decoding of decode_tool_output alone: every byte kept, zeros too.
 std::string decode_utf8_lossy(std::string_view bytes);
+
+// --- Short answers ----------------------------------------------------------------------------
+// A tool's confirmation or error text, read from its output bytes. These keep the zeros (they
+// read tools that print UTF-8 or the console's code page).
+
+// The bytes decoded as decode_utf8_lossy does and trimmed of Unicode white space at both ends.
+std::string trimmed_output(std::string_view bytes);
+
+// The same, trimmed of ASCII white space only (space, tab, CR, LF, FF, VT).
+std::string ascii_trimmed_output(std::string_view bytes);
+
+// The last line of the decoded output that is not empty once trimmed of Unicode white space,
+// trimmed; lines end at line feeds, a carriage return before one belonging to the ending.
+// nullopt when there is none.
+std::optional<std::string> last_output_line(std::string_view bytes);
 
 }  // namespace zintrel

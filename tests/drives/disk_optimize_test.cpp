@@ -1,11 +1,9 @@
-// Drive optimisation (in process and through the elevated instance), the summary rule it
-// shares with the DNS cache flush, and the flush itself.
+// Drive optimisation (in process and through the elevated instance) and the DNS cache flush.
 #include "drives/disk_optimize.h"
 
 #include <gtest/gtest.h>
 
 #include "drives/dns_flush.h"
-#include "drives/tool_text.h"
 #ifndef _WIN32
 #include "audit/audit_log.h"
 #include "drives/maintenance_fixture.h"
@@ -15,23 +13,6 @@
 
 namespace zintrel {
 namespace {
-
-TEST(ToolTextTest, TheLastNonBlankLineIsTheSummary) {
-  struct Case {
-    std::string_view output;
-    std::optional<std::string> line;
-  };
-  const Case cases[] = {
-      {"Windows IP Configuration\n\n  Successfully flushed.  \n\n \t\n", "Successfully flushed."},
-      {"heading\r\n\r\ndone\r\n", "done"},
-      {"a\rb\n", "a\rb"},  // only a line feed ends a line here
-      {"last line without break", "last line without break"},
-      {"", std::nullopt},
-      {"\n \n\r\n", std::nullopt},
-      {"bad \xFF byte\n", "bad \xEF\xBF\xBD byte"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(last_output_line(c.output), c.line) << c.output;
-}
 
 TEST(DiskOptResultTest, ReadsBackWhatItWritesAndNamesWhatIsWrong) {
   const DiskOptResult result{"C:", "SSD", "The operation completed successfully."};

@@ -9,6 +9,7 @@
 #include "common/utf.h"
 #include "platform/files.h"
 #include "support/test_support.h"
+#include "system_tools/powershell.h"
 #include "system_tools/system_tools_fixture.h"
 #include "system_tools/tool_runner.h"
 
