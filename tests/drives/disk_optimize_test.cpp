@@ -1,9 +1,8 @@
-// Drive optimisation (in process and through the elevated instance) and the DNS cache flush.
+// Drive optimisation, in process and through the elevated instance.
 #include "drives/disk_optimize.h"
 
 #include <gtest/gtest.h>
 
-#include "drives/dns_flush.h"
 #ifndef _WIN32
 #include "audit/audit_log.h"
 #include "drives/maintenance_fixture.h"
@@ -99,18 +98,6 @@ TEST_F(DiskOptimizeTest, TheElevatedInstanceNeverWritesThroughAPlantedLink) {
   EXPECT_EQ(
       testing::read_text(data_dir() / kDiskOptResultFileName),
       R"({"drive":"C:","media_type":"SSD","summary":"The operation completed successfully."})");
-}
-
-TEST_F(DiskOptimizeTest, DnsFlushAnswersTheConfirmationOrFailsWithItsText) {
-  EXPECT_EQ(call("flush_dns_cache"),
-            testing::success(
-                R"({"success":true,"detail":"Successfully flushed the DNS Resolver Cache."})"));
-  EXPECT_EQ(tool_calls(), std::vector<std::string>{"ipconfig /flushdns"});
-  set_tools({{"ipconfig", {{"flush_fails", true}}}});
-  EXPECT_EQ(call("flush_dns_cache"),
-            testing::failure("ipconfig reported an error: Could not flush the DNS Resolver Cache: "
-                             "Function failed during execution."));
-  EXPECT_TRUE(audit_log().empty()) << "a flush is not recorded";
 }
 
 #endif

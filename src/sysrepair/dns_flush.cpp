@@ -1,4 +1,4 @@
-#include "drives/dns_flush.h"
+#include "sysrepair/dns_flush.h"
 
 #include "system_tools/tool_output.h"
 #include "system_tools/tool_runner.h"
