@@ -26,4 +26,11 @@ void answer_strings(host::ReplyHandle& reply, const Result<std::vector<std::stri
 // Answers the error text.
 void answer_error(host::ReplyHandle& reply, std::string_view error_text);
 
+// Answers the record as `serialize` writes it, else the error text.
+template <class T>
+void answer_record(host::ReplyHandle& reply, const Result<T>& result, Json (*serialize)(const T&)) {
+  if (!result.ok()) return answer_error(reply, result.error());
+  answer_json(reply, serialize(*result));
+}
+
 }  // namespace zintrel

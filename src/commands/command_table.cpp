@@ -5,10 +5,10 @@
 
 #include "commands/avatar_commands.h"
 #include "commands/cleanup_commands.h"
-#include "commands/disk_tool_commands.h"
 #include "commands/drift_commands.h"
 #include "commands/driver_commands.h"
 #include "commands/log_commands.h"
+#include "commands/maintenance_commands.h"
 #include "commands/profile_commands.h"
 #include "commands/report_commands.h"
 #include "commands/startup_task_commands.h"

@@ -9,9 +9,8 @@
 namespace zintrel {
 
 void run_check_update_drift_command(host::AppHandle& app, host::CommandCall& call) {
-  Result<DriftCheckResult> result = check_update_drift(app);
-  if (!result.ok()) return answer_error(call.reply, result.error());
-  answer_json(call.reply, serialize_drift_check_result(*result));
+  answer_record<DriftCheckResult>(call.reply, check_update_drift(app),
+                                  serialize_drift_check_result);
 }
 
 void run_set_drift_watch_command(host::AppHandle& app, host::CommandCall& call) {

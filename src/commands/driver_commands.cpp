@@ -10,9 +10,7 @@
 namespace zintrel {
 
 void run_driver_audit_command(host::AppHandle& app, host::CommandCall& call) {
-  Result<DriverAudit> audit = driver_audit(app);
-  if (!audit.ok()) return answer_error(call.reply, audit.error());
-  answer_json(call.reply, serialize_driver_audit(*audit));
+  answer_record<DriverAudit>(call.reply, driver_audit(app), serialize_driver_audit);
 }
 
 void run_search_driver_updates_command(host::AppHandle&, host::CommandCall& call) {
@@ -23,9 +21,9 @@ void run_install_driver_updates_command(host::AppHandle& app, host::CommandCall&
   Result<std::vector<std::string>> titles = read_string_list_arg(call, "titles");
   if (!titles.ok()) return answer_error(call.reply, titles.error());
   // Administrator rights are reached the way the tweak commands reach them.
-  Result<InstallOutcome> outcome = install_driver_updates(app, *titles, elevation_access_of(app));
-  if (!outcome.ok()) return answer_error(call.reply, outcome.error());
-  answer_json(call.reply, serialize_install_outcome(*outcome));
+  answer_record<InstallOutcome>(call.reply,
+                                install_driver_updates(app, *titles, elevation_access_of(app)),
+                                serialize_install_outcome);
 }
 
 void run_reboot_pending_command(host::AppHandle&, host::CommandCall& call) {

@@ -4,8 +4,7 @@
 #include <utility>
 
 #include "common/text.h"
-#include "drivers/script_output.h"
-#include "special_tweaks/powershell_run.h"
+#include "system_tools/powershell.h"
 
 namespace zintrel {
 namespace {

@@ -7,9 +7,8 @@
 #include "common/base64.h"
 #include "common/text.h"
 #include "common/utf.h"
-#include "drivers/script_output.h"
 #include "handover/elevated_job.h"
-#include "special_tweaks/powershell_run.h"
+#include "system_tools/powershell.h"
 
 namespace zintrel {
 namespace {

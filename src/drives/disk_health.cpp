@@ -2,9 +2,8 @@
 
 #include "drives/drive_designator.h"
 #include "drives/drive_list.h"
-#include "drives/tool_text.h"
-#include "system_tools/system_tool.h"
-#include "system_tools/tool_runner.h"
+#include "system_tools/powershell.h"
+#include "system_tools/tool_output.h"
 
 namespace zintrel {
 
@@ -24,8 +23,7 @@ std::string disk_health_script(char letter) {
 Result<DiskHealth> disk_health(std::string_view drive) {
   auto designator = parse_drive_designator(drive);
   if (!designator.ok()) return Fail(std::move(designator).error());
-  auto output =
-      system_tool_output("powershell", powershell_arguments(disk_health_script((*designator)[0])));
+  auto output = run_powershell_script(disk_health_script((*designator)[0]));
   if (!output.ok()) return Fail("could not run PowerShell: " + output.error());
   if (output->exit_code != 0) return Fail(trimmed_output(output->stderr_bytes));
   std::string status = trimmed_output(output->stdout_bytes);

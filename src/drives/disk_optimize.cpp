@@ -2,8 +2,8 @@
 
 #include "drives/drive_designator.h"
 #include "drives/drive_list.h"
-#include "drives/tool_text.h"
 #include "handover/elevated_job.h"
+#include "system_tools/tool_output.h"
 #include "system_tools/tool_runner.h"
 
 namespace zintrel {

@@ -235,7 +235,7 @@ std::string requested_path(std::string_view origin, std::string_view request_url
   std::string_view path;
   if (url.substr(0, origin.size()) == origin) path = url.substr(origin.size());
   if (ends_with(path, "/")) path.remove_suffix(1);
-  std::string decoded = utf8_lossy(percent_decode(path));
+  std::string decoded = utf8_lossy_per_byte(percent_decode(path));
   if (!decoded.empty() && decoded.front() == '/') decoded.erase(0, 1);
   if (decoded.empty()) return "index.html";
   return decoded;
@@ -295,7 +295,7 @@ NonceSource system_nonce_source() {
 Result<PagePolicy> apply_page_policy(std::string_view page, std::string_view configured_policy,
                                      std::span<const CspHashSource> hashes,
                                      const NonceSource& nonces) {
-  PagePolicy out{utf8_lossy(page), {}};
+  PagePolicy out{utf8_lossy_per_byte(page), {}};
   Policy policy = parse_policy(configured_policy);
   std::vector<std::string_view> scripts;
   std::vector<std::string_view> styles;

@@ -20,30 +20,6 @@ constexpr std::uint32_t kErrorBadFileType = 222;
 
 constexpr char kUnsupportedType[] = "unsupported original registry type; the value was not changed";
 
-// Lossy on purpose: a REG_SZ anyone may have written is read whatever it holds.
-std::string decode_reg_sz(const std::vector<std::uint8_t>& bytes) {
-  std::u16string units;
-  units.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    units += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
-  }
-  while (!units.empty() && units.back() == u'\0') units.pop_back();
-  std::string text;
-  text.reserve(units.size());
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    char32_t unit = units[i];
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-        units[i + 1] <= 0xDFFF) {
-      unit = 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      unit = 0xFFFD;
-    }
-    append_utf8(unit, text);
-  }
-  return text;
-}
-
 std::optional<RegistryData> encode(const RegistryValue& value) {
   RegistryData data;
   if (const auto* dword = value.as_dword()) {
@@ -53,14 +29,10 @@ std::optional<RegistryData> encode(const RegistryValue& value) {
     }
     return data;
   }
-  auto units = utf8_to_utf16(value.as_str()->value);
-  if (!units) return std::nullopt;
+  auto bytes = utf8_to_utf16le(value.as_str()->value, NulTerminator::append);
+  if (!bytes) return std::nullopt;
   data.type = platform::kRegSz;
-  data.bytes.reserve((units->size() + 1) * 2);
-  for (const char16_t unit : *units + u'\0') {
-    data.bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-    data.bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-  }
+  data.bytes = std::move(*bytes);
   return data;
 }
 
@@ -106,7 +78,8 @@ Result<std::optional<RegistryValue>> read_registry_value(platform::Registry& reg
   if (first->type == platform::kRegSz) {
     auto again = query_again(**key, name, platform::kRegSz);
     if (!again.ok()) return Fail(again.error().text());
-    return std::optional<RegistryValue>(RegistryValue::str(decode_reg_sz(again->bytes)));
+    // Lossy on purpose: a REG_SZ anyone may have written is read whatever it holds.
+    return std::optional<RegistryValue>(RegistryValue::str(utf16le_to_utf8_lossy(again->bytes)));
   }
   if (first->type == platform::kRegDword) {
     auto again = query_again(**key, name, platform::kRegDword);

@@ -6,17 +6,13 @@
 #include "common/lines.h"
 #include "common/text.h"
 #include "common/unicode_case.h"
+#include "system_tools/schtasks.h"
 #include "system_tools/tool_output.h"
-#include "system_tools/tool_runner.h"
 
 namespace zintrel {
 namespace {
 
 constexpr char kManagedByWindows[] = "that task is managed by Windows";
-
-std::string trimmed_text(std::string_view bytes) {
-  return std::string(trim_ascii_whitespace(decode_utf8_lossy(bytes)));
-}
 
 Status change_task(std::string_view path, bool enabled) {
   auto changed = run_schtasks(
@@ -54,18 +50,6 @@ bool is_manageable_task(std::string_view path) {
   return rest != kDriftWatchTaskName;
 }
 
-Result<std::string> run_schtasks(const std::vector<std::string>& arguments,
-                                 bool accept_output_on_failure) {
-  auto output = system_tool_output("schtasks", arguments);
-  if (!output.ok()) return Fail("could not run schtasks: " + output.error());
-  if (output->exit_code == 0 || (accept_output_on_failure && !output->stdout_bytes.empty())) {
-    return std::move(output->stdout_bytes);
-  }
-  if (std::string error = trimmed_text(output->stderr_bytes); !error.empty()) return Fail(error);
-  if (std::string text = trimmed_text(output->stdout_bytes); !text.empty()) return Fail(text);
-  return Fail("Task Scheduler exited with code " + std::to_string(output->exit_code));
-}
-
 std::vector<ScheduledTaskEntry> list_scheduled_tasks() {
   auto listing = run_schtasks({"/query", "/fo", "CSV", "/nh"}, true);
   if (!listing.ok()) return {};
@@ -96,7 +80,7 @@ Status set_scheduled_task_enabled(std::string_view path, bool enabled,
     if (retry.ok()) {
       result = Ok();
     } else {
-      result = Fail(result.error() + "; administrator retry failed: " + retry.error());
+      result = Fail(administrator_retry_failure(result.error(), retry.error()));
     }
   }
   append_audit_entry("scheduled-task-change", std::string(path), result);

@@ -22,13 +22,6 @@ inline constexpr std::size_t kMaxExaminedTasks = 150;
 // False for an empty path, one under \Microsoft\ (any case) and the drift-watch task.
 bool is_manageable_task(std::string_view path);
 
-// Runs schtasks with the four arguments and gives its raw standard output. With
-// `accept_output_on_failure`, a non-zero exit with some output still succeeds. Errors: "could
-// not run schtasks: <cause>", else its trimmed error output, its trimmed normal output or
-// "Task Scheduler exited with code <n>".
-[[nodiscard]] Result<std::string> run_schtasks(const std::vector<std::string>& arguments,
-                                               bool accept_output_on_failure);
-
 // The manageable tasks with a logon or boot trigger, sorted by lower-cased name; the first 150
 // distinct paths in byte order are examined. Never fails: what cannot be read is left out.
 std::vector<ScheduledTaskEntry> list_scheduled_tasks();

@@ -1,6 +1,5 @@
 #include "securedefrag/secure_defrag.h"
 
-#include "common/unicode_props.h"
 #include "drives/disk_optimize.h"
 #include "drives/drive_designator.h"
 #include "drives/drive_list.h"
@@ -34,7 +33,7 @@ Result<std::vector<std::string>> read_defrag_lines(OutputSegmentReader& reader,
     auto consumed = reader.read_output_segment(segment);
     if (!consumed.ok()) return Fail("could not read defrag output: " + consumed.error().text());
     if (*consumed == 0) return lines;
-    std::string line(trim_unicode_white_space(decode_utf8_lossy(segment)));
+    std::string line = trimmed_output(segment);
     if (line.empty()) continue;
     sink({phase, std::string(drive), parse_defrag_percent(line), line, false});
     lines.push_back(std::move(line));

@@ -7,7 +7,7 @@
 #include "registry/registry_access.h"
 #include "rollback/tweak_sequences.h"
 #include "special_tweaks/network_scripts.h"
-#include "special_tweaks/powershell_run.h"
+#include "system_tools/powershell.h"
 
 namespace zintrel {
 namespace fs = std::filesystem;

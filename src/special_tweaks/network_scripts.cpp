@@ -1,6 +1,6 @@
 #include "special_tweaks/network_scripts.h"
 
-#include "special_tweaks/powershell_quoting.h"
+#include "system_tools/powershell.h"
 
 namespace zintrel {
 namespace {

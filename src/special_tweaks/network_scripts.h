@@ -1,7 +1,7 @@
 // The PowerShell scripts of the network tweaks, each passed whole as the one argument after
 // "-Command". They are made here and nowhere else; every outside text in them (an adapter name,
-// a DNS server) goes in as a single-quoted literal (powershell_quoting.h). The TCP setting name
-// and provider go in bare: they are fixed names, and a recorded provider has passed the
+// a DNS server) goes in as a single-quoted literal (system_tools/powershell.h). The TCP setting
+// name and provider go in bare: they are fixed names, and a recorded provider has passed the
 // snapshot validation's list before it gets here.
 #pragma once
 

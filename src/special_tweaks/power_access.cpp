@@ -7,7 +7,6 @@
 #include "common/utf.h"
 #include "registry/registry_access.h"
 #include "rollback/snapshot_validation.h"
-#include "system_tools/tool_output.h"
 #include "system_tools/tool_runner.h"
 
 namespace zintrel {
@@ -110,9 +109,9 @@ Result<std::string> run_powercfg(const std::vector<std::string>& arguments) {
   auto output = system_tool_output("powercfg", arguments);
   if (!output.ok()) return Fail("could not run powercfg: " + output.error());
   if (output->exit_code != 0) {
-    return Fail("powercfg returned an error: " + decode_utf8_lossy(output->stderr_bytes));
+    return Fail("powercfg returned an error: " + utf8_lossy_per_sequence(output->stderr_bytes));
   }
-  return decode_utf8_lossy(output->stdout_bytes);
+  return utf8_lossy_per_sequence(output->stdout_bytes);
 }
 
 Result<std::string> find_power_scheme_guid(std::string_view output) {

@@ -11,7 +11,7 @@
 #include "rollback/snapshot_validation.h"
 #include "rollback/tweak_sequences.h"
 #include "special_tweaks/network_scripts.h"
-#include "special_tweaks/powershell_run.h"
+#include "system_tools/powershell.h"
 
 namespace zintrel {
 namespace fs = std::filesystem;
@@ -65,12 +65,7 @@ Result<std::string> registry_text(const platform::RegistryData& data) {
   if (data.type != platform::kRegSz && data.type != platform::kRegExpandSz) {
     return Fail(platform::windows_error(kUnsupportedType).text());
   }
-  std::u16string units;
-  for (std::size_t i = 0; i + 1 < data.bytes.size(); i += 2) {
-    units.push_back(static_cast<char16_t>(data.bytes[i] | (data.bytes[i + 1] << 8)));
-  }
-  while (!units.empty() && units.back() == u'\0') units.pop_back();
-  auto text = utf16_to_utf8(units);
+  auto text = utf16le_to_utf8_strict(data.bytes);
   if (!text) return Fail(platform::windows_error(13).text());  // ERROR_INVALID_DATA
   return std::move(*text);
 }

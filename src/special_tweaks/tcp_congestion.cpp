@@ -4,7 +4,7 @@
 #include "rollback/rollback_store.h"
 #include "rollback/tweak_sequences.h"
 #include "special_tweaks/network_scripts.h"
-#include "special_tweaks/powershell_run.h"
+#include "system_tools/powershell.h"
 
 namespace zintrel {
 namespace fs = std::filesystem;

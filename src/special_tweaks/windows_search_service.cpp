@@ -4,9 +4,9 @@
 
 #include "common/lines.h"
 #include "common/text.h"
+#include "common/utf.h"
 #include "platform/service_status.h"
 #include "rollback/tweak_sequences.h"
-#include "system_tools/tool_output.h"
 #include "system_tools/tool_runner.h"
 
 namespace zintrel {
@@ -90,10 +90,10 @@ Result<std::string> run_service_control(const std::vector<std::string>& argument
                          (verb == "stop" && output->exit_code == kServiceNotActive) ||
                          (verb == "start" && output->exit_code == kServiceAlreadyRunning);
   if (!succeeded) {
-    return Fail("service command failed: " + decode_utf8_lossy(output->stdout_bytes) + " " +
-                decode_utf8_lossy(output->stderr_bytes));
+    return Fail("service command failed: " + utf8_lossy_per_sequence(output->stdout_bytes) + " " +
+                utf8_lossy_per_sequence(output->stderr_bytes));
   }
-  return decode_utf8_lossy(output->stdout_bytes);
+  return utf8_lossy_per_sequence(output->stdout_bytes);
 }
 
 Result<std::string> read_search_service_start_type() {

@@ -37,33 +37,13 @@ bool is_known_location(std::string_view location) {
   return location == "run" || location == "run32" || location == "folder";
 }
 
-// UTF-16LE registry text: unpaired surrogates become U+FFFD, an odd last byte is dropped.
-std::string decode_registry_text(const std::vector<std::uint8_t>& bytes) {
-  std::string out;
-  const std::size_t count = bytes.size() / 2;
-  auto unit = [&](std::size_t i) -> char32_t { return bytes[2 * i] | (bytes[2 * i + 1] << 8); };
-  for (std::size_t i = 0; i < count; ++i) {
-    const char32_t first = unit(i);
-    if (first >= 0xD800 && first <= 0xDBFF && i + 1 < count && unit(i + 1) >= 0xDC00 &&
-        unit(i + 1) <= 0xDFFF) {
-      append_utf8(0x10000 + ((first - 0xD800) << 10) + (unit(i + 1) - 0xDC00), out);
-      ++i;
-    } else if (first >= 0xD800 && first <= 0xDFFF) {
-      append_utf8(0xFFFD, out);
-    } else {
-      append_utf8(first, out);
-    }
-  }
-  return out;
-}
-
 std::string run_command_text(const platform::RegistryData& data) {
   if (data.type != platform::kRegSz && data.type != platform::kRegExpandSz &&
       data.type != platform::kRegMultiSz) {
     return "";
   }
-  std::string text = decode_registry_text(data.bytes);
-  while (!text.empty() && text.back() == '\0') text.pop_back();
+  // Unpaired surrogates become U+FFFD; the NULs that end the value go.
+  std::string text = utf16le_to_utf8_lossy(data.bytes);
   if (data.type == platform::kRegMultiSz) std::replace(text.begin(), text.end(), '\0', '\n');
   return text;
 }

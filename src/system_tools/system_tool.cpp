@@ -143,8 +143,4 @@ Result<SystemToolCommand> system_tool_command(std::string_view name,
   return command;
 }
 
-std::vector<std::string> powershell_arguments(std::string_view script) {
-  return {"-NoProfile", "-NonInteractive", "-Command", std::string(script)};
-}
-
 }  // namespace zintrel

@@ -55,8 +55,4 @@ struct SystemToolCommand {
 [[nodiscard]] Result<SystemToolCommand> system_tool_command(
     std::string_view name, const std::vector<std::string>& arguments);
 
-// PowerShell's arguments for running `script`: no profile, no prompts. The one place they are
-// made, so that they are never given twice.
-std::vector<std::string> powershell_arguments(std::string_view script);
-
 }  // namespace zintrel

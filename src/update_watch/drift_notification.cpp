@@ -1,9 +1,7 @@
 #include "update_watch/drift_notification.h"
 
-#include "common/text.h"
-#include "system_tools/system_tool.h"
+#include "system_tools/powershell.h"
 #include "system_tools/tool_output.h"
-#include "system_tools/tool_runner.h"
 
 namespace zintrel {
 
@@ -39,10 +37,10 @@ std::string drift_notification_script(std::size_t count) {
 }
 
 Status show_drift_notification(std::size_t count) {
-  Result<ToolOutput> run = system_tool_output("powershell", powershell_arguments(drift_notification_script(count)));
+  Result<ToolOutput> run = run_powershell_script(drift_notification_script(count));
   if (!run.ok()) return Fail("could not run PowerShell: " + run.error());
   if (run->exit_code == 0) return Ok();
-  return Fail(std::string(trim_ascii_whitespace(decode_utf8_lossy(run->stderr_bytes))));
+  return Fail(ascii_trimmed_output(run->stderr_bytes));
 }
 
 }  // namespace zintrel

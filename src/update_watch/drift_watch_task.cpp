@@ -1,20 +1,14 @@
 #include "update_watch/drift_watch_task.h"
 
 #include "audit/audit_log.h"
-#include "common/text.h"
 #include "common/utf.h"
 #include "platform/process.h"
-#include "system_tools/tool_output.h"
-#include "system_tools/tool_runner.h"
+#include "system_tools/schtasks.h"
 
 namespace zintrel {
 namespace {
 
 constexpr char kElevatedDriftWatchFlag[] = "--elevated-drift-watch";
-
-std::string trimmed(std::string_view bytes) {
-  return std::string(trim_ascii_whitespace(decode_utf8_lossy(bytes)));
-}
 
 }  // namespace
 
@@ -31,18 +25,12 @@ Status set_drift_watch_task(bool enabled) {
   if (!executable.ok()) {
     return Fail("could not locate the application: " + executable.error().text());
   }
-  Result<ToolOutput> run =
-      system_tool_output("schtasks", drift_watch_task_arguments(enabled, path_to_utf8(*executable)));
-  if (!run.ok()) return Fail("could not run schtasks: " + run.error());
-  if (run->exit_code == 0) return Ok();
-  if (std::string text = trimmed(run->stderr_bytes); !text.empty()) return Fail(std::move(text));
-  if (std::string text = trimmed(run->stdout_bytes); !text.empty()) return Fail(std::move(text));
-  return Fail("Task Scheduler exited with code " + std::to_string(run->exit_code));
+  auto run = run_schtasks(drift_watch_task_arguments(enabled, path_to_utf8(*executable)));
+  return run.ok() ? Ok() : Status(Fail(std::move(run).error()));
 }
 
 bool drift_watch_task_exists() {
-  Result<ToolOutput> run = system_tool_output("schtasks", {"/query", "/tn", kDriftWatchTaskName});
-  return run.ok() && run->exit_code == 0;
+  return run_schtasks({"/query", "/tn", kDriftWatchTaskName}).ok();
 }
 
 std::string_view drift_watch_payload(bool enabled) { return enabled ? "enable" : "disable"; }
@@ -59,7 +47,7 @@ Result<bool> set_drift_watch(bool enabled, const ElevationAccess& elevation) {
     const Status retried =
         elevation.launch({kElevatedDriftWatchFlag, std::string(drift_watch_payload(enabled))});
     if (!retried.ok()) {
-      return Fail(in_process.error() + "; administrator retry failed: " + retried.error());
+      return Fail(administrator_retry_failure(in_process.error(), retried.error()));
     }
   }
   // A query that cannot run answers false: a failure after creating, a success after deleting.

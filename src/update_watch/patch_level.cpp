@@ -13,12 +13,7 @@ constexpr char kCurrentVersionKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentV
 
 std::optional<std::uint32_t> parse_build(const platform::RegistryData& data) {
   if (data.type != platform::kRegSz && data.type != platform::kRegExpandSz) return std::nullopt;
-  std::u16string units;
-  for (std::size_t at = 0; at + 1 < data.bytes.size(); at += 2) {
-    units.push_back(static_cast<char16_t>(data.bytes[at] | (data.bytes[at + 1] << 8)));
-  }
-  while (!units.empty() && units.back() == u'\0') units.pop_back();
-  const std::optional<std::string> text = utf16_to_utf8(units);
+  const std::optional<std::string> text = utf16le_to_utf8_strict(data.bytes);
   if (!text) return std::nullopt;
   const std::string_view digits = trim_ascii_whitespace(*text);
   std::uint32_t build = 0;

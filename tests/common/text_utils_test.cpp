@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,122 @@ TEST(UtfTest, RefusesUnpairedSurrogatesInUtf16) {
   for (const std::u16string& text : cases) {
     EXPECT_EQ(utf16_to_utf8(text), std::nullopt);
   }
+}
+
+TEST(Utf8LossyTest, KeepsEveryByteAndReplacesInvalidSequences) {
+  EXPECT_EQ(utf8_lossy_per_sequence(std::string("a\0b\r\n", 5)), std::string("a\0b\r\n", 5));
+  EXPECT_EQ(utf8_lossy_per_sequence("caf\xC3\xA9 \xE2\x82 x\xFF"),
+            "caf\xC3\xA9 \xEF\xBF\xBD x\xEF\xBF\xBD");
+}
+
+// The two rules differ only in how many U+FFFD an ill-formed sequence becomes.
+TEST(Utf8LossyTest, ReplacesPerByteOrPerIllFormedSequence) {
+  const std::string r = "\xEF\xBF\xBD";
+  struct Case {
+    std::string_view bytes;
+    std::string per_byte;
+    std::string per_sequence;
+  };
+  const Case cases[] = {
+      {"valid \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "valid \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+       "valid \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+      {"\xE2\x82", r + r, r},                     // a cut-off sequence
+      {"\xE2\x82" "A", r + r + "A", r + "A"},      // the breaking byte starts the next one
+      {"\xF0\x9F\x98", r + r + r, r},
+      {"\xF0\x9F\x98\xE2\x82\xAC", r + r + r + "\xE2\x82\xAC", r + "\xE2\x82\xAC"},
+      {"\x80\x80", r + r, r + r},                 // stray continuation bytes
+      {"\xC0\x80", r + r, r + r},                 // overlong: C0 starts nothing
+      {"\xE0\x80\xAF", r + r + r, r + r + r},    // overlong: 80 cannot follow E0
+      {"\xED\xA0\x80", r + r + r, r + r + r},    // a surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r, r + r + r + r},  // past U+10FFFF
+      {"\xF5\x80", r + r, r + r},
+      {"a\xFF" "b", "a" + r + "b", "a" + r + "b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
+    EXPECT_EQ(utf8_lossy_per_byte(c.bytes), c.per_byte);
+    EXPECT_EQ(utf8_lossy_per_sequence(c.bytes), c.per_sequence);
+  }
+}
+
+// --- UTF-16LE bytes --------------------------------------------------------------------------
+
+std::vector<std::uint8_t> le_bytes(std::u16string_view units) {
+  std::vector<std::uint8_t> bytes;
+  for (const char16_t unit : units) {
+    bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+  }
+  return bytes;
+}
+
+TEST(Utf16leTest, DecodesWithoutTheEndingNulsInBothPolicies) {
+  struct Case {
+    std::vector<std::uint8_t> bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {le_bytes(u"C:\\Tools"), "C:\\Tools"},
+      {le_bytes(std::u16string_view(u"abc\0", 4)), "abc"},
+      {le_bytes(std::u16string_view(u"abc\0\0\0", 6)), "abc"},
+      {le_bytes(std::u16string_view(u"a\0b\0", 4)), std::string("a\0b", 3)},  // inner NULs stay
+      {le_bytes(std::u16string_view(u"\0", 1)), ""},
+      {le_bytes(u"\u00E9\u20AC\U0001F600"), "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+      {{'O', 0, 'K', 0, 'x'}, "OK"},  // an odd last byte is ignored
+      {{'O', 0, 0, 0, 'x'}, "O"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(utf16le_to_utf8_lossy(c.bytes), c.text);
+    EXPECT_EQ(utf16le_to_utf8_strict(c.bytes), c.text);
+  }
+}
+
+TEST(Utf16leTest, UnpairedSurrogatesAreReplacedOrRefused) {
+  const std::string r = "\xEF\xBF\xBD";
+  struct Case {
+    std::u16string units;
+    std::string lossy;
+  };
+  const Case cases[] = {
+      {{u'a', char16_t(0xD800)}, "a" + r},                          // high at the end
+      {{u'a', char16_t(0xD800), u'\0'}, "a" + r},                   // high before the NUL
+      {{char16_t(0xD800), u'a'}, r + "a"},                          // high before a non-surrogate
+      {{char16_t(0xDC00), char16_t(0xD800)}, r + r},                // low before high
+      {{u'a', char16_t(0xDFFF), u'b'}, "a" + r + "b"},              // lone low
+      {{char16_t(0xD800), char16_t(0xD800), char16_t(0xDC00)}, r + "\xF0\x90\x80\x80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lossy);
+    EXPECT_EQ(utf16le_to_utf8_lossy(le_bytes(c.units)), c.lossy);
+    EXPECT_EQ(utf16le_to_utf8_strict(le_bytes(c.units)), std::nullopt);
+  }
+}
+
+// Units, unlike registry bytes, keep every NUL: the text is whatever the units say.
+TEST(Utf16leTest, LossyUnitsKeepTheirNulsAndReplaceUnpairedSurrogates) {
+  const std::string r = "\xEF\xBF\xBD";
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  const std::u16string units = u"a" + std::u16string(1, char16_t(0xDC00)) + u"\U0001F600" +
+                               std::u16string{char16_t(0xD800), u'\0'};
+  EXPECT_EQ(utf16_to_utf8_lossy(units), "a" + r + emoji + r + std::string(1, '\0'));
+  EXPECT_EQ(utf16_to_utf8(units), std::nullopt);
+  EXPECT_EQ(utf16le_to_utf8_lossy(le_bytes(units)), "a" + r + emoji + r);
+}
+
+TEST(Utf16leTest, EncodesWithTheNulWhenAskedAndRefusesInvalidUtf8) {
+  EXPECT_EQ(utf8_to_utf16le("", NulTerminator::omit), std::vector<std::uint8_t>{});
+  EXPECT_EQ(utf8_to_utf16le("", NulTerminator::append), (std::vector<std::uint8_t>{0, 0}));
+  EXPECT_EQ(utf8_to_utf16le("A\xC3\xA9\xF0\x9F\x98\x80", NulTerminator::omit),
+            le_bytes(u"A\u00E9\U0001F600"));
+  EXPECT_EQ(utf8_to_utf16le("A\xC3\xA9\xF0\x9F\x98\x80", NulTerminator::append),
+            le_bytes(std::u16string_view(u"A\u00E9\U0001F600\0", 5)));
+  EXPECT_EQ(utf8_to_utf16le("bad \xFF", NulTerminator::append), std::nullopt);
+  EXPECT_EQ(utf8_to_utf16le("\xED\xA0\x80", NulTerminator::omit), std::nullopt);
+  // What is written reads back as it was, the NUL dropped.
+  const std::string text = "Caf\xC3\xA9 \xF0\x9F\x98\x80";
+  EXPECT_EQ(utf16le_to_utf8_strict(utf8_to_utf16le(text, NulTerminator::append).value()), text);
 }
 
 // --- Lines -----------------------------------------------------------------------------------

@@ -1,11 +1,8 @@
-// Drive optimisation (in process and through the elevated instance), the summary rule it
-// shares with the DNS cache flush, and the flush itself.
+// Drive optimisation, in process and through the elevated instance.
 #include "drives/disk_optimize.h"
 
 #include <gtest/gtest.h>
 
-#include "drives/dns_flush.h"
-#include "drives/tool_text.h"
 #ifndef _WIN32
 #include "audit/audit_log.h"
 #include "drives/maintenance_fixture.h"
@@ -15,23 +12,6 @@
 
 namespace zintrel {
 namespace {
-
-TEST(ToolTextTest, TheLastNonBlankLineIsTheSummary) {
-  struct Case {
-    std::string_view output;
-    std::optional<std::string> line;
-  };
-  const Case cases[] = {
-      {"Windows IP Configuration\n\n  Successfully flushed.  \n\n \t\n", "Successfully flushed."},
-      {"heading\r\n\r\ndone\r\n", "done"},
-      {"a\rb\n", "a\rb"},  // only a line feed ends a line here
-      {"last line without break", "last line without break"},
-      {"", std::nullopt},
-      {"\n \n\r\n", std::nullopt},
-      {"bad \xFF byte\n", "bad \xEF\xBF\xBD byte"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(last_output_line(c.output), c.line) << c.output;
-}
 
 TEST(DiskOptResultTest, ReadsBackWhatItWritesAndNamesWhatIsWrong) {
   const DiskOptResult result{"C:", "SSD", "The operation completed successfully."};
@@ -118,18 +98,6 @@ TEST_F(DiskOptimizeTest, TheElevatedInstanceNeverWritesThroughAPlantedLink) {
   EXPECT_EQ(
       testing::read_text(data_dir() / kDiskOptResultFileName),
       R"({"drive":"C:","media_type":"SSD","summary":"The operation completed successfully."})");
-}
-
-TEST_F(DiskOptimizeTest, DnsFlushAnswersTheConfirmationOrFailsWithItsText) {
-  EXPECT_EQ(call("flush_dns_cache"),
-            testing::success(
-                R"({"success":true,"detail":"Successfully flushed the DNS Resolver Cache."})"));
-  EXPECT_EQ(tool_calls(), std::vector<std::string>{"ipconfig /flushdns"});
-  set_tools({{"ipconfig", {{"flush_fails", true}}}});
-  EXPECT_EQ(call("flush_dns_cache"),
-            testing::failure("ipconfig reported an error: Could not flush the DNS Resolver Cache: "
-                             "Function failed during execution."));
-  EXPECT_TRUE(audit_log().empty()) << "a flush is not recorded";
 }
 
 #endif

@@ -15,6 +15,7 @@
 #include "special_tweaks/network_scripts.h"
 #include "special_tweaks/privacy_dns.h"
 #include "special_tweaks/tcp_congestion.h"
+#include "system_tools/powershell.h"
 #include "system_tools/system_tool.h"
 #include "system_tools/tool_runner.h"
 #include "tweaks/network_guard.h"

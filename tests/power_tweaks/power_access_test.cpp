@@ -10,7 +10,6 @@
 #include "power_test_support.h"
 #include "rollback/snapshot_validation.h"
 #include "system_tools/system_tool.h"
-#include "system_tools/tool_output.h"
 
 namespace zintrel {
 namespace {
@@ -102,12 +101,6 @@ TEST(FindPowerSchemeGuidTest, WithoutAGuidShapedWordTheActivePlanCannotBeRead) {
     EXPECT_EQ(error_of(find_power_scheme_guid(output)), "could not read the active power plan")
         << output;
   }
-}
-
-TEST(DecodeUtf8LossyTest, KeepsEveryByteAndReplacesInvalidSequences) {
-  EXPECT_EQ(decode_utf8_lossy(std::string("a\0b\r\n", 5)), std::string("a\0b\r\n", 5));
-  EXPECT_EQ(decode_utf8_lossy("caf\xC3\xA9 \xE2\x82 x\xFF"),
-            "caf\xC3\xA9 \xEF\xBF\xBD x\xEF\xBF\xBD");
 }
 
 TEST(QueryActiveSchemeTest, GivesTheLowerCaseTextOrTheWindowsFailure) {

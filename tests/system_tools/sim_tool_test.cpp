@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/sim/state/sim_tools.h"
 #include "support/test_support.h"
+#include "system_tools/powershell.h"
 #include "system_tools/system_tools_fixture.h"
 #include "system_tools/tool_runner.h"
 

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "registry/registry_access.h"
 #include "support/test_support.h"
+#include "system_tools/powershell.h"
 #include "system_tools/system_tools_fixture.h"
 
 namespace zintrel {

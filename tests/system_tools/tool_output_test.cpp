@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace zintrel {
@@ -33,6 +34,23 @@ TEST(DecodeToolOutputTest, DropsZerosThenDecodesLeniently) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
     EXPECT_EQ(decode_tool_output(c.bytes), c.expected);
   }
+}
+
+TEST(LastOutputLineTest, TheLastNonBlankLineIsTheSummary) {
+  struct Case {
+    std::string_view output;
+    std::optional<std::string> line;
+  };
+  const Case cases[] = {
+      {"Windows IP Configuration\n\n  Successfully flushed.  \n\n \t\n", "Successfully flushed."},
+      {"heading\r\n\r\ndone\r\n", "done"},
+      {"a\rb\n", "a\rb"},  // only a line feed ends a line here
+      {"last line without break", "last line without break"},
+      {"", std::nullopt},
+      {"\n \n\r\n", std::nullopt},
+      {"bad \xFF byte\n", "bad \xEF\xBF\xBD byte"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(last_output_line(c.output), c.line) << c.output;
 }
 
 }  // namespace

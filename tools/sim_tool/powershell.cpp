@@ -144,12 +144,7 @@ std::optional<std::string> interface_text(const ToolCall& call, const Json& adap
   if (!key.ok()) return std::nullopt;
   auto data = (*key)->query_value(name);
   if (!data.ok() || data->type != platform::kRegSz) return std::nullopt;
-  std::u16string units;
-  for (std::size_t i = 0; i + 1 < data->bytes.size(); i += 2) {
-    units.push_back(static_cast<char16_t>(data->bytes[i] | (data->bytes[i + 1] << 8)));
-  }
-  while (!units.empty() && units.back() == u'\0') units.pop_back();
-  return utf16_to_utf8(units);
+  return utf16le_to_utf8_strict(data->bytes);
 }
 
 bool set_name_server(const ToolCall& call, const Json& adapter, std::string_view text) {
@@ -157,11 +152,10 @@ bool set_name_server(const ToolCall& call, const Json& adapter, std::string_view
       RegistryHive::local_machine,
       platform::sim::tcpip_interface_key(adapter.value("interface_guid", "")));
   if (!key.ok()) return false;
-  platform::RegistryData data{platform::kRegSz, {}};
-  for (const char16_t unit : utf8_to_utf16(text).value_or(u"") + u'\0') {
-    data.bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-    data.bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-  }
+  std::optional<std::vector<std::uint8_t>> bytes = utf8_to_utf16le(text, NulTerminator::append);
+  // Text that is not UTF-8 is stored as the empty text: the NUL alone.
+  const platform::RegistryData data{platform::kRegSz,
+                                    bytes ? std::move(*bytes) : std::vector<std::uint8_t>{0, 0}};
   return (*key)->set_value("NameServer", data).ok();
 }
 

@@ -10,7 +10,6 @@
 
 #include "common/result.h"
 #include "common/text.h"
-#include "common/utf.h"
 #include "platform/process.h"
 #include "platform/sim/state/sim_pc.h"
 #include "platform/sim/state/sim_scheduled_tasks.h"
@@ -24,14 +23,7 @@ namespace sim = platform::sim;
 constexpr char kNotFound[] = "ERROR: The system cannot find the file specified.\r\n";
 constexpr char kAccessDenied[] = "ERROR: Access is denied.\r\n";
 
-void print_utf16(std::string_view text) {
-  std::string bytes;
-  for (const char16_t unit : utf8_to_utf16(text).value_or(u"")) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  }
-  print_output(bytes);
-}
+void print_utf16(std::string_view text) { print_output(utf16le_output(text)); }
 
 int refuse(std::string_view message) {
   print_error(message);

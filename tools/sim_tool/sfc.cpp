@@ -9,16 +9,6 @@
 namespace zintrel::sim_tool {
 namespace {
 
-// The ASCII text as UTF-16LE.
-std::string utf16le(std::string_view text) {
-  std::string bytes;
-  for (const char c : text) {
-    bytes += c;
-    bytes += '\0';
-  }
-  return bytes;
-}
-
 std::string verdict_text(std::string_view verdict) {
   if (verdict == "repaired") {
     return "Windows Resource Protection found corrupt files and successfully repaired them.\r\n"
@@ -39,17 +29,17 @@ std::optional<int> run_sfc(const ToolCall& call) {
   if (call.arguments.size() != 1 || call.arguments[0] != "/scannow") return std::nullopt;
   const Json settings = maintenance_settings(call);
   print_now(
-      utf16le("\r\nBeginning system scan.  This process will take some time.\r\n\r\n"
-              "Beginning verification phase of system scan.\r\n"));
+      utf16le_output("\r\nBeginning system scan.  This process will take some time.\r\n\r\n"
+                     "Beginning verification phase of system scan.\r\n"));
   std::string previous;
   const std::uint32_t steps = progress_steps(settings);
   for (std::uint32_t i = 1; i <= steps; ++i) {
     const std::string text = "Verification " + std::to_string(i * 100 / steps) + "% complete.";
-    print_later(settings, utf16le(std::string(previous.size(), '\b') + text));
+    print_later(settings, utf16le_output(std::string(previous.size(), '\b') + text));
     previous = text;
   }
-  print_now(
-      utf16le("\r\n\r\n" + verdict_text(tool_setting(settings, "sfc", "verdict", "healthy"))));
+  print_now(utf16le_output("\r\n\r\n" +
+                           verdict_text(tool_setting(settings, "sfc", "verdict", "healthy"))));
   return 0;
 }
 

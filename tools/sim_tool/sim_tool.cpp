@@ -105,6 +105,12 @@ void print_error(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stderr);
 }
 
+std::string utf16le_output(std::string_view text) {
+  const std::vector<std::uint8_t> bytes =
+      utf8_to_utf16le(text, NulTerminator::omit).value_or(std::vector<std::uint8_t>());
+  return std::string(bytes.begin(), bytes.end());
+}
+
 std::string read_all_input() {
   std::string input;
   char buffer[64 * 1024];

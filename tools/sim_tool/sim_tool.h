@@ -29,6 +29,10 @@ void print_output(std::string_view bytes);
 void print_error(std::string_view bytes);
 std::string read_all_input();
 
+// UTF-8 text as the UTF-16LE bytes some Windows tools write into a pipe (no NUL at the end);
+// none for text that is not UTF-8.
+std::string utf16le_output(std::string_view text);
+
 std::span<const Handler> cmd_handlers();
 std::span<const Handler> powercfg_handlers();
 std::span<const Handler> powershell_handlers();

@@ -12,19 +12,7 @@ namespace {
 
 // Mount points are shown, never used as paths, so an unpaired surrogate becomes U+FFFD.
 std::string lossy_utf8(std::wstring_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t unit = text[i];
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      unit = 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      unit = 0xFFFD;
-    }
-    append_utf8(unit, out);
-  }
-  return out;
+  return utf16_to_utf8_lossy(std::u16string(text.begin(), text.end()));
 }
 
 // Every mount point of the volume ("C:\", "D:\Data\"), from its multi-string.

@@ -66,12 +66,7 @@ SysResult<std::uint32_t> dword_of(const RegistryData& data) {
 
 SysResult<std::string> sz_of(const RegistryData& data) {
   if (data.type != kRegSz) return Fail(windows_error(kInvalidData));
-  std::u16string units;
-  for (std::size_t i = 0; i + 1 < data.bytes.size(); i += 2) {
-    units += static_cast<char16_t>(data.bytes[i] | data.bytes[i + 1] << 8);
-  }
-  while (!units.empty() && units.back() == u'\0') units.pop_back();
-  auto text = utf16_to_utf8(units);
+  auto text = utf16le_to_utf8_strict(data.bytes);
   if (!text) return Fail(windows_error(kInvalidData));
   return std::move(*text);
 }

@@ -45,12 +45,9 @@ RegistryData dword_data(std::uint32_t value) {
 }
 
 RegistryData sz_data(std::string_view text) {
-  RegistryData data{kRegSz, {}};
-  for (const char16_t unit : utf8_to_utf16(text).value_or(u"") + u'\0') {
-    data.bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-    data.bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-  }
-  return data;
+  std::optional<std::vector<std::uint8_t>> bytes = utf8_to_utf16le(text, NulTerminator::append);
+  // Text that is not UTF-8 is stored as the empty text: the NUL alone.
+  return {kRegSz, bytes ? std::move(*bytes) : std::vector<std::uint8_t>{0, 0}};
 }
 
 Json file_value(std::string_view name, const RegistryData& data) {

@@ -1,6 +1,6 @@
-#include "drives/dns_flush.h"
+#include "sysrepair/dns_flush.h"
 
-#include "drives/tool_text.h"
+#include "system_tools/tool_output.h"
 #include "system_tools/tool_runner.h"
 
 namespace zintrel {

@@ -1,23 +1,17 @@
-#include "commands/disk_tool_commands.h"
+#include "commands/maintenance_commands.h"
 
 #include "commands/command_args.h"
 #include "commands/command_reply.h"
 #include "drives/disk_health.h"
 #include "drives/disk_optimize.h"
-#include "drives/dns_flush.h"
 #include "drives/drive_list.h"
 #include "elevation/elevation_access.h"
 #include "securedefrag/secure_defrag.h"
+#include "sysrepair/dns_flush.h"
 #include "sysrepair/system_repair.h"
 
 namespace zintrel {
 namespace {
-
-template <class T>
-void answer_record(host::ReplyHandle& reply, const Result<T>& result, Json (*serialize)(const T&)) {
-  if (!result.ok()) return answer_error(reply, result.error());
-  answer_json(reply, serialize(*result));
-}
 
 // Reads the one text argument `key`, then answers what `body` makes of it.
 template <class T, class Body>
