@@ -33,6 +33,8 @@ endforeach()
 add_library(zintrel_thirdparty_headers INTERFACE)
 target_include_directories(zintrel_thirdparty_headers SYSTEM INTERFACE ${ZINTREL_SYSINCLUDE})
 
+include(${CMAKE_CURRENT_LIST_DIR}/layering.cmake)
+
 # zintrel_module(<name> SOURCES ... [DEPS ...])
 # Defines the static library zintrel_<name>; headers are included as "<name>/header.h".
 function(zintrel_module name)
@@ -41,6 +43,7 @@ function(zintrel_module name)
   target_include_directories(zintrel_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(zintrel_${name} PRIVATE ${ZINTREL_WARNINGS})
   target_link_libraries(zintrel_${name} PUBLIC ${ARG_DEPS})
+  zintrel_record_module(zintrel_${name})
 endfunction()
 
 function(zintrel_warnings target)
