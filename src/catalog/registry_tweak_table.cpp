@@ -174,7 +174,7 @@ const Table& table() {
        .value_name = "AutoEndTasks",
        .value = RegistryValue::str("1"),
        .requires_admin = false,
-       .category = TweakCategory::manutenzione},
+       .category = TweakCategory::maintenance},
       // 14
       {.id = "instant_folder_loading",
        .title = "Open every folder instantly",
@@ -451,7 +451,7 @@ const Table& table() {
        .value_name = "DODownloadMode",
        .value = RegistryValue::dword(0u),
        .requires_admin = true,
-       .category = TweakCategory::manutenzione},
+       .category = TweakCategory::maintenance},
       // 36
       {.id = "disable_copilot",
        .title = "Disable Windows Copilot",

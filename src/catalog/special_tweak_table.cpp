@@ -140,7 +140,7 @@ constexpr std::array<SpecialTweak, 14> kRows{{
          "Stops and disables the Windows file indexing service, cutting background disk activity "
          "- useful on small SSDs or while gaming. File search in the Start menu gets slower "
          "until you turn it back on (requires administrator rights).",
-     .category = TweakCategory::manutenzione,
+     .category = TweakCategory::maintenance,
      .requires_admin = true},
 }};
 

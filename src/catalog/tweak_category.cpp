@@ -10,7 +10,7 @@ const char* tweak_category_name(TweakCategory category) {
       return "privacy";
     case TweakCategory::ui:
       return "ui";
-    case TweakCategory::manutenzione:
+    case TweakCategory::maintenance:
       return "manutenzione";
     case TweakCategory::gaming:
       return "gaming";

@@ -20,6 +20,8 @@ namespace {
 constexpr CommandMode kSync = CommandMode::sync;
 constexpr CommandMode kAsync = CommandMode::async;
 
+// The names are the wire names the front end calls, kept exactly as spelled, the three
+// `*_kavrin_*` ones included; renaming one breaks every page that calls it.
 constexpr std::array kCommands{
     CommandEntry{"adopt_legacy_avatar", kAsync, false, run_adopt_legacy_avatar_command},
     CommandEntry{"apply_tweak", kAsync, false, run_apply_tweak_command},

@@ -204,7 +204,7 @@ TEST(RegistryTweakTableTest, CategoriesAndValueTypesAddUp) {
   EXPECT_EQ(per_category[static_cast<int>(TweakCategory::performance)], 10);
   EXPECT_EQ(per_category[static_cast<int>(TweakCategory::privacy)], 12);
   EXPECT_EQ(per_category[static_cast<int>(TweakCategory::ui)], 9);
-  EXPECT_EQ(per_category[static_cast<int>(TweakCategory::manutenzione)], 2);
+  EXPECT_EQ(per_category[static_cast<int>(TweakCategory::maintenance)], 2);
   EXPECT_EQ(per_category[static_cast<int>(TweakCategory::gaming)], 9);
   EXPECT_EQ(texts, 8);
 }
@@ -327,7 +327,7 @@ TEST(RegistryTweakTableTest, QuotesAndApostrophesArePartOfTheTexts) {
             std::string_view::npos);
   EXPECT_EQ(str_of(tweak), "1");
   EXPECT_EQ(tweak.key_path, "Control Panel\\Desktop");
-  EXPECT_EQ(tweak.category, TweakCategory::manutenzione);
+  EXPECT_EQ(tweak.category, TweakCategory::maintenance);
   EXPECT_NE(row("disable_feedback_requests")
                 .description.find("'How likely are you to recommend...' surveys"),
             std::string_view::npos);

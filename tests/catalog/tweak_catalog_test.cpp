@@ -172,7 +172,7 @@ TEST(TweakCatalogTest, SpecialTweaksHaveTheirNamesCategoriesAndRights) {
        TweakCategory::privacy, false},
       {"classic_context_menu", "Bring back the full right-click menu", TweakCategory::ui, false},
       {"disable_windows_search_service", "Disable the indexing service (Windows Search)",
-       TweakCategory::manutenzione, true},
+       TweakCategory::maintenance, true},
   };
   const std::vector<TweakDescriptor> list = describe_tweak_catalog({});
   ASSERT_EQ(list.size(), kCatalogSize);

@@ -12,7 +12,7 @@ TEST(TweakCategoryTest, IndicesAreTheStoredOnes) {
   EXPECT_EQ(static_cast<std::uint8_t>(TweakCategory::performance), 0);
   EXPECT_EQ(static_cast<std::uint8_t>(TweakCategory::privacy), 1);
   EXPECT_EQ(static_cast<std::uint8_t>(TweakCategory::ui), 2);
-  EXPECT_EQ(static_cast<std::uint8_t>(TweakCategory::manutenzione), 3);
+  EXPECT_EQ(static_cast<std::uint8_t>(TweakCategory::maintenance), 3);
   EXPECT_EQ(static_cast<std::uint8_t>(TweakCategory::gaming), 4);
 }
 
@@ -20,7 +20,7 @@ TEST(TweakCategoryTest, NamesAreTheLowerCaseOnes) {
   EXPECT_EQ(std::string(tweak_category_name(TweakCategory::performance)), "performance");
   EXPECT_EQ(std::string(tweak_category_name(TweakCategory::privacy)), "privacy");
   EXPECT_EQ(std::string(tweak_category_name(TweakCategory::ui)), "ui");
-  EXPECT_EQ(std::string(tweak_category_name(TweakCategory::manutenzione)), "manutenzione");
+  EXPECT_EQ(std::string(tweak_category_name(TweakCategory::maintenance)), "manutenzione");
   EXPECT_EQ(std::string(tweak_category_name(TweakCategory::gaming)), "gaming");
 }
 
