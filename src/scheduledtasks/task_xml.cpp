@@ -36,6 +36,14 @@ bool contains(std::string_view text, std::string_view part) {
 
 bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// "<name" or "</name". Appended rather than "<" + std::string(name), which GCC 12 misreports as
+// an overlapping copy once inlined in optimised builds.
+std::string tag_start(std::string_view opener, std::string_view name) {
+  std::string text(opener);
+  text += name;
+  return text;
+}
+
 // The first opening tag of the element `name`, with or without attributes: where its content
 // begins, and whether the tag closes the element itself ("<name/>", "<name a=\"1\" />").
 struct OpeningTag {
@@ -44,7 +52,7 @@ struct OpeningTag {
 };
 
 std::optional<OpeningTag> find_opening_tag(std::string_view document, std::string_view name) {
-  const std::string open = "<" + std::string(name);
+  const std::string open = tag_start("<", name);
   for (std::size_t start = document.find(open); start != std::string_view::npos;
        start = document.find(open, start + 1)) {
     std::size_t at = start + open.size();
@@ -86,7 +94,7 @@ std::optional<std::string_view> xml_section(std::string_view document, std::stri
   const auto tag = find_opening_tag(document, name);
   if (!tag) return std::nullopt;
   if (tag->self_closing) return document.substr(tag->content, 0);
-  const std::size_t end = document.find("</" + std::string(name) + ">", tag->content);
+  const std::size_t end = document.find(tag_start("</", name) + '>', tag->content);
   if (end == std::string_view::npos) return std::nullopt;
   return document.substr(tag->content, end - tag->content);
 }
