@@ -25,7 +25,8 @@ void unset_env(std::string_view name);
 
 // Fills in, where unset, the per-user variables every Windows process starts with (APPDATA,
 // LOCALAPPDATA, USERPROFILE, USERNAME). Windows itself provides them, so this does nothing
-// there; on the simulated PC it sets them from the simulated user. Called once, first thing.
+// there; on the simulated PC it sets them from the simulated user. A variable that is present
+// but not valid Unicode is left as it is. Called once, first thing.
 void prepare_process_environment();
 
 }  // namespace zintrel::platform

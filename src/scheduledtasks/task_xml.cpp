@@ -34,6 +34,48 @@ bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
+bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// "<name" or "</name". Appended rather than "<" + std::string(name), which GCC 12 misreports as
+// an overlapping copy once inlined in optimised builds.
+std::string tag_start(std::string_view opener, std::string_view name) {
+  std::string text(opener);
+  text += name;
+  return text;
+}
+
+// The first opening tag of the element `name`, with or without attributes: where its content
+// begins, and whether the tag closes the element itself ("<name/>", "<name a=\"1\" />").
+struct OpeningTag {
+  std::size_t content;
+  bool self_closing;
+};
+
+std::optional<OpeningTag> find_opening_tag(std::string_view document, std::string_view name) {
+  const std::string open = tag_start("<", name);
+  for (std::size_t start = document.find(open); start != std::string_view::npos;
+       start = document.find(open, start + 1)) {
+    std::size_t at = start + open.size();
+    if (at == document.size()) return std::nullopt;
+    const char next = document[at];
+    if (next != '>' && next != '/' && !is_xml_space(next)) continue;  // a longer name
+    // The tag ends at the first '>' outside a quoted attribute value, which may hold one.
+    char quote = 0;
+    for (; at < document.size(); ++at) {
+      const char c = document[at];
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        return OpeningTag{at + 1, document[at - 1] == '/'};
+      }
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Json serialize_scheduled_task(const ScheduledTaskEntry& entry) {
@@ -49,13 +91,12 @@ Json serialize_scheduled_task(const ScheduledTaskEntry& entry) {
 }
 
 std::optional<std::string_view> xml_section(std::string_view document, std::string_view name) {
-  const std::string open = "<" + std::string(name) + ">";
-  const std::size_t start = document.find(open);
-  if (start == std::string_view::npos) return std::nullopt;
-  const std::size_t body = start + open.size();
-  const std::size_t end = document.find("</" + std::string(name) + ">", body);
+  const auto tag = find_opening_tag(document, name);
+  if (!tag) return std::nullopt;
+  if (tag->self_closing) return document.substr(tag->content, 0);
+  const std::size_t end = document.find(tag_start("</", name) + '>', tag->content);
   if (end == std::string_view::npos) return std::nullopt;
-  return document.substr(body, end - body);
+  return document.substr(tag->content, end - tag->content);
 }
 
 std::optional<std::string> xml_element_text(std::string_view section, std::string_view name) {

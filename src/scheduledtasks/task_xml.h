@@ -1,6 +1,5 @@
 // Picking apart what schtasks prints: its CSV listing and a task's definition XML. The XML is
-// searched as plain text, not parsed: only the few elements the list shows are read, and a tag
-// written with attributes counts as absent.
+// searched as plain text, not parsed: only the few elements the list shows are read.
 #pragma once
 
 #include <optional>
@@ -28,7 +27,9 @@ struct ScheduledTaskEntry {
 // {"path", "name", "command", "author", "enabled", "trigger", "requires_admin"}, in order.
 Json serialize_scheduled_task(const ScheduledTaskEntry& entry);
 
-// The text between the first exact "<name>" and the next "</name>", unchanged.
+// The text between the first opening tag of the element `name` (with or without attributes, as
+// in Windows' <Actions Context="Author">) and the next "</name>", unchanged. An element that
+// closes itself ("<name/>") is present and empty; a longer name ("<names>") is another element.
 std::optional<std::string_view> xml_section(std::string_view document, std::string_view name);
 
 // The element's text within `section`, trimmed, with the five entity references decoded in one

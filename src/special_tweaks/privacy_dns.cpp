@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/text.h"
+#include "common/unicode_props.h"
 #include "common/utf.h"
 #include "platform/error_messages.h"
 #include "platform/registry.h"
@@ -31,9 +32,15 @@ const std::vector<std::string>& privacy_servers() {
   return servers;
 }
 
-bool is_separator(char c) {
-  return c == ' ' || c == ',' || c == ';' || c == '\t' || c == '\n' || c == '\r' || c == '\v' ||
-         c == '\f';
+// The length of the separator at byte `at` (a comma, a semicolon or any Unicode white space),
+// or 0 when a piece goes on there. A byte that is not valid UTF-8 belongs to a piece.
+std::size_t separator_length(std::string_view text, std::size_t at) {
+  const Utf8Char decoded = decode_utf8_char(text, at);
+  if (decoded.code_point < 0) return 0;
+  const auto code_point = static_cast<char32_t>(decoded.code_point);
+  const bool separates = code_point == U',' || code_point == U';' ||
+                         is_unicode_white_space(code_point);
+  return separates ? decoded.length : 0;
 }
 
 // Four decimal numbers of at most three digits, each up to 255, joined by dots; written back
@@ -131,16 +138,18 @@ Status restore_dns(const SnapshotEntry::Dns& recorded) {
 
 Result<AdapterDnsConfig> parse_name_server_value(std::string_view value) {
   AdapterDnsConfig config;
-  if (trim_ascii_whitespace(value).empty()) return config;
+  if (trim_unicode_white_space(value).empty()) return config;
   config.automatic = false;
   std::size_t at = 0;
   while (at < value.size()) {
-    if (is_separator(value[at])) {
-      ++at;
+    if (const std::size_t length = separator_length(value, at); length != 0) {
+      at += length;
       continue;
     }
     std::size_t end = at;
-    while (end < value.size() && !is_separator(value[end])) ++end;
+    while (end < value.size() && separator_length(value, end) == 0) {
+      end += decode_utf8_char(value, end).length;
+    }
     auto address = normal_ipv4(value.substr(at, end - at));
     if (!address) return Fail("The adapter has an unsupported DNS configuration");
     config.servers.push_back(std::move(*address));

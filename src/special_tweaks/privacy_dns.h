@@ -24,8 +24,8 @@ struct AdapterDnsConfig {
   friend bool operator==(const AdapterDnsConfig&, const AdapterDnsConfig&) = default;
 };
 
-// The configuration a `NameServer` value describes. Blank (or white space only): automatic.
-// Otherwise the pieces between blanks, commas, semicolons and other white space are IPv4
+// The configuration a `NameServer` value describes. Blank (or Unicode white space only):
+// automatic. Otherwise the pieces between commas, semicolons and Unicode white space are IPv4
 // addresses, each kept in its normal text ("The adapter has an unsupported DNS configuration"
 // for a piece that is not one); only separators, or more than 16 addresses, is "Invalid DNS
 // configuration". Pure.

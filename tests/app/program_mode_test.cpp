@@ -117,6 +117,26 @@ TEST(ProgramModeTest, RealExecutableRunsTheChosenMode) {
   }
 }
 
+#ifndef _WIN32
+// Start-up leaves an APPDATA that is not valid Unicode as it found it, so the program's data
+// lands beside its working folder, not in the user's roaming folder.
+TEST(ProgramModeTest, AppDataThatIsNotUnicodeFallsBackToTheWorkingFolder) {
+  TempDir dir;
+  ASSERT_TRUE(platform::create_directories(dir / "work").ok());
+  auto outcome = platform::run_child(
+      testing::sibling_program("zintrel"), {"--elevated-apply", "dark_mode"},
+      {.environment = {{"APPDATA", "/home/\xFF\xFE/Roaming"},
+                       {"ZINTREL_SIM_ROOT", path_to_utf8(dir / "pc")}},
+       .working_folder = dir / "work"});
+  ASSERT_TRUE(outcome.ok()) << outcome.error().text();
+  const auto audit = read_audit_log(dir / "work" / "com.oskel.zintrel-app", 10);
+  ASSERT_FALSE(audit.empty()) << outcome->standard_error;
+  EXPECT_EQ(audit.back().action, "restore-point") << "the oldest entry is the first step";
+  EXPECT_FALSE(*platform::entry_exists(dir / "pc" / "Users" / "User" / "AppData" / "Roaming" /
+                                       "com.oskel.zintrel-app"));
+}
+#endif
+
 TEST(DataDirTest, FromEnvJoinsTheBundleIdentifier) {
   {
     testing::ScopedEnv appdata("APPDATA", std::nullopt);

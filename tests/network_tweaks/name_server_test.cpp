@@ -13,10 +13,14 @@ TEST(NameServerValueTest, BlankIsAutomaticAndAnySeparatorSplitsAStaticList) {
   } cases[] = {
       {"", {true, {}}},
       {" \t\r\n", {true, {}}},
+      {"\u3000", {true, {}}},
+      {"\u00A0\u0085\u2028\u3000", {true, {}}},
       {"8.8.8.8,9.9.9.9", {false, {"8.8.8.8", "9.9.9.9"}}},
       {"8.8.8.8 9.9.9.9", {false, {"8.8.8.8", "9.9.9.9"}}},
       {"8.8.8.8;;9.9.9.9", {false, {"8.8.8.8", "9.9.9.9"}}},
       {" 010.000.0.1\t", {false, {"10.0.0.1"}}},
+      {"8.8.8.8\u00A09.9.9.9", {false, {"8.8.8.8", "9.9.9.9"}}},
+      {"\u20038.8.8.8\u3000,\u20299.9.9.9\u205F", {false, {"8.8.8.8", "9.9.9.9"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
@@ -38,6 +42,10 @@ TEST(NameServerValueTest, RefusesWhatItCannotRestore) {
       {"256.1.1.1", "The adapter has an unsupported DNS configuration"},
       {"1.2.3", "The adapter has an unsupported DNS configuration"},
       {"1.2.3.4.5", "The adapter has an unsupported DNS configuration"},
+      // Neither a zero-width space (not white space) nor a stray byte that would be a no-break
+      // space in a legacy code page separates two addresses.
+      {"8.8.8.8\u200B9.9.9.9", "The adapter has an unsupported DNS configuration"},
+      {"8.8.8.8\xA0" "9.9.9.9", "The adapter has an unsupported DNS configuration"},
       {",;,", "Invalid DNS configuration"},
       {seventeen, "Invalid DNS configuration"},
   };

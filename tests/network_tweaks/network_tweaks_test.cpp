@@ -216,6 +216,8 @@ TEST_F(NetworkTweakTest, PrivacyDnsPutsBackAutomaticOrTheStaticList) {
       {"", {"Ethernet", {}, true}, ""},
       {"  ", {"Ethernet", {}, true}, ""},
       {"8.8.8.8 ;;9.9.9.9", {"Ethernet", {"8.8.8.8", "9.9.9.9"}, false}, "8.8.8.8,9.9.9.9"},
+      {"\u3000", {"Ethernet", {}, true}, ""},
+      {"8.8.8.8\u00A09.9.9.9", {"Ethernet", {"8.8.8.8", "9.9.9.9"}, false}, "8.8.8.8,9.9.9.9"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name_server);

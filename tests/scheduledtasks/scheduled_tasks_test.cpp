@@ -284,6 +284,53 @@ TEST_F(ScheduledTaskTest, TheListCommandAnswersRowsWithTheirKeysInOrder) {
                     R"("enabled":true,"trigger":"logon","requires_admin":false}])"));
 }
 
+// A definition as Windows writes it: UTF-16 with a byte-order mark, the actions' run context
+// on their opening tag, and more than one action, the first of which is the command shown.
+TEST_F(ScheduledTaskTest, ATaskAsWindowsWritesItShowsItsFirstCommand) {
+  const std::string xml =
+      "\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
+      "<Task version=\"1.4\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\r\n"
+      "  <RegistrationInfo>\r\n"
+      "    <Date>2024-05-02T10:14:33.5123456</Date>\r\n"
+      "    <Author>VENDOR\\build</Author>\r\n"
+      "    <URI>\\Vendor\\Updater</URI>\r\n"
+      "  </RegistrationInfo>\r\n"
+      "  <Triggers>\r\n"
+      "    <LogonTrigger>\r\n"
+      "      <Enabled>true</Enabled>\r\n"
+      "    </LogonTrigger>\r\n"
+      "  </Triggers>\r\n"
+      "  <Principals>\r\n"
+      "    <Principal id=\"Author\">\r\n"
+      "      <GroupId>S-1-5-32-545</GroupId>\r\n"
+      "      <RunLevel>LeastPrivilege</RunLevel>\r\n"
+      "    </Principal>\r\n"
+      "  </Principals>\r\n"
+      "  <Settings>\r\n"
+      "    <MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>\r\n"
+      "    <IdleSettings>\r\n"
+      "      <StopOnIdleEnd>true</StopOnIdleEnd>\r\n"
+      "    </IdleSettings>\r\n"
+      "    <Enabled>false</Enabled>\r\n"
+      "  </Settings>\r\n"
+      "  <Actions Context=\"Author\">\r\n"
+      "    <Exec>\r\n"
+      "      <Command>\"C:\\Program Files\\Vendor\\updater.exe\"</Command>\r\n"
+      "      <Arguments>/silent</Arguments>\r\n"
+      "    </Exec>\r\n"
+      "    <Exec>\r\n"
+      "      <Command>C:\\Windows\\System32\\cmd.exe</Command>\r\n"
+      "    </Exec>\r\n"
+      "  </Actions>\r\n"
+      "</Task>\r\n";
+  set_tasks(Json::array({task("\\Vendor\\Updater", {"logon"}, {{"xml", xml}})}));
+  EXPECT_EQ(call("list_scheduled_tasks"),
+            success(R"([{"path":"\\Vendor\\Updater","name":"Updater",)"
+                    R"("command":"\"C:\\Program Files\\Vendor\\updater.exe\"",)"
+                    R"("author":"VENDOR\\build","enabled":false,"trigger":"logon",)"
+                    R"("requires_admin":false}])"));
+}
+
 }  // namespace
 }  // namespace testing
 }  // namespace zintrel

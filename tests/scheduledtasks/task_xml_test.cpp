@@ -23,9 +23,15 @@ TEST(TaskXmlTest, ElementTextIsTrimmedAndDecodedOnce) {
       {"<Author>&amp;lt;</Author>", "&lt;"},
       {"<Author>&lt;&gt;&quot;&apos;&amp;&unknown;</Author>", "<>\"'&&unknown;"},
       {"<Author>   </Author>", std::nullopt},
-      {"<Author id=\"1\">x</Author>", std::nullopt},
+      {"<Author id=\"1\">x</Author>", "x"},
+      {"<Author\r\n    id='a>b' lang=\"x/\">x</Author>", "x"},
+      {"<Author/>y</Author>", std::nullopt},
+      {"<Author id=\"1\" />y</Author>", std::nullopt},
+      {"<Author id=\"1\"", std::nullopt},
       {"<Author>never closed", std::nullopt},
       {"<Authors>x</Authors><Author>y</Author>", "y"},
+      {"<Authors id=\"1\">x</Authors><Author id=\"2\">y</Author>", "y"},
+      {"<Author", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(xml_element_text(c.section, "Author"), c.text) << c.section;
@@ -64,13 +70,24 @@ TEST(TaskXmlTest, FieldsComeFromTheirSections) {
   EXPECT_EQ(*entry, (ScheduledTaskEntry{"\\Folder\\My task\\\\", "My task", "C:\\a.exe",
                                         "Vendor & Co", false, "logon", true}));
 
-  // Actions with attributes, no Settings, no author, limited rights.
+  // Actions with attributes, as Windows writes them; no Settings, no author, limited rights.
   const auto plain = parse_task_xml(
       "\\Plain", task_xml("<BootTrigger/>",
                           "<Actions Context=\"Author\"><Exec><Command>x.exe</Command></Exec>"
                           "</Actions><RunLevel>LeastPrivilege</RunLevel>"));
   ASSERT_TRUE(plain);
-  EXPECT_EQ(*plain, (ScheduledTaskEntry{"\\Plain", "Plain", "", "", true, "boot", false}));
+  EXPECT_EQ(*plain, (ScheduledTaskEntry{"\\Plain", "Plain", "x.exe", "", true, "boot", false}));
+
+  // Every section and element the reader looks for, each with attributes.
+  const std::string attributed =
+      "<Task version=\"1.2\"><RegistrationInfo a=\"1\"><Author b=\"2\">Vendor</Author>"
+      "</RegistrationInfo><Triggers c=\"3\"><BootTrigger/></Triggers>"
+      "<Settings d=\"4\"><Enabled e=\"5\">false</Enabled></Settings>"
+      "<Actions Context=\"Author\"><Exec id=\"first\"><Command f=\"6\">y.exe</Command></Exec>"
+      "</Actions></Task>";
+  EXPECT_EQ(parse_task_xml("\\Attributed", attributed),
+            (ScheduledTaskEntry{"\\Attributed", "Attributed", "y.exe", "Vendor", false, "boot",
+                                false}));
 
   for (const char* admin : {"<RunLevel>HighestAvailable</RunLevel>", "<GroupId>S-1-5-32-544</GroupId>"}) {
     EXPECT_TRUE(parse_task_xml("\\A", task_xml("<BootTrigger/>", admin))->requires_admin) << admin;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "common/utf.h"
@@ -103,6 +104,23 @@ TEST(SimPcTest, ProcessEnvironmentMakesBothDataFoldersAgree) {
   EXPECT_EQ(app_data_dir_from_env(), *resolver->app_data_dir());
   EXPECT_EQ(get_env("USERPROFILE"), path_to_utf8(dir / "pc" / "Users" / "User"));
   EXPECT_EQ(get_env("USERNAME"), "Kept") << "a variable already set is left alone";
+}
+
+// A value that is not valid Unicode is the user's: it stays, and the data folder falls back to
+// the working folder as it does for an unset one.
+TEST(SimPcTest, ProcessEnvironmentLeavesAValueThatIsNotUnicodeAlone) {
+  TempDir dir;
+  ScopedEnv root_env("ZINTREL_SIM_ROOT", path_to_utf8(dir / "pc"));
+  const std::string not_unicode = "/home/\xFF\xFE/Roaming";
+  ScopedEnv appdata("APPDATA", not_unicode);
+  ScopedEnv local("LOCALAPPDATA", std::nullopt);
+  prepare_process_environment();
+  const char* kept = std::getenv("APPDATA");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(std::string(kept), not_unicode);
+  EXPECT_EQ(app_data_dir_from_env(), std::filesystem::path(".") / "com.oskel.zintrel-app");
+  EXPECT_EQ(get_env("LOCALAPPDATA"), path_to_utf8(dir / "pc" / "Users" / "User" / "AppData" / "Local"))
+      << "an unset one is still filled in";
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The simulated user's folders and the per-user variables Windows gives every process.
+#include <cstdlib>
+
 #include "common/utf.h"
 #include "platform/environment.h"
 #include "platform/sim/state/sim_pc.h"
@@ -15,6 +17,10 @@ SysResult<fs::path> user_profile() {
   if (!user.ok()) return Fail(make_system_error(3, user.error()));
   return sim::user_profile_folder(*root, *user);
 }
+
+// Present with any bytes at all. get_env cannot tell an unset variable from one that is not valid
+// Unicode, and the latter is the user's: its readers fall back on their own.
+bool is_present(const char* name) { return std::getenv(name) != nullptr; }
 
 }  // namespace
 
@@ -44,7 +50,7 @@ void prepare_process_environment() {
       {"ProgramData", path_to_utf8(sim::program_data_folder(*root))},
   };
   for (const auto& [name, value] : defaults) {
-    if (!get_env(name)) set_env(name, value);
+    if (!is_present(name)) set_env(name, value);
   }
 }
 

@@ -100,7 +100,7 @@ std::string scheduled_task_xml(const Json& task) {
          "    <Enabled>" +
          std::string(flag_field(task, "enabled", true) ? "true" : "false") +
          "</Enabled>\r\n  </Settings>\r\n";
-  out += "  <Actions>\r\n";
+  out += "  <Actions Context=\"Author\">\r\n";  // as Windows writes nearly every task
   if (const std::string* command = text_field(task, "command")) {
     out += "    <Exec>\r\n      <Command>" + escape_xml(*command) + "</Command>\r\n";
     if (const std::string* arguments = text_field(task, "arguments")) {
