@@ -10,6 +10,11 @@ set(CMAKE_EXE_LINKER_FLAGS_DEVELOP "" CACHE STRING "Linker flags of the Develop 
 
 # Our own code builds without warnings; third-party code is not held to this.
 set(ZINTREL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wno-missing-field-initializers)
+# GCC 12 at -O3 reports an overlapping copy for `"literal" + std::string` that cannot happen
+# (fixed in GCC 13); it would only teach readers to ignore warnings in Release builds.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND ZINTREL_WARNINGS -Wno-restrict)
+endif()
 
 # Source locations in panics and logs read relative to the tree; it also lets ccache share
 # results between checkouts in different folders.
