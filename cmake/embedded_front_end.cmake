@@ -19,13 +19,12 @@ function(zintrel_embedded_front_end out_var)
       CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=c++ ${launcher}
       BUILD_ALWAYS ON
       BUILD_BYPRODUCTS ${native}/asset_table_gen
-      INSTALL_COMMAND ""
-      USES_TERMINAL_BUILD OFF)
+      INSTALL_COMMAND "")
     set(generator ${native}/asset_table_gen)
-    set(generator_target asset_table_gen_native ${generator})
+    set(generator_depends asset_table_gen_native ${generator})
   else()
     set(generator $<TARGET_FILE:asset_table_gen>)
-    set(generator_target asset_table_gen)
+    set(generator_depends asset_table_gen)
   endif()
 
   find_program(ZINTREL_NPM npm REQUIRED)
@@ -54,7 +53,7 @@ function(zintrel_embedded_front_end out_var)
     BYPRODUCTS ${source}
     COMMAND ${generator} ${dist} ${source}
     COMMAND ${CMAKE_COMMAND} -E touch ${generated}
-    DEPENDS ${built} ${generator_target}
+    DEPENDS ${built} ${generator_depends}
     COMMENT "Embedding the front end"
     VERBATIM)
   set(${out_var} ${source} ${generated} PARENT_SCOPE)
