@@ -8,6 +8,9 @@ jobs="$(nproc)"
 "$root/scripts/setup.sh" --windows
 
 status=0
+echo "== Tracked files: no package archive's address"
+"$root/scripts/check-archive-addresses.sh" || status=1
+
 "$root/scripts/build.sh" linux
 "$root/scripts/build.sh" windows
 
