@@ -5,7 +5,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import { AccountMenu } from '../account/AccountMenu';
 import { dictionary, textFor, type LangCode } from '../i18n';
 import { errorMessage, ReportedError } from '../lib/errors';
-import { CleanupConfirmDialog } from '../pages/manutenzione/CleanupConfirmDialog';
+import { CleanupConfirmDialog } from './CleanupConfirmDialog';
 import {
   saveLanguage,
   saveRamAutoMinutes,

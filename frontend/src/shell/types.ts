@@ -21,6 +21,9 @@ export interface TweakDescriptor {
   changes: PlannedChange[];
 }
 
+/** The maintenance page's key, which is also its tweaks' category: the back end's word. */
+export const MAINTENANCE = 'manutenzione' satisfies TweakCategory & PageKey;
+
 export interface CleanupTarget {
   id: string;
   name: string;

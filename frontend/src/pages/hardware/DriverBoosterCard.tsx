@@ -18,7 +18,7 @@ import {
   toggleDevice,
 } from './driver_pages';
 import { openUrl } from './open_url';
-import { useMounted } from './use_mounted';
+import { useMounted } from '../../lib/hooks/use_mounted';
 
 export interface DriverBoosterCardProps {
   s: UiTexts;

@@ -11,7 +11,7 @@ import {
   type DriverAudit,
   type DriverScanProgress,
 } from './driver_audit';
-import { useMounted } from './use_mounted';
+import { useMounted } from '../../lib/hooks/use_mounted';
 
 export interface DriverAuditState {
   audit: DriverAudit | null;

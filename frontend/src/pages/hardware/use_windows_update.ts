@@ -4,7 +4,7 @@ import { invoke } from '../../host';
 import { errorMessage } from '../../lib/errors';
 import type { PushToast } from '../../shell/types';
 import { distinct, toggleAllTitles, toggleTitle } from './driver_list';
-import { useMounted } from './use_mounted';
+import { useMounted } from '../../lib/hooks/use_mounted';
 
 export interface DriverUpdate {
   title: string;

@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { en } from '../../i18n/en';
 import { render, settle, useScriptedHost, type Answer, type Rendered } from '../../lib/test_support';
 import type { TweakDescriptor } from '../../shell/types';
-import type { AuditEntry } from './actions';
+import type { AuditEntry } from '../../api/audit_log';
 import { ChangeLedgerCard } from './ChangeLedgerCard';
 
 function tweak(id: string, applied: boolean): TweakDescriptor {

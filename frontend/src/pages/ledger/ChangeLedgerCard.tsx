@@ -7,11 +7,11 @@ import { invoke } from '../../host';
 import { fillPlaceholders, type LangCode, type UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
 import type { PushToast, TweakDescriptor } from '../../shell/types';
-import type { AuditEntry } from './actions';
+import type { AuditEntry } from '../../api/audit_log';
 import { canRevert, failedCount, groupByDay, shownEntries } from './ledger_entries';
 import { LedgerRow } from './LedgerRow';
-import { useGuardedAction } from './page_calls';
-import { tweakDisplayName } from './tweak_names';
+import { useGuardedAction } from '../../lib/hooks/page_calls';
+import { listedTweakName } from '../../features/tweaks/tweak_names';
 
 export interface ChangeLedgerCardProps {
   s: UiTexts;
@@ -70,7 +70,7 @@ export function ChangeLedgerCard({ s, lang, tweaks, onChanged, pushToast }: Chan
   }
 
   function revert(id: string) {
-    const name = tweakDisplayName(s, tweaks, id);
+    const name = listedTweakName(s, tweaks, id);
     void reverting.run(async () => {
       setRevertingId(id);
       try {
@@ -117,7 +117,7 @@ export function ChangeLedgerCard({ s, lang, tweaks, onChanged, pushToast }: Chan
             entries={entries}
             shown={shownEntries(entries, failedOnly)}
             showEmpty={loadError === null}
-            nameOf={(id) => tweakDisplayName(s, tweaks, id)}
+            nameOf={(id) => listedTweakName(s, tweaks, id)}
             appliedIds={appliedIds}
             revertingId={revertingId}
             onRevert={revert}

@@ -5,8 +5,8 @@ import { invoke } from '../../host';
 import type { UiTexts } from '../../i18n';
 import type { PushToast, TweakDescriptor } from '../../shell/types';
 import { driftBannerTexts, reappliedText, type DriftCheckResult } from './drift';
-import { useGuardedAction, useReplyOnMount } from './page_calls';
-import { tweakDisplayName } from './tweak_names';
+import { useGuardedAction, useReplyOnMount } from '../../lib/hooks/page_calls';
+import { listedTweakName } from '../../features/tweaks/tweak_names';
 
 export interface DriftBannerProps {
   s: UiTexts;
@@ -47,7 +47,7 @@ export function DriftBanner({ s, tweaks, onChanged, pushToast }: DriftBannerProp
             className="rounded-full border border-warn/40 px-2.5 py-0.5 text-[11.5px] text-ink"
             data-drift-tweak=""
           >
-            {tweakDisplayName(s, tweaks, id)}
+            {listedTweakName(s, tweaks, id)}
           </li>
         ))}
       </ul>

@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { invoke } from '../../host';
 import type { UiTexts } from '../../i18n';
 import type { PushToast } from '../../shell/types';
-import { useGuardedAction, useReplyOnMount } from './page_calls';
+import { useGuardedAction, useReplyOnMount } from '../../lib/hooks/page_calls';
 
 export interface DriftWatchToggleProps {
   s: UiTexts;

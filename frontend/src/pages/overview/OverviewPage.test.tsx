@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { en } from '../../i18n/en';
 import { render, settle, useScriptedHost, type Answer, type Rendered } from '../../lib/test_support';
 import type { PageProps, Sample, TweakDescriptor } from '../../shell/types';
-import type { AuditEntry } from '../ledger/actions';
+import type { AuditEntry } from '../../api/audit_log';
 import { OverviewPage } from './OverviewPage';
 
 const GIB = 1024 ** 3;

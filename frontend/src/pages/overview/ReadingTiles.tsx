@@ -3,7 +3,7 @@ import type { ReactNode } from 'react';
 import type { LangCode, UiTexts } from '../../i18n';
 import { NavIcon } from '../../shell/nav_icons';
 import type { PageKey, Sample, TweakDescriptor } from '../../shell/types';
-import { TweakKindIcon } from '../optimize/TweakIcon';
+import { TweakKindIcon } from '../../features/tweaks/TweakIcon';
 import type { OverviewTexts } from './overview_texts';
 import { MISSING, memoryAmounts, memoryPercent, percentOrNull, percentText } from './readings';
 import { ReadingTrace } from './ReadingTrace';

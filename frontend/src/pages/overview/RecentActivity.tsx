@@ -5,8 +5,8 @@ import type { LangCode, UiTexts } from '../../i18n';
 import { NavIcon } from '../../shell/nav_icons';
 import type { PageKey, TweakDescriptor } from '../../shell/types';
 import { StatusChip } from '../../components';
-import type { AuditEntry } from '../ledger/actions';
-import { displayedTexts } from '../optimize/shown_tweaks';
+import type { AuditEntry } from '../../api/audit_log';
+import { displayedTexts } from '../../features/tweaks/shown_tweaks';
 import { ActivityLabel } from './ActivityLabel';
 import type { OverviewTexts } from './overview_texts';
 

@@ -5,9 +5,10 @@ import { useRef, useState } from 'react';
 import { invoke } from '../../host';
 import type { LangCode, UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
+import { dictionaryTweakName } from '../../features/tweaks/tweak_names';
 import type { TweakDescriptor } from '../../shell/types';
 import { LayersIcon } from './icons';
-import { canCompare, reportArgument, shownComparison, tweakDisplayName } from './profile_logic';
+import { canCompare, reportArgument, shownComparison } from './profile_logic';
 import { comparisonTexts, profileToolTexts } from './tool_texts';
 import type { ProfileComparison, TweakProfile } from './types';
 
@@ -116,7 +117,7 @@ export function ProfileToolsSection({ s, lang, profiles, tweaks }: ProfileToolsS
       ) : (
         <ul>
           {ids.map((id) => (
-            <li key={id}>{tweakDisplayName(s, tweaks, id)}</li>
+            <li key={id}>{dictionaryTweakName(s, tweaks, id)}</li>
           ))}
         </ul>
       )}

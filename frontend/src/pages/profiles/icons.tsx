@@ -2,7 +2,7 @@
 import type { ReactNode } from 'react';
 import { LineIcon } from '../../components/icons';
 import { NavIcon } from '../../shell/nav_icons';
-import { TweakKindIcon } from '../optimize/TweakIcon';
+import { TweakKindIcon } from '../../features/tweaks/TweakIcon';
 import type { PresetId } from './presets';
 
 export function LayersIcon({ large = false }: { large?: boolean }) {

@@ -1,7 +1,4 @@
-// The pure rules of the profiles page: dates of saved profiles, the comparison's inputs and
-// the names shown for tweak ids.
-import { textFor, type UiTexts } from '../../i18n';
-import type { TweakDescriptor } from '../../shell/types';
+// The pure rules of the profiles page: dates of saved profiles and the comparison's inputs.
 import type { ComparisonRequest, ProfileComparison, TweakProfile } from './types';
 
 /** The local date of a `created_at` in the web view's own locale; empty for no valid time. */
@@ -36,9 +33,4 @@ export function shownComparison(inputs: ComparisonInputs): ProfileComparison | n
 export function reportArgument(inputs: ComparisonInputs): ComparisonRequest | null {
   if (!inputs.include || shownComparison(inputs) === null) return null;
   return { left_name: inputs.leftName, right_name: inputs.rightName };
-}
-
-export function tweakDisplayName(s: UiTexts, tweaks: readonly TweakDescriptor[], id: string): string {
-  const descriptor = tweaks.find((tweak) => tweak.id === id);
-  return textFor(s.tweaks, id, descriptor?.name ?? id, '').name;
 }

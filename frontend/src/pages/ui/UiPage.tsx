@@ -1,6 +1,6 @@
 // The `ui` page: its category's tweak cards.
 import type { PageProps } from '../../shell/types';
-import { CategoryTweaks } from '../optimize/CategoryTweaks';
+import { CategoryTweaks } from '../../features/tweaks/CategoryTweaks';
 
 export function UiPage(props: PageProps) {
   return (

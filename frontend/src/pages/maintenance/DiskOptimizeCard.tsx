@@ -6,7 +6,7 @@ import type { PushToast } from '../../shell/types';
 import { DriveIcon } from './disk_icons';
 import type { DiskOptResult } from './drive_records';
 import { ToolCardRow } from './ToolCardRow';
-import { useToastedRun } from './use_toasted_run';
+import { useToastedRun } from '../../lib/hooks/use_toasted_run';
 
 export interface DiskOptimizeCardProps {
   s: UiTexts;

@@ -4,7 +4,7 @@ import type { UiTexts } from '../../i18n';
 import type { PushToast } from '../../shell/types';
 import { GlobeIcon } from './disk_icons';
 import { ToolCardRow } from './ToolCardRow';
-import { useToastedRun } from './use_toasted_run';
+import { useToastedRun } from '../../lib/hooks/use_toasted_run';
 
 export function DnsFlushCard({ s, onToast }: { s: UiTexts; onToast: PushToast }) {
   const [running, run] = useToastedRun(onToast);

@@ -2,7 +2,7 @@
 import { useEffect, useState } from 'react';
 import { invoke } from '../../host';
 import type { UiTexts } from '../../i18n';
-import { PulseIcon } from '../health/repair_icons';
+import { PulseIcon } from '../../components/icons';
 import type { DiskHealth } from './drive_records';
 import { ToolCardRow } from './ToolCardRow';
 

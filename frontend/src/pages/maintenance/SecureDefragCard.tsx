@@ -6,7 +6,7 @@ import { invoke, listen } from '../../host';
 import type { UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
 import type { PushToast } from '../../shell/types';
-import { useMounted } from '../hardware/use_mounted';
+import { useMounted } from '../../lib/hooks/use_mounted';
 import type { DefragOutcome, DefragProgress } from './drive_records';
 
 export interface SecureDefragCardProps {

@@ -2,7 +2,7 @@
 // that must not run twice at once.
 import { useEffect, useRef, useState } from 'react';
 import { invoke } from '../../host';
-import { reportFailure } from '../../lib/errors';
+import { reportFailure } from '../errors';
 import type { PushToast } from '../../shell/types';
 
 /**
