@@ -2,7 +2,7 @@
 // and memory gauges and the three window buttons. The bar keeps only whether the window is
 // maximised; counts and readings come from the shell.
 import { useEffect, useState, type ReactNode } from 'react';
-import { invoke } from '../host';
+import { isMaximized, windowOperation as callWindowOperation, type WindowOperation } from '../api/desktop';
 import { fillPlaceholders, type UiTexts } from '../i18n';
 import { DRAG_REGION_ATTR, installDragRegions } from './drag_regions';
 
@@ -22,7 +22,7 @@ function useMaximized(): boolean {
   useEffect(() => {
     let alive = true;
     const query = () => {
-      invoke<boolean>('plugin:window|is_maximized').then(
+      isMaximized().then(
         (value) => {
           if (alive) setMaximized(value === true);
         },
@@ -56,9 +56,9 @@ function Gauge({ label, value }: { label: string; value: number }) {
   );
 }
 
-function windowOperation(operation: string): void {
+function windowOperation(operation: WindowOperation): void {
   // Not awaited: a refused operation changes nothing on screen.
-  void invoke(`plugin:window|${operation}`);
+  void callWindowOperation(operation);
 }
 
 function ButtonIcon({ children, strokeWidth = 1 }: { children: ReactNode; strokeWidth?: number }) {

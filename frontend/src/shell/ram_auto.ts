@@ -1,23 +1,15 @@
 // The automatic memory clean and the one-at-a-time guard that manual and automatic cleans
 // share. The timer lives with the shell, so cleans go on whatever page is shown.
 import { useEffect, useRef, useState } from 'react';
-import { invoke } from '../host';
+import { cleanRam, type RamCleanResult } from '../api/system';
 import { fillPlaceholders, type UiTexts } from '../i18n';
 import { errorMessage } from '../lib/errors';
 import type { RamAutoStatus } from './types';
 
+export type { RamCleanResult };
+
 export const ramAutoTickMs = 15_000;
 const MINUTE_MS = 60_000;
-
-/** The fields of a `clean_ram` answer. */
-export interface RamCleanResult {
-  freed_bytes: number;
-  trimmed_processes: number;
-  skipped_processes: number;
-  ram_used_before: number;
-  ram_used_after: number;
-  ram_total: number;
-}
 
 // True exactly while a clean started here has not settled: one per page, across the memory
 // card and the timer.
@@ -31,7 +23,7 @@ export async function cleanRamOnce(): Promise<RamCleanResult | null> {
   if (ramCleanInFlight) return null;
   ramCleanInFlight = true;
   try {
-    return await invoke<RamCleanResult>('clean_ram');
+    return await cleanRam();
   } finally {
     ramCleanInFlight = false;
   }

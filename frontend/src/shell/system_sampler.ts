@@ -2,18 +2,11 @@
 // the newest 48 kept. A failed request adds nothing, so the title bar never shows a
 // reading the back end did not give.
 import { useEffect, useState } from 'react';
-import { invoke } from '../host';
+import { systemStats, type SystemStats } from '../api/system';
 import type { Sample } from './types';
 
 export const SAMPLE_PERIOD_MS = 1200;
 export const MAX_SAMPLES = 48;
-
-/** The fields of a `system_stats` answer the sampler reads. */
-interface SystemStats {
-  cpu_usage: number | null;
-  ram_used: number;
-  ram_total: number;
-}
 
 export function sampleFromStats(stats: SystemStats): Sample {
   return {
@@ -40,7 +33,7 @@ export function useSystemSampler(): Sample[] {
   useEffect(() => {
     let alive = true;
     const poll = () => {
-      invoke<SystemStats>('system_stats').then(
+      systemStats().then(
         (stats) => {
           if (alive) setSamples((list) => appendSample(list, sampleFromStats(stats)));
         },

@@ -1,18 +1,17 @@
 // The two ways the cards of this page call the back end: one read when mounted, and actions
 // that must not run twice at once.
 import { useEffect, useRef, useState } from 'react';
-import { invoke } from '../../host';
 import { reportFailure } from '../errors';
 import type { PushToast } from '../../shell/types';
 
 /**
- * Calls `command` once per mount and hands on its reply, or its failure, unless the page was
+ * Makes `request` once per mount and hands on its reply, or its failure, unless the page was
  * left meanwhile. Without `onFailure` a failure changes nothing.
  */
-export function useReplyOnMount<T>(command: string, onReply: (reply: T) => void, onFailure?: () => void): void {
+export function useReplyOnMount<T>(request: () => Promise<T>, onReply: (reply: T) => void, onFailure?: () => void): void {
   useEffect(() => {
     let mounted = true;
-    invoke<T>(command).then(
+    request().then(
       (reply) => {
         if (mounted) onReply(reply);
       },
@@ -23,8 +22,8 @@ export function useReplyOnMount<T>(command: string, onReply: (reply: T) => void,
     return () => {
       mounted = false;
     };
-    // Once per mount: the handlers are state setters of the calling card.
-  }, [command]);
+    // Once per mount: the request is a fixed call and the handlers are state setters of the calling card.
+  }, []);
 }
 
 /**

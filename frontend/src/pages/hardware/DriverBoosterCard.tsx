@@ -2,7 +2,7 @@
 // opening the picked drivers' pages a bounded number at a time. It downloads nothing.
 import { useRef, useState } from 'react';
 import { PanelHeader } from '../../components';
-import { invoke } from '../../host';
+import { driverAudit } from '../../api/drivers';
 import { fillPlaceholders, type UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
 import type { PushToast } from '../../shell/types';
@@ -66,7 +66,7 @@ export function DriverBoosterCard({ s, pushToast }: DriverBoosterCardProps) {
     scanRunning.current = true;
     setScanning(true);
     setSelectedDevices(new Set());
-    invoke<DriverAudit>('driver_audit')
+    driverAudit()
       .then(
         (reply) => {
           if (!mounted.current) return;

@@ -1,6 +1,6 @@
 // The notice that Windows waits for a restart, with the restart itself and "Later".
 import { useRef, useState } from 'react';
-import { invoke } from '../../host';
+import { rebootNow } from '../../api/drivers';
 import type { UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
 import type { PushToast } from '../../shell/types';
@@ -18,7 +18,7 @@ export function RebootNotice({ s, pushToast, onLater }: RebootNoticeProps) {
     if (running.current) return;
     running.current = true;
     setRestarting(true);
-    invoke('reboot_now')
+    rebootNow()
       .catch((error: unknown) => pushToast('error', errorMessage(error)))
       .finally(() => {
         running.current = false;

@@ -1,6 +1,6 @@
 // Whether Windows waits for a restart: asked on mount and whenever the window regains focus.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { invoke } from '../../host';
+import { rebootPending as askRebootPending } from '../../api/drivers';
 
 export interface RebootPendingState {
   rebootPending: boolean;
@@ -20,7 +20,7 @@ export function useRebootPending(): RebootPendingState {
     let active = true;
     const check = (onFailure: boolean | null) => {
       const ticket = ++latest.current;
-      invoke<boolean>('reboot_pending').then(
+      askRebootPending().then(
         (pending) => {
           if (active && ticket === latest.current) setPending(pending === true);
         },

@@ -3,11 +3,11 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { PanelHeader, StatusChip } from '../../components';
 import { LineIcon } from '../../components/icons';
-import { invoke } from '../../host';
+import { clearAuditLog, listAuditLog, type AuditEntry } from '../../api/audit_log';
+import { rollbackTweak } from '../../api/tweaks';
 import { fillPlaceholders, type LangCode, type UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
 import type { PushToast, TweakDescriptor } from '../../shell/types';
-import type { AuditEntry } from '../../api/audit_log';
 import { canRevert, failedCount, groupByDay, shownEntries } from './ledger_entries';
 import { LedgerRow } from './LedgerRow';
 import { useGuardedAction } from '../../lib/hooks/page_calls';
@@ -34,7 +34,7 @@ export function ChangeLedgerCard({ s, lang, tweaks, onChanged, pushToast }: Chan
   const load = useCallback(async () => {
     const mine = ++request.current;
     try {
-      const reply = await invoke<AuditEntry[]>('list_audit_log');
+      const reply = await listAuditLog();
       if (request.current === mine) setEntries(reply);
     } catch (error) {
       if (request.current !== mine) return;
@@ -62,7 +62,7 @@ export function ChangeLedgerCard({ s, lang, tweaks, onChanged, pushToast }: Chan
 
   function clear() {
     void clearing.run(async () => {
-      await invoke('clear_audit_log');
+      await clearAuditLog();
       request.current += 1;
       setEntries([]);
       pushToast('success', s.ledger.cleared);
@@ -74,7 +74,7 @@ export function ChangeLedgerCard({ s, lang, tweaks, onChanged, pushToast }: Chan
     void reverting.run(async () => {
       setRevertingId(id);
       try {
-        await invoke('rollback_tweak', { id });
+        await rollbackTweak(id);
         await onChanged();
         pushToast('success', fillPlaceholders(s.toasts.rolledBack, { name }));
         // Shows the new entry on top; the tweak's buttons go with it no longer applied.

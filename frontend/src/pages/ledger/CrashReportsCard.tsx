@@ -2,7 +2,7 @@
 // are none.
 import { useState } from 'react';
 import { PanelHeader } from '../../components';
-import { invoke } from '../../host';
+import { clearCrashReports, listCrashReports } from '../../api/crash_reports';
 import type { UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
 import type { PushToast } from '../../shell/types';
@@ -17,7 +17,7 @@ export interface CrashReportsCardProps {
 export function CrashReportsCard({ s, pushToast }: CrashReportsCardProps) {
   const [reports, setReports] = useState<CrashReport[]>([]);
 
-  useReplyOnMount<CrashReport[]>('list_crash_reports', setReports);
+  useReplyOnMount(listCrashReports, setReports);
 
   if (reports.length === 0) return null;
 
@@ -32,7 +32,7 @@ export function CrashReportsCard({ s, pushToast }: CrashReportsCardProps) {
 
   async function clear() {
     try {
-      await invoke('clear_crash_reports');
+      await clearCrashReports();
       setReports([]);
       pushToast('success', s.crashes.cleared);
     } catch (error) {

@@ -1,7 +1,8 @@
 // Names the applied tweaks that are no longer in effect, after a Windows update or otherwise,
 // and applies them again in one batch. Hidden while the check finds nothing.
 import { useState } from 'react';
-import { invoke } from '../../host';
+import { checkUpdateDrift } from '../../api/drift_watch';
+import { applyTweaks } from '../../api/tweaks';
 import type { UiTexts } from '../../i18n';
 import type { PushToast, TweakDescriptor } from '../../shell/types';
 import { driftBannerTexts, reappliedText, type DriftCheckResult } from './drift';
@@ -19,7 +20,7 @@ export function DriftBanner({ s, tweaks, onChanged, pushToast }: DriftBannerProp
   const [result, setResult] = useState<DriftCheckResult | null>(null);
   const reapplying = useGuardedAction(pushToast);
   // A failed check shows nothing: the banner is only for a finding.
-  useReplyOnMount<DriftCheckResult>('check_update_drift', setResult);
+  useReplyOnMount(checkUpdateDrift, setResult);
 
   if (result === null || result.reverted.length === 0) return null;
   const found = result;
@@ -27,7 +28,7 @@ export function DriftBanner({ s, tweaks, onChanged, pushToast }: DriftBannerProp
 
   function reapply() {
     void reapplying.run(async () => {
-      const failures = await invoke<string[]>('apply_tweaks', { ids: found.reverted });
+      const failures = await applyTweaks(found.reverted);
       for (const failure of failures) pushToast('error', failure);
       // A failed reload rejects here: the banner stays, since nothing confirmed the re-apply.
       await onChanged();

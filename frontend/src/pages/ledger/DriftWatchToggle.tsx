@@ -1,7 +1,7 @@
 // The switch of the update drift watch: the logon task that checks for reverted tweaks. It shows
 // the state the back end last reported, never one it assumed.
 import { useState } from 'react';
-import { invoke } from '../../host';
+import { driftWatchEnabled, setDriftWatch } from '../../api/drift_watch';
 import type { UiTexts } from '../../i18n';
 import type { PushToast } from '../../shell/types';
 import { useGuardedAction, useReplyOnMount } from '../../lib/hooks/page_calls';
@@ -15,8 +15,8 @@ export function DriftWatchToggle({ s, pushToast }: DriftWatchToggleProps) {
   // null until `drift_watch_enabled` answers.
   const [enabled, setEnabled] = useState<boolean | null>(null);
   const switching = useGuardedAction(pushToast);
-  useReplyOnMount<boolean>(
-    'drift_watch_enabled',
+  useReplyOnMount(
+    driftWatchEnabled,
     (reply) => setEnabled(reply === true),
     () => setEnabled(false),
   );
@@ -24,7 +24,7 @@ export function DriftWatchToggle({ s, pushToast }: DriftWatchToggleProps) {
   function toggle() {
     if (enabled === null) return;
     void switching.run(async () => {
-      setEnabled((await invoke<boolean>('set_drift_watch', { enabled: !enabled })) === true);
+      setEnabled((await setDriftWatch(!enabled)) === true);
     });
   }
 

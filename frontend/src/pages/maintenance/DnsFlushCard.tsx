@@ -1,5 +1,5 @@
 // Empties Windows' DNS resolver cache with one button.
-import { invoke } from '../../host';
+import { flushDnsCache } from '../../api/maintenance';
 import type { UiTexts } from '../../i18n';
 import type { PushToast } from '../../shell/types';
 import { GlobeIcon } from './disk_icons';
@@ -11,7 +11,7 @@ export function DnsFlushCard({ s, onToast }: { s: UiTexts; onToast: PushToast })
   // The reply's fields are not shown: a finished flush is reported in the user's language.
   const flush = () =>
     run(async () => {
-      await invoke('flush_dns_cache');
+      await flushDnsCache();
       return s.dnsFlush.resultToast;
     });
   return (

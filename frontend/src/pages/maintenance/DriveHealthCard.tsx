@@ -1,6 +1,6 @@
 // The health Windows reports for the disk under the selected drive.
 import { useEffect, useState } from 'react';
-import { invoke } from '../../host';
+import { diskHealth } from '../../api/maintenance';
 import type { UiTexts } from '../../i18n';
 import { PulseIcon } from '../../components/icons';
 import type { DiskHealth } from './drive_records';
@@ -24,7 +24,7 @@ export function DriveHealthCard({ s, drive }: { s: UiTexts; drive: string }) {
     let current = true;
     setHealth(null);
     setFailed(false);
-    invoke<DiskHealth>('disk_health', { drive }).then(
+    diskHealth(drive).then(
       (reply) => current && setHealth(reply),
       () => current && setFailed(true),
     );

@@ -1,7 +1,7 @@
 // The drive tools: the fixed drives to pick from, then health, optimiser and secure
 // defragmentation for the picked one. Read once per showing of the page.
 import { useEffect, useState } from 'react';
-import { invoke } from '../../host';
+import { listDrives } from '../../api/maintenance';
 import { fillPlaceholders, formatBytes, type UiTexts } from '../../i18n';
 import type { PushToast } from '../../shell/types';
 import { DiskOptimizeCard } from './DiskOptimizeCard';
@@ -50,7 +50,7 @@ export function DriveTools({ s, onToast }: DriveToolsProps) {
 
   useEffect(() => {
     let current = true;
-    invoke<DriveInfo[]>('list_drives_cmd').then(
+    listDrives().then(
       (list) => {
         if (!current) return;
         setDrives(list);

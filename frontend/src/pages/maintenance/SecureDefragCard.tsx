@@ -2,7 +2,8 @@
 // else, with the live progress Windows' defragmenter prints.
 import { useEffect, useState } from 'react';
 import { AdminBadge, DetailsToggle } from '../../components';
-import { invoke, listen } from '../../host';
+import { secureDefrag } from '../../api/maintenance';
+import { listen } from '../../host';
 import type { UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
 import type { PushToast } from '../../shell/types';
@@ -90,7 +91,7 @@ export function SecureDefragCard({ s, drive, mediaType, pushToast }: SecureDefra
     setOutcome(null);
     setProgress(null);
     try {
-      const reply = await invoke<DefragOutcome>('secure_defrag', { drive });
+      const reply = await secureDefrag(drive);
       if (mounted.current) setOutcome(reply);
       pushToast('success', reply.summary);
     } catch (error) {

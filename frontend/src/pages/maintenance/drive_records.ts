@@ -1,41 +1,7 @@
-// The drive tools' records as the back end sends them.
+// What the drive tools derive from the drive list.
+import type { DriveInfo } from '../../api/maintenance';
 
-export interface DriveInfo {
-  letter: string;
-  media_type: string;
-  total_bytes: number;
-  free_bytes: number;
-  is_system: boolean;
-}
-
-export interface DiskHealth {
-  drive: string;
-  media_type: string;
-  status: string;
-}
-
-export interface DiskOptResult {
-  drive: string;
-  media_type: string;
-  summary: string;
-}
-
-/** The payload of `secure-defrag-progress`. */
-export interface DefragProgress {
-  phase: 'analyze' | 'optimize';
-  drive: string;
-  percent: number | null;
-  line: string;
-  done: boolean;
-}
-
-export interface DefragOutcome {
-  drive: string;
-  media_type: string;
-  operation: 'defrag' | 'retrim';
-  summary: string;
-  analysis: string[];
-}
+export type { DefragOutcome, DefragProgress, DiskHealth, DiskOptResult, DriveInfo } from '../../api/maintenance';
 
 /** The system drive, else the first one listed, else none. */
 export function initialDrive(drives: readonly DriveInfo[]): string | null {

@@ -1,11 +1,10 @@
 // The three newest entries of the change ledger, read once each time the page is shown.
 import { useEffect, useState } from 'react';
-import { invoke } from '../../host';
+import { listAuditLog, type AuditEntry } from '../../api/audit_log';
 import type { LangCode, UiTexts } from '../../i18n';
 import { NavIcon } from '../../shell/nav_icons';
 import type { PageKey, TweakDescriptor } from '../../shell/types';
 import { StatusChip } from '../../components';
-import type { AuditEntry } from '../../api/audit_log';
 import { displayedTexts } from '../../features/tweaks/shown_tweaks';
 import { ActivityLabel } from './ActivityLabel';
 import type { OverviewTexts } from './overview_texts';
@@ -31,7 +30,7 @@ function useHistory(): [History, () => void] {
   useEffect(() => {
     // A reply after the page was left or after a newer request is dropped.
     let current = true;
-    invoke<AuditEntry[]>('list_audit_log').then(
+    listAuditLog().then(
       (entries) => current && setHistory({ state: 'ready', entries: entries.slice(0, SHOWN_ENTRIES) }),
       () => current && setHistory({ state: 'error' }),
     );

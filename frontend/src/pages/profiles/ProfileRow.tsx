@@ -2,7 +2,7 @@
 import { fillPlaceholders, type UiTexts } from '../../i18n';
 import { FolderIcon, LayersIcon } from './icons';
 import { formatProfileDate } from './profile_logic';
-import type { TweakProfile } from './types';
+import type { TweakProfile } from '../../api/profiles';
 
 export interface ProfileRowProps {
   s: UiTexts;

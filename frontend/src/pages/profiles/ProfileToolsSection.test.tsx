@@ -4,7 +4,8 @@ import { en } from '../../i18n/en';
 import { render, settle, useScriptedHost, type Answer, type Rendered } from '../../lib/test_support';
 import { ProfileToolsSection } from './ProfileToolsSection';
 import { comparisonTexts } from './tool_texts';
-import type { ProfileComparison, TweakProfile } from './types';
+import type { TweakProfile } from '../../api/profiles';
+import type { ProfileComparison } from '../../api/report';
 
 const t = comparisonTexts.en;
 let view: Rendered | undefined;

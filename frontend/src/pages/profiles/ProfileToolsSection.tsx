@@ -2,7 +2,7 @@
 // tuning report it builds, previewed before it may be exported. A change of the inputs drops
 // every result that no longer matches them.
 import { useRef, useState } from 'react';
-import { invoke } from '../../host';
+import { compareProfiles, previewReport, saveReport, type ProfileComparison } from '../../api/report';
 import type { LangCode, UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
 import { dictionaryTweakName } from '../../features/tweaks/tweak_names';
@@ -10,7 +10,7 @@ import type { TweakDescriptor } from '../../shell/types';
 import { LayersIcon } from './icons';
 import { canCompare, reportArgument, shownComparison } from './profile_logic';
 import { comparisonTexts, profileToolTexts } from './tool_texts';
-import type { ProfileComparison, TweakProfile } from './types';
+import type { TweakProfile } from '../../api/profiles';
 
 export interface ProfileToolsSectionProps {
   s: UiTexts;
@@ -68,16 +68,16 @@ export function ProfileToolsSection({ s, lang, profiles, tweaks }: ProfileToolsS
     const current = () => generation.current === started;
     try {
       if (action === 'compare') {
-        const reply = await invoke<ProfileComparison>('compare_kavrin_profiles', { leftName, rightName });
+        const reply = await compareProfiles(leftName, rightName);
         if (current()) {
           setComparison(reply);
           setPreview(null);
         }
       } else if (action === 'preview') {
-        const reply = await invoke<string>('preview_kavrin_report', { comparison: reportArgument(inputs) });
+        const reply = await previewReport(reportArgument(inputs));
         if (current()) setPreview(reply);
       } else {
-        const written = await invoke<boolean>('save_kavrin_report', { comparison: reportArgument(inputs) });
+        const written = await saveReport(reportArgument(inputs));
         if (written === true) setSaved(true);
       }
     } catch (failure) {

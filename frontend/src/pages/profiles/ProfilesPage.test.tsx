@@ -5,7 +5,7 @@ import { ReportedError } from '../../lib/errors';
 import { render, settle, useScriptedHost, type Answer, type Rendered, type ScriptedHost } from '../../lib/test_support';
 import type { TweakDescriptor } from '../../shell/types';
 import { ProfilesPage } from './ProfilesPage';
-import type { TweakProfile } from './types';
+import type { TweakProfile } from '../../api/profiles';
 
 let view: Rendered | undefined;
 afterEach(async () => {

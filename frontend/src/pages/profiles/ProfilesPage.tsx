@@ -2,7 +2,17 @@
 // imports (for review only) and deletes profiles, with the setup presets above and the
 // comparison and report tools below. Profiles live in the back end; nothing is kept locally.
 import { useCallback, useEffect, useRef, useState, type ComponentProps, type FormEvent } from 'react';
-import { invoke } from '../../host';
+import {
+  captureProfile,
+  deleteProfile,
+  listProfiles,
+  readProfileFile,
+  saveProfile,
+  writeProfileFile,
+  type ImportedProfile,
+  type TweakProfile,
+} from '../../api/profiles';
+import { applyTweaks } from '../../api/tweaks';
 import { fillPlaceholders } from '../../i18n';
 import { errorMessage, reportFailure } from '../../lib/errors';
 import type { PageProps } from '../../shell/types';
@@ -12,7 +22,6 @@ import { exportFileName } from './profile_file_name';
 import { ProfileRow } from './ProfileRow';
 import { ProfileToolsSection } from './ProfileToolsSection';
 import { SetupPresetsCard } from './SetupPresetsCard';
-import type { ImportedProfile, TweakProfile } from './types';
 import './profiles.css';
 
 type ProfilesPageProps = Pick<PageProps, 's' | 'lang' | 'tweaks' | 'onChanged' | 'pushToast'>;
@@ -38,7 +47,7 @@ export function ProfilesPage({ s, lang, tweaks, onChanged, pushToast }: Profiles
     const request = requests.current;
     const current = () => requests.current === request;
     try {
-      const list = await invoke<TweakProfile[]>('list_profiles');
+      const list = await listProfiles();
       if (current()) setSaved(list);
     } catch (error) {
       if (current()) setListError(errorMessage(error));
@@ -71,8 +80,8 @@ export function ProfilesPage({ s, lang, tweaks, onChanged, pushToast }: Profiles
     savingNow.current = true;
     setSaving(true);
     try {
-      const profile = await invoke<TweakProfile>('capture_profile', { name: trimmed });
-      await invoke('save_profile', { profile });
+      const profile = await captureProfile(trimmed);
+      await saveProfile(profile);
       pushToast('success', fillPlaceholders(t.savedToast, { name: profile.name }));
       setName('');
       void reload();
@@ -89,7 +98,7 @@ export function ProfilesPage({ s, lang, tweaks, onChanged, pushToast }: Profiles
     applyLock.current = true;
     setApplyingName(profile.name);
     try {
-      const failures = await invoke<string[]>('apply_tweaks', { ids: profile.tweaks });
+      const failures = await applyTweaks(profile.tweaks);
       for (const failure of failures) pushToast('error', failure);
       // A failed reload is one error notice (the shell's, when it showed it) and no success.
       await onChanged();
@@ -108,7 +117,7 @@ export function ProfilesPage({ s, lang, tweaks, onChanged, pushToast }: Profiles
     try {
       const path = await saveFileDialog({ defaultPath: exportFileName(profile.name), filters: PROFILE_FILE_FILTERS });
       if (path === null) return;
-      await invoke('write_profile_file', { path, profile });
+      await writeProfileFile(path, profile);
       pushToast('success', t.exportedToast);
     } catch (error) {
       pushToast('error', errorMessage(error));
@@ -119,7 +128,7 @@ export function ProfilesPage({ s, lang, tweaks, onChanged, pushToast }: Profiles
     try {
       const path = await openFileDialog({ multiple: false, directory: false, filters: PROFILE_FILE_FILTERS });
       if (typeof path !== 'string') return;
-      const reply = await invoke<ImportedProfile>('read_profile_file', { path });
+      const reply = await readProfileFile(path);
       setImported(reply);
       pushToast('success', fillPlaceholders(t.importedToast, { count: reply.profile.tweaks.length }));
       if (reply.unknown.length > 0) {
@@ -132,7 +141,7 @@ export function ProfilesPage({ s, lang, tweaks, onChanged, pushToast }: Profiles
 
   const remove = async (profileName: string) => {
     try {
-      await invoke('delete_profile', { name: profileName });
+      await deleteProfile(profileName);
       void reload();
     } catch (error) {
       pushToast('error', errorMessage(error));

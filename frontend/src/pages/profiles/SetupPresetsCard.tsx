@@ -6,7 +6,7 @@ import { textFor, type LangCode, type UiTexts } from '../../i18n';
 import type { TweakDescriptor } from '../../shell/types';
 import { PresetIcon } from './icons';
 import { defaultSelections, presetAvailability, presetTextsFor, setupPresets, type PresetId } from './presets';
-import type { TweakProfile } from './types';
+import type { TweakProfile } from '../../api/profiles';
 
 export interface SetupPresetsCardProps {
   s: UiTexts;

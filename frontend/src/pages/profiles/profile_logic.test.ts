@@ -5,7 +5,8 @@ import { exportFileName, profileFileStem, sanitizeProfileName } from './profile_
 import { canCompare, formatProfileDate, reportArgument, shownComparison } from './profile_logic';
 import { defaultSelections, presetAvailability, presetTextsFor, setupPresets } from './presets';
 import { comparisonTexts, profileToolTexts } from './tool_texts';
-import type { ProfileComparison, TweakProfile } from './types';
+import type { TweakProfile } from '../../api/profiles';
+import type { ProfileComparison } from '../../api/report';
 
 function tweak(id: string, applied = false): TweakDescriptor {
   return { id, name: `name of ${id}`, description: '', category: 'ui', hive: 'HKCU', requires_admin: false, applied, changes: [] };

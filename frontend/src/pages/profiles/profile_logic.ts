@@ -1,5 +1,6 @@
 // The pure rules of the profiles page: dates of saved profiles and the comparison's inputs.
-import type { ComparisonRequest, ProfileComparison, TweakProfile } from './types';
+import type { TweakProfile } from '../../api/profiles';
+import type { ComparisonRequest, ProfileComparison } from '../../api/report';
 
 /** The local date of a `created_at` in the web view's own locale; empty for no valid time. */
 export function formatProfileDate(createdAt: string): string {
