@@ -4,6 +4,7 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { isMaximized, windowOperation as callWindowOperation, type WindowOperation } from '../api/desktop';
 import { fillPlaceholders, type UiTexts } from '../i18n';
+import { replyGuard } from '../lib/hooks/reply_guard';
 import { DRAG_REGION_ATTR, installDragRegions } from './drag_regions';
 
 const drag = { [DRAG_REGION_ATTR]: 'self' };
@@ -20,19 +21,12 @@ export interface TitleBarProps {
 function useMaximized(): boolean {
   const [maximized, setMaximized] = useState(false);
   useEffect(() => {
-    let alive = true;
-    const query = () => {
-      isMaximized().then(
-        (value) => {
-          if (alive) setMaximized(value === true);
-        },
-        () => undefined,
-      );
-    };
+    const guard = replyGuard();
+    const query = () => guard.follow(isMaximized(), (value) => setMaximized(value === true));
     query();
     window.addEventListener('resize', query);
     return () => {
-      alive = false;
+      guard.cancel();
       window.removeEventListener('resize', query);
     };
   }, []);

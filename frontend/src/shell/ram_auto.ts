@@ -4,6 +4,7 @@ import { useEffect, useRef, useState } from 'react';
 import { cleanRam, type RamCleanResult } from '../api/system';
 import { fillPlaceholders, type UiTexts } from '../i18n';
 import { errorMessage } from '../lib/errors';
+import { replyGuard } from '../lib/hooks/reply_guard';
 import type { RamAutoStatus } from './types';
 
 export type { RamCleanResult };
@@ -72,7 +73,7 @@ export function useRamAutoClean(minutes: number): RamAutoStatus | null {
 
   useEffect(() => {
     if (minutes <= 0) return undefined;
-    let alive = true;
+    const guard = replyGuard();
     const timer = setInterval(() => {
       const due = dueRef.current;
       const now = Date.now();
@@ -81,19 +82,17 @@ export function useRamAutoClean(minutes: number): RamAutoStatus | null {
       const next: RamAutoSchedule = { minutes, dueAt: now + minutes * MINUTE_MS };
       dueRef.current = next.dueAt;
       setSchedule(next);
-      cleanRamOnce().then(
+      guard.follow(
+        cleanRamOnce(),
         (result) => {
-          if (!alive) return;
           if (result) setLast({ at: Date.now(), freedBytes: result.freed_bytes });
           setLastError(null);
         },
-        (error: unknown) => {
-          if (alive) setLastError(errorMessage(error));
-        },
+        (error) => setLastError(errorMessage(error)),
       );
     }, ramAutoTickMs);
     return () => {
-      alive = false;
+      guard.cancel();
       clearInterval(timer);
     };
   }, [minutes]);

@@ -3,6 +3,7 @@
 // reading the back end did not give.
 import { useEffect, useState } from 'react';
 import { systemStats, type SystemStats } from '../api/system';
+import { replyGuard } from '../lib/hooks/reply_guard';
 import type { Sample } from './types';
 
 export const SAMPLE_PERIOD_MS = 1200;
@@ -31,19 +32,14 @@ export function ramPercent(sample: Sample | undefined): number | null {
 export function useSystemSampler(): Sample[] {
   const [samples, setSamples] = useState<Sample[]>([]);
   useEffect(() => {
-    let alive = true;
+    const guard = replyGuard();
     const poll = () => {
-      systemStats().then(
-        (stats) => {
-          if (alive) setSamples((list) => appendSample(list, sampleFromStats(stats)));
-        },
-        () => undefined,
-      );
+      guard.follow(systemStats(), (stats) => setSamples((list) => appendSample(list, sampleFromStats(stats))));
     };
     poll();
     const timer = setInterval(poll, SAMPLE_PERIOD_MS);
     return () => {
-      alive = false;
+      guard.cancel();
       clearInterval(timer);
     };
   }, []);

@@ -1,7 +1,6 @@
 // The driver age card's audit: the remembered one at first, a new one on request, and the
 // back end's progress while it runs.
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { listen } from '../../host';
+import { useCallback, useRef, useState } from 'react';
 import { errorMessage } from '../../lib/errors';
 import {
   DRIVER_SCAN_PROGRESS_EVENT,
@@ -11,6 +10,7 @@ import {
   type DriverAudit,
   type DriverScanProgress,
 } from './driver_audit';
+import { useHostEvent } from '../../lib/hooks/use_host_event';
 import { useMounted } from '../../lib/hooks/use_mounted';
 
 export interface DriverAuditState {
@@ -38,22 +38,7 @@ export function useDriverAudit(): DriverAuditState {
   const mounted = useMounted();
 
   // Every progress event counts, also one of an audit started by another card.
-  useEffect(() => {
-    let stop: (() => void) | null = null;
-    let left = false;
-    listen<DriverScanProgress>(DRIVER_SCAN_PROGRESS_EVENT, (payload) => {
-      if (!left) setProgress(payload);
-    })
-      .then((unlisten) => {
-        if (left) unlisten();
-        else stop = unlisten;
-      })
-      .catch(() => undefined);
-    return () => {
-      left = true;
-      stop?.();
-    };
-  }, []);
+  useHostEvent<DriverScanProgress>(DRIVER_SCAN_PROGRESS_EVENT, setProgress);
 
   const rescan = useCallback(() => {
     if (running.current) return;

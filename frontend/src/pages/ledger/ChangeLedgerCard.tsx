@@ -1,6 +1,6 @@
 // The change ledger: the audit log grouped by day, with a filter for failed entries, a revert
 // button on applied tweaks, and a button that clears the history.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { PanelHeader, StatusChip } from '../../components';
 import { LineIcon } from '../../components/icons';
 import { clearAuditLog, listAuditLog, type AuditEntry } from '../../api/audit_log';
@@ -10,7 +10,8 @@ import { errorMessage } from '../../lib/errors';
 import type { PushToast, TweakDescriptor } from '../../shell/types';
 import { canRevert, failedCount, groupByDay, shownEntries } from './ledger_entries';
 import { LedgerRow } from './LedgerRow';
-import { useGuardedAction } from '../../lib/hooks/page_calls';
+import { useGuardedAction } from '../../lib/hooks/use_guarded_action';
+import { useLatestRequest } from '../../lib/hooks/use_latest_request';
 import { listedTweakName } from '../../features/tweaks/tweak_names';
 
 export interface ChangeLedgerCardProps {
@@ -26,22 +27,24 @@ export function ChangeLedgerCard({ s, lang, tweaks, onChanged, pushToast }: Chan
   const [revertingId, setRevertingId] = useState<string | null>(null);
   const [loadError, setLoadError] = useState<string | null>(null);
   const [failedOnly, setFailedOnly] = useState(false);
-  // A load's reply counts only while no newer load, clear or unmount has raised the number.
-  const request = useRef(0);
+  // A load's reply counts only while no newer load, clear or unmount came after it.
+  const loads = useLatestRequest();
   const clearing = useGuardedAction(pushToast);
   const reverting = useGuardedAction(pushToast);
 
-  const load = useCallback(async () => {
-    const mine = ++request.current;
-    try {
-      const reply = await listAuditLog();
-      if (request.current === mine) setEntries(reply);
-    } catch (error) {
-      if (request.current !== mine) return;
-      setLoadError(errorMessage(error));
-      setEntries((shown) => shown ?? []);
-    }
-  }, []);
+  const load = useCallback(() => {
+    const current = loads.start();
+    return listAuditLog().then(
+      (reply) => {
+        if (current()) setEntries(reply);
+      },
+      (error: unknown) => {
+        if (!current()) return;
+        setLoadError(errorMessage(error));
+        setEntries((shown) => shown ?? []);
+      },
+    );
+  }, [loads]);
 
   const refresh = useCallback(async () => {
     setLoadError(null);
@@ -50,9 +53,6 @@ export function ChangeLedgerCard({ s, lang, tweaks, onChanged, pushToast }: Chan
 
   useEffect(() => {
     void load();
-    return () => {
-      request.current += 1;
-    };
   }, [load]);
 
   const appliedIds = useMemo(
@@ -63,7 +63,7 @@ export function ChangeLedgerCard({ s, lang, tweaks, onChanged, pushToast }: Chan
   function clear() {
     void clearing.run(async () => {
       await clearAuditLog();
-      request.current += 1;
+      loads.drop();
       setEntries([]);
       pushToast('success', s.ledger.cleared);
     });

@@ -7,7 +7,7 @@ import type { UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
 import type { PushToast } from '../../shell/types';
 import { crashLocalTime, crashReportsText, type CrashReport } from './crash_reports';
-import { useReplyOnMount } from '../../lib/hooks/page_calls';
+import { useReplyOnMount } from '../../lib/hooks/use_reply_on_mount';
 
 export interface CrashReportsCardProps {
   s: UiTexts;

@@ -6,7 +6,8 @@ import { applyTweaks } from '../../api/tweaks';
 import type { UiTexts } from '../../i18n';
 import type { PushToast, TweakDescriptor } from '../../shell/types';
 import { driftBannerTexts, reappliedText, type DriftCheckResult } from './drift';
-import { useGuardedAction, useReplyOnMount } from '../../lib/hooks/page_calls';
+import { useGuardedAction } from '../../lib/hooks/use_guarded_action';
+import { useReplyOnMount } from '../../lib/hooks/use_reply_on_mount';
 import { listedTweakName } from '../../features/tweaks/tweak_names';
 
 export interface DriftBannerProps {

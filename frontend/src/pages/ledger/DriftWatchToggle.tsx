@@ -4,7 +4,8 @@ import { useState } from 'react';
 import { driftWatchEnabled, setDriftWatch } from '../../api/drift_watch';
 import type { UiTexts } from '../../i18n';
 import type { PushToast } from '../../shell/types';
-import { useGuardedAction, useReplyOnMount } from '../../lib/hooks/page_calls';
+import { useGuardedAction } from '../../lib/hooks/use_guarded_action';
+import { useReplyOnMount } from '../../lib/hooks/use_reply_on_mount';
 
 export interface DriftWatchToggleProps {
   s: UiTexts;

@@ -5,6 +5,7 @@ import { useRef, useState } from 'react';
 import { compareProfiles, previewReport, saveReport, type ProfileComparison } from '../../api/report';
 import type { LangCode, UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
+import { useLatestRequest } from '../../lib/hooks/use_latest_request';
 import { dictionaryTweakName } from '../../features/tweaks/tweak_names';
 import type { TweakDescriptor } from '../../shell/types';
 import { LayersIcon } from './icons';
@@ -33,7 +34,8 @@ export function ProfileToolsSection({ s, lang, profiles, tweaks }: ProfileToolsS
   const [error, setError] = useState<string | null>(null);
   const [saved, setSaved] = useState(false);
   const inFlight = useRef(false);
-  const generation = useRef(0);
+  // Every change of the inputs outdates the results under way.
+  const results = useLatestRequest();
 
   const inputs = { leftName, rightName, include, comparison, profiles };
   const comparable = canCompare(inputs);
@@ -42,7 +44,7 @@ export function ProfileToolsSection({ s, lang, profiles, tweaks }: ProfileToolsS
   const busy = running !== null;
 
   const choose = (side: 'left' | 'right', name: string) => {
-    generation.current += 1;
+    results.drop();
     (side === 'left' ? setLeftName : setRightName)(name);
     setComparison(null);
     setInclude(false);
@@ -52,7 +54,7 @@ export function ProfileToolsSection({ s, lang, profiles, tweaks }: ProfileToolsS
   };
 
   const changeInclude = (next: boolean) => {
-    generation.current += 1;
+    results.drop();
     setInclude(next);
     setPreview(null);
     setSaved(false);
@@ -64,8 +66,7 @@ export function ProfileToolsSection({ s, lang, profiles, tweaks }: ProfileToolsS
     setRunning(action);
     setError(null);
     setSaved(false);
-    const started = generation.current;
-    const current = () => generation.current === started;
+    const current = results.start();
     try {
       if (action === 'compare') {
         const reply = await compareProfiles(leftName, rightName);

@@ -33,17 +33,21 @@ export function useSwitchList<T>({ list, refreshMinMs, pushToast }: SwitchListOp
   const refreshTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
 
   // A failure is kept for the error chip and passed on, so the caller can add its notice.
-  const load = useCallback(async () => {
-    try {
-      const reply = await list();
-      setError(null);
-      setRows(reply);
-      setLoaded(true);
-    } catch (failure) {
-      setError(errorMessage(failure));
-      throw failure;
-    }
-  }, [list]);
+  const load = useCallback(
+    () =>
+      list().then(
+        (reply) => {
+          setError(null);
+          setRows(reply);
+          setLoaded(true);
+        },
+        (failure: unknown) => {
+          setError(errorMessage(failure));
+          throw failure;
+        },
+      ),
+    [list],
+  );
 
   useEffect(() => {
     load().catch((failure: unknown) => pushToast('error', errorMessage(failure)));
