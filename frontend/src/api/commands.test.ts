@@ -1,13 +1,13 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { setTransportForTesting } from '../host';
-import { useScriptedHost } from '../lib/test_support';
+import { installScriptedHost } from '../lib/test_support';
 import { call } from './commands';
 
 afterEach(() => setTransportForTesting(null));
 
 describe('call', () => {
   it('sends a command without arguments an empty object, and the arguments of others unchanged', async () => {
-    const host = useScriptedHost({ list_tweaks: [], run_cleanup_selected: { freed_bytes: 1, deleted_count: 1, skipped_count: 0 } });
+    const host = installScriptedHost({ list_tweaks: [], run_cleanup_selected: { freed_bytes: 1, deleted_count: 1, skipped_count: 0 } });
     await call('list_tweaks');
     await call('run_cleanup_selected', { id: 'temp', names: ['a', 'b'] });
     expect(host.calls).toEqual([
@@ -17,7 +17,7 @@ describe('call', () => {
   });
 
   it('rejects with the back end\'s error value unchanged', async () => {
-    useScriptedHost({});
+    installScriptedHost({});
     await expect(call('flush_dns_cache')).rejects.toBe('Command flush_dns_cache not found');
   });
 });

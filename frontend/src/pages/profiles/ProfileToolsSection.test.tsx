@@ -1,7 +1,7 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { en } from '../../i18n/en';
-import { render, settle, useScriptedHost, type Answer, type Rendered } from '../../lib/test_support';
+import { render, settle, installScriptedHost, type Answer, type Rendered } from '../../lib/test_support';
 import { ProfileToolsSection } from './ProfileToolsSection';
 import { comparisonTexts } from './tool_texts';
 import type { TweakProfile } from '../../api/profiles';
@@ -29,7 +29,7 @@ function comparisonOf(left: string, right: string, unknown: [number, number] = [
 }
 
 async function mount(answers: Record<string, Answer>, profiles = saved) {
-  const host = useScriptedHost(answers);
+  const host = installScriptedHost(answers);
   view = await render(<ProfileToolsSection s={en} lang="en" profiles={profiles} tweaks={[]} />);
   return { host, root: view.container };
 }
