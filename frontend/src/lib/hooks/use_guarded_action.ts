@@ -1,7 +1,7 @@
 // An action that must not run twice at once, with its failure shown as a notice.
 import { useRef, useState } from 'react';
-import { reportFailure } from '../errors';
 import type { PushToast } from '../../shell/types';
+import { reportFailure } from '../errors';
 
 /**
  * `run` starts an action unless one is under way (refused by a flag set at once, before any

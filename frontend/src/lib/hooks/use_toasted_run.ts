@@ -1,8 +1,8 @@
 // A one-button action: busy while it runs, one toast when it ends (its success text, or the
 // back end's error text unchanged).
 import { useState } from 'react';
-import { errorMessage } from '../errors';
 import type { PushToast } from '../../shell/types';
+import { errorMessage } from '../errors';
 import { useMounted } from './use_mounted';
 
 export function useToastedRun(onToast: PushToast): [boolean, (task: () => Promise<string>) => Promise<void>] {

@@ -1,10 +1,11 @@
 // The download pages card: its own audit, the ageing drivers with a known vendor page, and
 // opening the picked drivers' pages a bounded number at a time. It downloads nothing.
 import { useRef, useState } from 'react';
-import { PanelHeader } from '../../components';
 import { driverAudit } from '../../api/drivers';
+import { PanelHeader } from '../../components';
 import { fillPlaceholders, type UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
+import { useMounted } from '../../lib/hooks/use_mounted';
 import type { PushToast } from '../../shell/types';
 import { BusyButton } from './BusyButton';
 import type { DriverAudit, DriverAuditEntry } from './driver_audit';
@@ -18,7 +19,6 @@ import {
   toggleDevice,
 } from './driver_pages';
 import { openUrl } from './open_url';
-import { useMounted } from '../../lib/hooks/use_mounted';
 
 export interface DriverBoosterCardProps {
   s: UiTexts;

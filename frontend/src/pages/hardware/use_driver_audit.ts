@@ -2,6 +2,8 @@
 // back end's progress while it runs.
 import { useCallback, useRef, useState } from 'react';
 import { errorMessage } from '../../lib/errors';
+import { useHostEvent } from '../../lib/hooks/use_host_event';
+import { useMounted } from '../../lib/hooks/use_mounted';
 import {
   DRIVER_SCAN_PROGRESS_EVENT,
   driverAuditMemo,
@@ -10,8 +12,6 @@ import {
   type DriverAudit,
   type DriverScanProgress,
 } from './driver_audit';
-import { useHostEvent } from '../../lib/hooks/use_host_event';
-import { useMounted } from '../../lib/hooks/use_mounted';
 
 export interface DriverAuditState {
   audit: DriverAudit | null;

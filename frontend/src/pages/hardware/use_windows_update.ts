@@ -7,9 +7,9 @@ import {
   type InstallOutcome,
 } from '../../api/drivers';
 import { errorMessage } from '../../lib/errors';
+import { useMounted } from '../../lib/hooks/use_mounted';
 import type { PushToast } from '../../shell/types';
 import { distinct, toggleAllTitles, toggleTitle } from './driver_list';
-import { useMounted } from '../../lib/hooks/use_mounted';
 
 export type { DriverUpdate, DriverUpdateSearch, InstallOutcome } from '../../api/drivers';
 

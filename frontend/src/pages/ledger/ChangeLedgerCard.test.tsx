@@ -1,9 +1,9 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { AuditEntry } from '../../api/audit_log';
 import { en } from '../../i18n/en';
 import { render, settle, installScriptedHost, type Answer, type Rendered } from '../../lib/test_support';
 import type { TweakDescriptor } from '../../shell/types';
-import type { AuditEntry } from '../../api/audit_log';
 import { ChangeLedgerCard } from './ChangeLedgerCard';
 
 function tweak(id: string, applied: boolean): TweakDescriptor {

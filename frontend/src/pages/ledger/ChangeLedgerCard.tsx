@@ -1,18 +1,18 @@
 // The change ledger: the audit log grouped by day, with a filter for failed entries, a revert
 // button on applied tweaks, and a button that clears the history.
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import { PanelHeader, StatusChip } from '../../components';
-import { LineIcon } from '../../components/icons';
 import { clearAuditLog, listAuditLog, type AuditEntry } from '../../api/audit_log';
 import { rollbackTweak } from '../../api/tweaks';
+import { PanelHeader, StatusChip } from '../../components';
+import { LineIcon } from '../../components/icons';
+import { listedTweakName } from '../../features/tweaks/tweak_names';
 import { fillPlaceholders, type LangCode, type UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
+import { useGuardedAction } from '../../lib/hooks/use_guarded_action';
+import { useLatestRequest } from '../../lib/hooks/use_latest_request';
 import type { PushToast, TweakDescriptor } from '../../shell/types';
 import { canRevert, failedCount, groupByDay, shownEntries } from './ledger_entries';
 import { LedgerRow } from './LedgerRow';
-import { useGuardedAction } from '../../lib/hooks/use_guarded_action';
-import { useLatestRequest } from '../../lib/hooks/use_latest_request';
-import { listedTweakName } from '../../features/tweaks/tweak_names';
 
 export interface ChangeLedgerCardProps {
   s: UiTexts;

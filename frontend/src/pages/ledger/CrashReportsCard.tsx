@@ -1,13 +1,13 @@
 // The crash reports the program recorded, to copy as one text or to clear. Hidden while there
 // are none.
 import { useState } from 'react';
-import { PanelHeader } from '../../components';
 import { clearCrashReports, listCrashReports } from '../../api/crash_reports';
+import { PanelHeader } from '../../components';
 import type { UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
+import { useReplyOnMount } from '../../lib/hooks/use_reply_on_mount';
 import type { PushToast } from '../../shell/types';
 import { crashLocalTime, crashReportsText, type CrashReport } from './crash_reports';
-import { useReplyOnMount } from '../../lib/hooks/use_reply_on_mount';
 
 export interface CrashReportsCardProps {
   s: UiTexts;

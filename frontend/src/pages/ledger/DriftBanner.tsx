@@ -3,12 +3,12 @@
 import { useState } from 'react';
 import { checkUpdateDrift } from '../../api/drift_watch';
 import { applyTweaks } from '../../api/tweaks';
+import { listedTweakName } from '../../features/tweaks/tweak_names';
 import type { UiTexts } from '../../i18n';
-import type { PushToast, TweakDescriptor } from '../../shell/types';
-import { driftBannerTexts, reappliedText, type DriftCheckResult } from './drift';
 import { useGuardedAction } from '../../lib/hooks/use_guarded_action';
 import { useReplyOnMount } from '../../lib/hooks/use_reply_on_mount';
-import { listedTweakName } from '../../features/tweaks/tweak_names';
+import type { PushToast, TweakDescriptor } from '../../shell/types';
+import { driftBannerTexts, reappliedText, type DriftCheckResult } from './drift';
 
 export interface DriftBannerProps {
   s: UiTexts;

@@ -3,9 +3,9 @@
 import { useState } from 'react';
 import { driftWatchEnabled, setDriftWatch } from '../../api/drift_watch';
 import type { UiTexts } from '../../i18n';
-import type { PushToast } from '../../shell/types';
 import { useGuardedAction } from '../../lib/hooks/use_guarded_action';
 import { useReplyOnMount } from '../../lib/hooks/use_reply_on_mount';
+import type { PushToast } from '../../shell/types';
 
 export interface DriftWatchToggleProps {
   s: UiTexts;

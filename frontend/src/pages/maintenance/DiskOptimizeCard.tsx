@@ -1,11 +1,11 @@
 // Windows' own optimiser for the selected drive: it picks defragmentation or TRIM itself.
-import { AdminBadge } from '../../components';
 import { optimizeDisk } from '../../api/maintenance';
+import { AdminBadge } from '../../components';
 import { fillPlaceholders, type UiTexts } from '../../i18n';
+import { useToastedRun } from '../../lib/hooks/use_toasted_run';
 import type { PushToast } from '../../shell/types';
 import { DriveIcon } from './disk_icons';
 import { ToolCardRow } from './ToolCardRow';
-import { useToastedRun } from '../../lib/hooks/use_toasted_run';
 
 export interface DiskOptimizeCardProps {
   s: UiTexts;

@@ -1,10 +1,10 @@
 // Empties Windows' DNS resolver cache with one button.
 import { flushDnsCache } from '../../api/maintenance';
 import type { UiTexts } from '../../i18n';
+import { useToastedRun } from '../../lib/hooks/use_toasted_run';
 import type { PushToast } from '../../shell/types';
 import { GlobeIcon } from './disk_icons';
 import { ToolCardRow } from './ToolCardRow';
-import { useToastedRun } from '../../lib/hooks/use_toasted_run';
 
 export function DnsFlushCard({ s, onToast }: { s: UiTexts; onToast: PushToast }) {
   const [running, run] = useToastedRun(onToast);

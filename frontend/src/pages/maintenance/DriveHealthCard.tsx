@@ -1,9 +1,9 @@
 // The health Windows reports for the disk under the selected drive.
 import { useEffect, useState } from 'react';
 import { diskHealth } from '../../api/maintenance';
+import { PulseIcon } from '../../components/icons';
 import type { UiTexts } from '../../i18n';
 import { replyGuard } from '../../lib/hooks/reply_guard';
-import { PulseIcon } from '../../components/icons';
 import type { DiskHealth } from './drive_records';
 import { ToolCardRow } from './ToolCardRow';
 

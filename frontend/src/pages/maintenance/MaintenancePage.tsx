@@ -1,7 +1,7 @@
 // The maintenance page: its category's tweak cards, then the drive tools and the DNS flush.
 // The cleanup target cards take their place between those two.
-import { MAINTENANCE, type PageProps } from '../../shell/types';
 import { CategoryTweaks } from '../../features/tweaks/CategoryTweaks';
+import { MAINTENANCE, type PageProps } from '../../shell/types';
 import { DnsFlushCard } from './DnsFlushCard';
 import { DriveTools } from './DriveTools';
 

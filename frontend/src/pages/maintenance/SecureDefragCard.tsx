@@ -1,13 +1,13 @@
 // Analysis of the whole volume, then a defragmentation on a hard disk or a retrim on anything
 // else, with the live progress Windows' defragmenter prints.
 import { useState } from 'react';
-import { AdminBadge, DetailsToggle } from '../../components';
 import { secureDefrag } from '../../api/maintenance';
+import { AdminBadge, DetailsToggle } from '../../components';
 import type { UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
-import type { PushToast } from '../../shell/types';
 import { useHostEvent } from '../../lib/hooks/use_host_event';
 import { useMounted } from '../../lib/hooks/use_mounted';
+import type { PushToast } from '../../shell/types';
 import type { DefragOutcome, DefragProgress } from './drive_records';
 
 export interface SecureDefragCardProps {

@@ -1,9 +1,9 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { AuditEntry } from '../../api/audit_log';
 import { en } from '../../i18n/en';
 import { render, settle, installScriptedHost, type Answer, type Rendered } from '../../lib/test_support';
 import type { PageProps, Sample, TweakDescriptor } from '../../shell/types';
-import type { AuditEntry } from '../../api/audit_log';
 import { OverviewPage } from './OverviewPage';
 
 const GIB = 1024 ** 3;

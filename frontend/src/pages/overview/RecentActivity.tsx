@@ -1,12 +1,12 @@
 // The three newest entries of the change ledger, read once each time the page is shown.
 import { useEffect, useState } from 'react';
 import { listAuditLog, type AuditEntry } from '../../api/audit_log';
+import { StatusChip } from '../../components';
+import { displayedTexts } from '../../features/tweaks/shown_tweaks';
 import type { LangCode, UiTexts } from '../../i18n';
+import { replyGuard } from '../../lib/hooks/reply_guard';
 import { NavIcon } from '../../shell/nav_icons';
 import type { PageKey, TweakDescriptor } from '../../shell/types';
-import { StatusChip } from '../../components';
-import { replyGuard } from '../../lib/hooks/reply_guard';
-import { displayedTexts } from '../../features/tweaks/shown_tweaks';
 import { ActivityLabel } from './ActivityLabel';
 import type { OverviewTexts } from './overview_texts';
 

@@ -1,11 +1,11 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
+import type { TweakProfile } from '../../api/profiles';
+import type { ProfileComparison } from '../../api/report';
 import { en } from '../../i18n/en';
 import { render, settle, installScriptedHost, type Answer, type Rendered } from '../../lib/test_support';
 import { ProfileToolsSection } from './ProfileToolsSection';
 import { comparisonTexts } from './tool_texts';
-import type { TweakProfile } from '../../api/profiles';
-import type { ProfileComparison } from '../../api/report';
 
 const t = comparisonTexts.en;
 let view: Rendered | undefined;

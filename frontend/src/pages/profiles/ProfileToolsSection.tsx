@@ -2,16 +2,16 @@
 // tuning report it builds, previewed before it may be exported. A change of the inputs drops
 // every result that no longer matches them.
 import { useRef, useState } from 'react';
+import type { TweakProfile } from '../../api/profiles';
 import { compareProfiles, previewReport, saveReport, type ProfileComparison } from '../../api/report';
+import { dictionaryTweakName } from '../../features/tweaks/tweak_names';
 import type { LangCode, UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
 import { useLatestRequest } from '../../lib/hooks/use_latest_request';
-import { dictionaryTweakName } from '../../features/tweaks/tweak_names';
 import type { TweakDescriptor } from '../../shell/types';
 import { LayersIcon } from './icons';
 import { canCompare, reportArgument, shownComparison } from './profile_logic';
 import { comparisonTexts, profileToolTexts } from './tool_texts';
-import type { TweakProfile } from '../../api/profiles';
 
 export interface ProfileToolsSectionProps {
   s: UiTexts;

@@ -1,11 +1,11 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { TweakProfile } from '../../api/profiles';
 import { en } from '../../i18n/en';
 import { ReportedError } from '../../lib/errors';
 import { render, settle, installScriptedHost, type Answer, type Rendered, type ScriptedHost } from '../../lib/test_support';
 import type { TweakDescriptor } from '../../shell/types';
 import { ProfilesPage } from './ProfilesPage';
-import type { TweakProfile } from '../../api/profiles';
 
 let view: Rendered | undefined;
 afterEach(async () => {

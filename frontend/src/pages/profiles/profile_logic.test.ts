@@ -1,12 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import type { TweakDescriptor } from '../../shell/types';
-import fileNameCases from './profile_file_names.json';
-import { exportFileName, profileFileStem, sanitizeProfileName } from './profile_file_name';
-import { canCompare, formatProfileDate, reportArgument, shownComparison } from './profile_logic';
-import { defaultSelections, presetAvailability, presetTextsFor, setupPresets } from './presets';
-import { comparisonTexts, profileToolTexts } from './tool_texts';
 import type { TweakProfile } from '../../api/profiles';
 import type { ProfileComparison } from '../../api/report';
+import type { TweakDescriptor } from '../../shell/types';
+import { defaultSelections, presetAvailability, presetTextsFor, setupPresets } from './presets';
+import { exportFileName, profileFileStem, sanitizeProfileName } from './profile_file_name';
+import fileNameCases from './profile_file_names.json';
+import { canCompare, formatProfileDate, reportArgument, shownComparison } from './profile_logic';
+import { comparisonTexts, profileToolTexts } from './tool_texts';
 
 function tweak(id: string, applied = false): TweakDescriptor {
   return { id, name: `name of ${id}`, description: '', category: 'ui', hive: 'HKCU', requires_admin: false, applied, changes: [] };
