@@ -27,6 +27,12 @@ echo "== Windows build: tests under Wine"
 # Wine leaves its server running for a few seconds; do not let it outlive the run.
 WINEPREFIX="$root/build/windows/wineprefix" wineserver -k 2>/dev/null || true
 
+echo "== Front end: type check"
+(cd "$root/frontend" && npm run --silent check) || status=1
+
+echo "== Front end: lint"
+(cd "$root/frontend" && npm run --silent lint) || status=1
+
 echo "== Front end: unit tests"
 (cd "$root/frontend" && timeout 600 npm run --silent test) || status=1
 

@@ -1,6 +1,6 @@
 // The `privacy` page: its category's tweak cards.
+import { CategoryTweaks } from '../../features/tweaks/CategoryTweaks';
 import type { PageProps } from '../../shell/types';
-import { CategoryTweaks } from '../optimize/CategoryTweaks';
 
 export function PrivacyPage(props: PageProps) {
   return (

@@ -1,8 +1,9 @@
 // The health Windows reports for the disk under the selected drive.
 import { useEffect, useState } from 'react';
-import { invoke } from '../../host';
+import { diskHealth } from '../../api/maintenance';
+import { PulseIcon } from '../../components/icons';
 import type { UiTexts } from '../../i18n';
-import { PulseIcon } from '../health/repair_icons';
+import { replyGuard } from '../../lib/hooks/reply_guard';
 import type { DiskHealth } from './drive_records';
 import { ToolCardRow } from './ToolCardRow';
 
@@ -16,24 +17,29 @@ export function healthTone(status: string): HealthTone {
   return 'unknown';
 }
 
+/** The answer for one drive: its health, or null when the query failed. */
+interface HealthReading {
+  drive: string;
+  health: DiskHealth | null;
+}
+
 export function DriveHealthCard({ s, drive }: { s: UiTexts; drive: string }) {
-  const [health, setHealth] = useState<DiskHealth | null>(null);
-  const [failed, setFailed] = useState(false);
+  const [reading, setReading] = useState<HealthReading | null>(null);
 
   useEffect(() => {
-    let current = true;
-    setHealth(null);
-    setFailed(false);
-    invoke<DiskHealth>('disk_health', { drive }).then(
-      (reply) => current && setHealth(reply),
-      () => current && setFailed(true),
+    const guard = replyGuard();
+    guard.follow(
+      diskHealth(drive),
+      (health) => setReading({ drive, health }),
+      () => setReading({ drive, health: null }),
     );
-    return () => {
-      current = false;
-    };
+    return guard.cancel;
   }, [drive]);
 
-  if (failed) return null;
+  // Until the selected drive's own answer comes, the card reads as loading.
+  const current = reading?.drive === drive ? reading : null;
+  if (current !== null && current.health === null) return null;
+  const health = current?.health ?? null;
   const tone = health === null ? null : healthTone(health.status);
   return (
     <ToolCardRow

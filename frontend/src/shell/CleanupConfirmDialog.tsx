@@ -1,6 +1,6 @@
 // The confirmation before a cleanup target runs. Not built yet: while a target is under
 // confirmation the shell mounts this in its place above the page.
-import type { CleanupTarget } from '../../shell/types';
+import type { CleanupTarget } from './types';
 
 export interface CleanupConfirmDialogProps {
   info: CleanupTarget;

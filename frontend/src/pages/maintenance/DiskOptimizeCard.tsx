@@ -1,12 +1,11 @@
 // Windows' own optimiser for the selected drive: it picks defragmentation or TRIM itself.
+import { optimizeDisk } from '../../api/maintenance';
 import { AdminBadge } from '../../components';
-import { invoke } from '../../host';
 import { fillPlaceholders, type UiTexts } from '../../i18n';
+import { useToastedRun } from '../../lib/hooks/use_toasted_run';
 import type { PushToast } from '../../shell/types';
 import { DriveIcon } from './disk_icons';
-import type { DiskOptResult } from './drive_records';
 import { ToolCardRow } from './ToolCardRow';
-import { useToastedRun } from './use_toasted_run';
 
 export interface DiskOptimizeCardProps {
   s: UiTexts;
@@ -19,7 +18,7 @@ export function DiskOptimizeCard({ s, drive, onToast }: DiskOptimizeCardProps) {
   // The toast names the media type of the drive the run was for, even after another was picked.
   const optimize = () =>
     run(async () => {
-      const reply = await invoke<DiskOptResult>('optimize_disk', { drive });
+      const reply = await optimizeDisk(drive);
       return fillPlaceholders(s.diskOptimize.resultToast, { media: reply.media_type });
     });
   const title = (

@@ -1,17 +1,17 @@
 // Empties Windows' DNS resolver cache with one button.
-import { invoke } from '../../host';
+import { flushDnsCache } from '../../api/maintenance';
 import type { UiTexts } from '../../i18n';
+import { useToastedRun } from '../../lib/hooks/use_toasted_run';
 import type { PushToast } from '../../shell/types';
 import { GlobeIcon } from './disk_icons';
 import { ToolCardRow } from './ToolCardRow';
-import { useToastedRun } from './use_toasted_run';
 
 export function DnsFlushCard({ s, onToast }: { s: UiTexts; onToast: PushToast }) {
   const [running, run] = useToastedRun(onToast);
   // The reply's fields are not shown: a finished flush is reported in the user's language.
   const flush = () =>
     run(async () => {
-      await invoke('flush_dns_cache');
+      await flushDnsCache();
       return s.dnsFlush.resultToast;
     });
   return (

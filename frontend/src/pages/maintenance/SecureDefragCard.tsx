@@ -1,12 +1,13 @@
 // Analysis of the whole volume, then a defragmentation on a hard disk or a retrim on anything
 // else, with the live progress Windows' defragmenter prints.
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
+import { secureDefrag } from '../../api/maintenance';
 import { AdminBadge, DetailsToggle } from '../../components';
-import { invoke, listen } from '../../host';
 import type { UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
+import { useHostEvent } from '../../lib/hooks/use_host_event';
+import { useMounted } from '../../lib/hooks/use_mounted';
 import type { PushToast } from '../../shell/types';
-import { useMounted } from '../hardware/use_mounted';
 import type { DefragOutcome, DefragProgress } from './drive_records';
 
 export interface SecureDefragCardProps {
@@ -19,18 +20,7 @@ export interface SecureDefragCardProps {
 /** Every event replaces the last, whatever drive it names; the subscription ends with the card. */
 function useDefragProgress(): [DefragProgress | null, (next: DefragProgress | null) => void] {
   const [progress, setProgress] = useState<DefragProgress | null>(null);
-  useEffect(() => {
-    let stop: (() => void) | null = null;
-    let gone = false;
-    listen<DefragProgress>('secure-defrag-progress', setProgress).then(
-      (unlisten) => (gone ? unlisten() : (stop = unlisten)),
-      () => undefined,
-    );
-    return () => {
-      gone = true;
-      stop?.();
-    };
-  }, []);
+  useHostEvent<DefragProgress>('secure-defrag-progress', setProgress);
   return [progress, setProgress];
 }
 
@@ -90,7 +80,7 @@ export function SecureDefragCard({ s, drive, mediaType, pushToast }: SecureDefra
     setOutcome(null);
     setProgress(null);
     try {
-      const reply = await invoke<DefragOutcome>('secure_defrag', { drive });
+      const reply = await secureDefrag(drive);
       if (mounted.current) setOutcome(reply);
       pushToast('success', reply.summary);
     } catch (error) {

@@ -1,16 +1,6 @@
-// The audit log's entries and the texts of their actions, shared with the overview page's
+// The texts of the audit log's actions, shared by the change ledger and the overview page's
 // short list of recent changes.
 import type { UiTexts } from '../../i18n';
-
-/** One line of the audit log as `list_audit_log` sends it (newest first, at most 100). */
-export interface AuditEntry {
-  ts: number;
-  action: string;
-  target: string;
-  elevated: boolean;
-  success: boolean;
-  detail?: string;
-}
 
 type ActionKey = keyof UiTexts['ledger']['actions'];
 

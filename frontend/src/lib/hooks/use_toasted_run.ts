@@ -1,9 +1,9 @@
 // A one-button action: busy while it runs, one toast when it ends (its success text, or the
 // back end's error text unchanged).
 import { useState } from 'react';
-import { errorMessage } from '../../lib/errors';
 import type { PushToast } from '../../shell/types';
-import { useMounted } from '../hardware/use_mounted';
+import { errorMessage } from '../errors';
+import { useMounted } from './use_mounted';
 
 export function useToastedRun(onToast: PushToast): [boolean, (task: () => Promise<string>) => Promise<void>] {
   const [running, setRunning] = useState(false);

@@ -1,4 +1,6 @@
-// The drive tools' records as the back end sends them.
+// The maintenance tools: the fixed drives, each one's health, Windows' optimiser, the secure
+// defragmentation, and the DNS resolver cache's flush.
+import { call } from './commands';
 
 export interface DriveInfo {
   letter: string;
@@ -37,7 +39,9 @@ export interface DefragOutcome {
   analysis: string[];
 }
 
-/** The system drive, else the first one listed, else none. */
-export function initialDrive(drives: readonly DriveInfo[]): string | null {
-  return (drives.find((drive) => drive.is_system) ?? drives[0])?.letter ?? null;
-}
+export const listDrives = () => call('list_drives_cmd');
+export const diskHealth = (drive: string) => call('disk_health', { drive });
+export const optimizeDisk = (drive: string) => call('optimize_disk', { drive });
+/** Sends `secure-defrag-progress` events while it runs. */
+export const secureDefrag = (drive: string) => call('secure_defrag', { drive });
+export const flushDnsCache = () => call('flush_dns_cache');

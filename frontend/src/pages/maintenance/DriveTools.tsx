@@ -1,8 +1,9 @@
 // The drive tools: the fixed drives to pick from, then health, optimiser and secure
 // defragmentation for the picked one. Read once per showing of the page.
 import { useEffect, useState } from 'react';
-import { invoke } from '../../host';
+import { listDrives } from '../../api/maintenance';
 import { fillPlaceholders, formatBytes, type UiTexts } from '../../i18n';
+import { replyGuard } from '../../lib/hooks/reply_guard';
 import type { PushToast } from '../../shell/types';
 import { DiskOptimizeCard } from './DiskOptimizeCard';
 import { DriveHealthCard } from './DriveHealthCard';
@@ -49,18 +50,16 @@ export function DriveTools({ s, onToast }: DriveToolsProps) {
   const [selected, setSelected] = useState<string | null>(null);
 
   useEffect(() => {
-    let current = true;
-    invoke<DriveInfo[]>('list_drives_cmd').then(
+    const guard = replyGuard();
+    guard.follow(
+      listDrives(),
       (list) => {
-        if (!current) return;
         setDrives(list);
         setSelected(initialDrive(list));
       },
-      () => current && setDrives([]),
+      () => setDrives([]),
     );
-    return () => {
-      current = false;
-    };
+    return guard.cancel;
   }, []);
 
   if (selected === null) return null;

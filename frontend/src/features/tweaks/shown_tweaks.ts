@@ -1,11 +1,11 @@
 // Which tweaks a page shows as cards, and the texts each card shows.
 import { textFor, type ItemTexts, type UiTexts } from '../../i18n';
-import type { PageKey, TweakCategory, TweakDescriptor } from '../../shell/types';
+import { MAINTENANCE, type PageKey, type TweakCategory, type TweakDescriptor } from '../../shell/types';
 
 /** Shown by the processor boost panel, never as a card. */
 export const BOOST_PANEL_TWEAK_ID = 'turbo_boost';
 
-const CATEGORY_PAGES: readonly string[] = ['performance', 'privacy', 'ui', 'manutenzione', 'gaming'];
+const CATEGORY_PAGES: readonly string[] = ['performance', 'privacy', 'ui', MAINTENANCE, 'gaming'];
 
 export function isCategoryPage(page: PageKey): page is TweakCategory {
   return CATEGORY_PAGES.includes(page);

@@ -2,7 +2,7 @@
 // gradient of a tweak card and the colour of a tool card's tile.
 import type { ReactNode } from 'react';
 import { NavIcon } from '../../shell/nav_icons';
-import type { TweakCategory } from '../../shell/types';
+import { MAINTENANCE, type TweakCategory } from '../../shell/types';
 
 export interface CategoryStyle {
   icon: ReactNode;
@@ -30,6 +30,6 @@ export const categoryStyles: Readonly<Record<TweakCategory, CategoryStyle>> = {
   performance: style('performance', '#fcbb00', '#fe6e00', '#fcbb00'),
   privacy: style('privacy', '#00d294', '#00baa7', '#00d294'),
   ui: style('ui', '#ec6cff', '#ac4bff', '#ec6cff'),
-  manutenzione: style('manutenzione', '#00bcfe', '#00b7d7', '#00bcfe'),
+  manutenzione: style(MAINTENANCE, '#00bcfe', '#00b7d7', '#00bcfe'),
   gaming: style('gaming', '#ff667f', '#fb2c36', '#ff667f'),
 };
