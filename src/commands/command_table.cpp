@@ -12,6 +12,7 @@
 #include "commands/profile_commands.h"
 #include "commands/report_commands.h"
 #include "commands/startup_task_commands.h"
+#include "commands/system_info_commands.h"
 #include "commands/tweak_commands.h"
 
 namespace zintrel {
@@ -69,6 +70,7 @@ constexpr std::array kCommands{
     CommandEntry{"set_scheduled_task_enabled", kAsync, false,
                  run_set_scheduled_task_enabled_command},
     CommandEntry{"set_startup_enabled", kAsync, false, run_set_startup_enabled_command},
+    CommandEntry{"system_profile", kAsync, true, run_system_profile_command},
     CommandEntry{"write_profile_file", kAsync, false, run_write_profile_file_command},
 };
 

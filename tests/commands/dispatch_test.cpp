@@ -42,7 +42,7 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
                        "rollback_tweak", "rollback_tweaks", "run_system_repair", "save_avatar",
                        "save_kavrin_report", "save_profile", "scan_relevant_ids",
                        "search_driver_updates", "secure_defrag", "set_drift_watch",
-                       "set_scheduled_task_enabled", "set_startup_enabled",
+                       "set_scheduled_task_enabled", "set_startup_enabled", "system_profile",
                        "write_profile_file"}));
 }
 
