@@ -29,6 +29,7 @@ constexpr std::array kCommands{
     CommandEntry{"apply_tweaks", kAsync, false, run_apply_tweaks_command},
     CommandEntry{"capture_profile", kAsync, false, run_capture_profile_command},
     CommandEntry{"check_update_drift", kAsync, false, run_check_update_drift_command},
+    CommandEntry{"clean_ram", kAsync, true, run_clean_ram_command},
     CommandEntry{"clear_audit_log", kAsync, false, run_clear_audit_log_command},
     CommandEntry{"clear_avatar", kAsync, false, run_clear_avatar_command},
     CommandEntry{"clear_crash_reports", kAsync, false, run_clear_crash_reports_command},
@@ -71,6 +72,8 @@ constexpr std::array kCommands{
                  run_set_scheduled_task_enabled_command},
     CommandEntry{"set_startup_enabled", kAsync, false, run_set_startup_enabled_command},
     CommandEntry{"system_profile", kAsync, true, run_system_profile_command},
+    CommandEntry{"system_stats", kAsync, true, run_system_stats_command},
+    CommandEntry{"top_memory_processes", kAsync, true, run_top_memory_processes_command},
     CommandEntry{"write_profile_file", kAsync, false, run_write_profile_file_command},
 };
 

@@ -1,5 +1,6 @@
-// The commands of the system information and memory tools: the cached profile. Each takes its injected
-// state, calls its implementation once and answers the record or the error text.
+// The commands of the system information and memory tools: the cached profile, the live figures,
+// the memory ranking and the working-set trim. Each takes its injected state, calls its
+// implementation once and answers the record or the error text.
 #pragma once
 
 #include "host/app_handle.h"
@@ -9,5 +10,11 @@ namespace zintrel {
 
 // state: SystemProfileState. SystemProfile, or "profile state is poisoned".
 void run_system_profile_command(host::AppHandle& app, host::CommandCall& call);
+// state: SysMonState. SystemStats, or "system monitor state is unavailable".
+void run_system_stats_command(host::AppHandle& app, host::CommandCall& call);
+// state: SysMonState. At most 8 ProcessMemoryUsage rows, or the same error.
+void run_top_memory_processes_command(host::AppHandle& app, host::CommandCall& call);
+// state: SysMonState. RamCleanResult, or the same error.
+void run_clean_ram_command(host::AppHandle& app, host::CommandCall& call);
 
 }  // namespace zintrel

@@ -30,7 +30,7 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
   }
   EXPECT_EQ(names, (std::set<std::string_view>{
                        "adopt_legacy_avatar", "apply_tweak", "apply_tweaks", "capture_profile",
-                       "check_update_drift", "clear_audit_log", "clear_avatar",
+                       "check_update_drift", "clean_ram", "clear_audit_log", "clear_avatar",
                        "clear_crash_reports", "compare_kavrin_profiles", "delete_profile",
                        "discard_legacy_avatar", "disk_health", "drift_watch_enabled",
                        "driver_audit", "export_profile", "flush_dns_cache", "import_profile",
@@ -43,7 +43,7 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
                        "save_kavrin_report", "save_profile", "scan_relevant_ids",
                        "search_driver_updates", "secure_defrag", "set_drift_watch",
                        "set_scheduled_task_enabled", "set_startup_enabled", "system_profile",
-                       "write_profile_file"}));
+                       "system_stats", "top_memory_processes", "write_profile_file"}));
 }
 
 TEST_F(DispatchTest, EveryRegisteredNameIsTaken) {
