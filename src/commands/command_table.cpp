@@ -54,6 +54,7 @@ constexpr std::array kCommands{
     CommandEntry{"open_windows_update", kAsync, true, run_open_windows_update_command},
     CommandEntry{"optimize_disk", kAsync, false, run_optimize_disk_command},
     CommandEntry{"preview_kavrin_report", kAsync, false, run_preview_kavrin_report_command},
+    CommandEntry{"purge_standby_memory", kAsync, true, run_purge_standby_memory_command},
     CommandEntry{"read_avatar", kAsync, false, run_read_avatar_command},
     CommandEntry{"read_profile_file", kAsync, false, run_read_profile_file_command},
     CommandEntry{"reboot_now", kAsync, true, run_reboot_now_command},

@@ -2,6 +2,8 @@
 
 #include "commands/command_args.h"
 #include "commands/command_reply.h"
+#include "elevation/elevation_access.h"
+#include "memory/standby_purge.h"
 #include "sysmon/system_monitor.h"
 #include "systemprofile/system_profile.h"
 
@@ -45,6 +47,11 @@ void run_clean_ram_command(host::AppHandle& app, host::CommandCall& call) {
   with_state<SysMonState>(app, call, [&](SysMonState& state) {
     answer_record<RamCleanResult>(call.reply, clean_ram(state), serialize_ram_clean_result);
   });
+}
+
+void run_purge_standby_memory_command(host::AppHandle& app, host::CommandCall& call) {
+  answer_record<PurgeResult>(call.reply, purge_standby_memory(app, elevation_access_of(app)),
+                             serialize_purge_result);
 }
 
 }  // namespace zintrel

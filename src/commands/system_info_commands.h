@@ -1,6 +1,6 @@
 // The commands of the system information and memory tools: the cached profile, the live figures,
-// the memory ranking and the working-set trim. Each takes its injected state, calls its
-// implementation once and answers the record or the error text.
+// the memory ranking, the working-set trim and the standby-list purge. Each takes its injected
+// state, calls its implementation once and answers the record or the error text.
 #pragma once
 
 #include "host/app_handle.h"
@@ -16,5 +16,7 @@ void run_system_stats_command(host::AppHandle& app, host::CommandCall& call);
 void run_top_memory_processes_command(host::AppHandle& app, host::CommandCall& call);
 // state: SysMonState. RamCleanResult, or the same error.
 void run_clean_ram_command(host::AppHandle& app, host::CommandCall& call);
+// app. PurgeResult, or the error text.
+void run_purge_standby_memory_command(host::AppHandle& app, host::CommandCall& call);
 
 }  // namespace zintrel
