@@ -5,6 +5,7 @@
 
 #include "common/json_read.h"
 #include "common/text.h"
+#include "common/utf.h"
 #include "registry/registry_reading.h"
 #include "special_tweaks/power_access.h"
 #include "sysmon/system_collector.h"
@@ -166,8 +167,9 @@ std::optional<std::string> read_main_display_adapter(platform::Registry& registr
 }
 
 void read_profile_script_output(std::string_view stdout_bytes, SystemProfile& profile) {
-  const std::string text = powershell_text(stdout_bytes);
-  JsonResult<JsonValue> value = parse_json(text);
+  // UTF-8 as printed, each invalid sequence replaced; a NUL byte is kept and fails the parse.
+  const std::string text = utf8_lossy_per_sequence(stdout_bytes);
+  JsonResult<JsonValue> value = parse_json(trim_ascii_whitespace(text));
   if (!value.ok()) return;
   profile.system_disk =
       system_disk_kind(integer_member(*value, "media"), integer_member(*value, "bus"));
@@ -198,8 +200,10 @@ Result<SystemProfile> system_profile_get_or_detect(SystemProfileState& state) {
   {
     auto locked = state.guarded.lock();
     if (!locked) return Fail(std::string(kProfileStatePoisoned));
-    if (locked->operator*()) {
-      SystemProfile copy = ***locked;
+    const std::optional<SystemProfile>& stored = **locked;
+    if (stored) {
+      // The stored profile keeps the plan of its detection; only the copy follows a switch.
+      SystemProfile copy = *stored;
       refresh_power_plan(copy);
       return copy;
     }
