@@ -104,10 +104,11 @@ TEST_F(StandbyPurgeTest, TwoPurgesAtOnceBothAnswerARecord) {
 TEST_F(StandbyPurgeTest, ADeclinedPromptIsTheLaunchersTextAndNoPurgeIsRecorded) {
   set_elevation({{"consent", "decline"}});
   use(through_instance());
-  const host::Reply reply = call("purge_standby_memory");
-  EXPECT_FALSE(reply.success);
-  EXPECT_TRUE(reply.json.starts_with("\"elevation was cancelled or failed: ")) << reply.json;
+  EXPECT_EQ(call("purge_standby_memory"),
+            failure("elevation was cancelled or failed: The operation was canceled by the user. "
+                    "(os error 1223)"));
   EXPECT_TRUE(audit_log().empty());
+  EXPECT_FALSE(data_file_exists(kPurgeResultFileName));
 }
 
 TEST_F(StandbyPurgeTest, ARefusalInTheInstanceIsExitCodeOneWithTheReasonInTheEntry) {

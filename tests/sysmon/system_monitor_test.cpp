@@ -185,6 +185,24 @@ TEST_F(SystemMonitorTest, ASampleNamesWindowsByItsBuildAndMeasuresTheSystemDrive
   }
 }
 
+TEST_F(SystemMonitorTest, OnTheSimulatedPcATrimFreesTheWorkingSetsOfTheProcessesItMayOpen) {
+  app().states().manage(new_sysmon_state());
+  // Of seven processes, the idle and System ones and csrss.exe cannot be opened.
+  constexpr std::uint64_t kMiB = 1024 * 1024;
+  const std::uint64_t freed = (180 + 420 + 260 + 90) * kMiB;
+  const std::uint64_t used_before = 7 * 1024 * kMiB;
+  EXPECT_EQ(call("clean_ram"),
+            success(R"({"freed_bytes":)" + std::to_string(freed) +
+                    R"(,"trimmed_processes":4,"skipped_processes":3,"ram_used_before":)" +
+                    std::to_string(used_before) + R"(,"ram_used_after":)" +
+                    std::to_string(used_before - freed) + R"(,"ram_total":17179869184})"));
+  EXPECT_EQ(call("top_memory_processes"),
+            success(R"([{"name":"csrss.exe","mem_bytes":6291456},{"name":"System","mem_bytes":)"
+                    R"(2097152},{"name":"Idle","mem_bytes":8192},{"name":"explorer.exe",)"
+                    R"("mem_bytes":0},{"name":"browser.exe","mem_bytes":0},{"name":"zintrel.exe",)"
+                    R"("mem_bytes":0}])"));
+}
+
 #endif
 
 }  // namespace
