@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "commands/command_harness.h"
 #ifndef _WIN32
 #include <nlohmann/json.hpp>
@@ -67,6 +69,23 @@ TEST(SystemProfileTablesTest, EveryKeyIsWrittenInOrderAbsentOnesAsNull) {
             R"({"windows_version":null,"windows_build":null,"cpu":null,"cpu_physical_cores":null,)"
             R"("cpu_logical_cores":null,"gpu":null,"ram_total_bytes":null,"system_disk":"unknown",)"
             R"("form_factor":"unknown","power_plan_guid":null,"power_plan":null})");
+}
+
+class PoisonedProfileTest : public testing::CommandTest {};
+
+TEST_F(PoisonedProfileTest, APoisonedStateIsRefusedOnEveryCall) {
+  auto state = std::make_shared<SystemProfileState>();
+  try {
+    auto locked = state->guarded.lock();
+    **locked = SystemProfile{.cpu = "kept"};
+    throw std::runtime_error("fault while holding the profile");
+  } catch (const std::runtime_error&) {
+  }
+  app().states().manage(state);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(call("system_profile"), testing::failure("profile state is poisoned"));
+  }
+  EXPECT_EQ(system_profile_get_or_detect(*state).error(), "profile state is poisoned");
 }
 
 #ifndef _WIN32  // the registry, PowerShell and powercfg of the simulated PC
