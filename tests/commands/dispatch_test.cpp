@@ -30,7 +30,7 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
   }
   EXPECT_EQ(names, (std::set<std::string_view>{
                        "adopt_legacy_avatar", "apply_tweak", "apply_tweaks", "capture_profile",
-                       "check_update_drift", "clear_audit_log", "clear_avatar",
+                       "check_update_drift", "clean_ram", "clear_audit_log", "clear_avatar",
                        "clear_crash_reports", "compare_kavrin_profiles", "delete_profile",
                        "discard_legacy_avatar", "disk_health", "drift_watch_enabled",
                        "driver_audit", "export_profile", "flush_dns_cache", "import_profile",
@@ -38,12 +38,12 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
                        "list_crash_reports", "list_drives_cmd", "list_profiles",
                        "list_scheduled_tasks", "list_startup_items", "list_tweaks",
                        "open_windows_update", "optimize_disk", "preview_kavrin_report",
-                       "read_avatar", "read_profile_file", "reboot_now", "reboot_pending",
-                       "rollback_tweak", "rollback_tweaks", "run_system_repair", "save_avatar",
-                       "save_kavrin_report", "save_profile", "scan_relevant_ids",
+                       "purge_standby_memory", "read_avatar", "read_profile_file", "reboot_now",
+                       "reboot_pending", "rollback_tweak", "rollback_tweaks", "run_system_repair",
+                       "save_avatar", "save_kavrin_report", "save_profile", "scan_relevant_ids",
                        "search_driver_updates", "secure_defrag", "set_drift_watch",
-                       "set_scheduled_task_enabled", "set_startup_enabled",
-                       "write_profile_file"}));
+                       "set_scheduled_task_enabled", "set_startup_enabled", "system_profile",
+                       "system_stats", "top_memory_processes", "write_profile_file"}));
 }
 
 TEST_F(DispatchTest, EveryRegisteredNameIsTaken) {

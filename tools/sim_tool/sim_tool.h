@@ -40,6 +40,7 @@ std::span<const Handler> powershell_handlers();
 std::span<const Handler> powershell_notification_handlers();
 std::span<const Handler> powershell_drivers_handlers();
 std::span<const Handler> powershell_drives_handlers();
+std::span<const Handler> powershell_profile_handlers();
 std::span<const Handler> sc_handlers();
 std::span<const Handler> taskkill_handlers();
 std::span<const Handler> explorer_handlers();

@@ -17,6 +17,7 @@
 #include "platform/sim/state/sim_scheduled_tasks.h"
 #include "platform/sim/state/sim_services.h"
 #include "platform/sim/state/sim_startup.h"
+#include "platform/sim/state/sim_system_info.h"
 #include "platform/sim/state/sim_tools.h"
 
 namespace zintrel::platform::sim {
@@ -88,7 +89,8 @@ Json default_machine_state() {
               {"display_version", "23H2"},
               {"build", 22631},
               {"computer_name", "ZINTREL-PC"},
-              {"user_name", "User"}};
+              {"user_name", "User"},
+              {"chassis", 3}};
 }
 
 Json default_elevation_state() {
@@ -142,6 +144,7 @@ constexpr StateArea kStateAreas[] = {
     {kNotificationsState, rootless<default_notifications_state>, Written::on_first_change},
     {kDrivesState, rootless<default_drives_state>, Written::on_first_change},
     {kMaintenanceToolsState, rootless<default_maintenance_tools_state>, Written::on_first_change},
+    {kSystemInfoState, rootless<default_system_info_state>, Written::on_first_change},
 };
 
 const StateArea* find_area(std::string_view name) {

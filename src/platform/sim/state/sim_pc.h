@@ -22,7 +22,10 @@ namespace zintrel::platform::sim {
 
 // The areas whose defaults are the PC's own:
 //   machine.json          {"product_name", "display_version", "build", "computer_name",
-//                          "user_name"}: Windows 11 Pro 23H2, build 22631, user "User"
+//                          "user_name", "chassis", "profile_script_output"}: Windows 11 Pro
+//                          23H2, build 22631, user "User", chassis type 3 (a desktop); the
+//                          optional "profile_script_output" is printed by PowerShell in place
+//                          of its answer to the system-profile script
 //   elevation.json        {"processes_start_elevated": <bool>, "consent": "accept" | "decline"}
 //   system-restore.json   {"mode": "available" | "unavailable" | "function_missing" |
 //                          "disabled" | "refused", "refusal_status": <u32>, "points": [...]}

@@ -1,8 +1,11 @@
 // The simulated PC's Windows version as the registry holds it (HKLM):
 //
 //   SOFTWARE\Microsoft\Windows NT\CurrentVersion
-//       CurrentBuild (REG_SZ)   the build of the "machine" state, as text
-//       UBR (REG_DWORD)         the update build revision
+//       CurrentBuild (REG_SZ)        the build of the "machine" state, as text
+//       CurrentBuildNumber (REG_SZ)  the same
+//       UBR (REG_DWORD)              the update build revision
+//       DisplayVersion (REG_SZ)      the release of the "machine" state ("23H2")
+//       ProductName (REG_SZ)         "Windows 10 Pro", which Windows 11 keeps too
 //
 // and a Windows update a test can play against it.
 #pragma once
@@ -20,6 +23,7 @@ namespace zintrel::platform::sim {
 
 inline constexpr char kWindowsVersionKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 inline constexpr std::uint32_t kDefaultUbr = 4037;
+inline constexpr char kDefaultProductName[] = "Windows 10 Pro";
 
 // Adds the version values above to a hive in the registry's file form.
 void add_default_windows_version_keys(Json& hklm);
