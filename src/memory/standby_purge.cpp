@@ -4,8 +4,8 @@
 #include <string>
 
 #include "handover/elevated_job.h"
-#include "platform/memory_purge.h"
 #include "paths/data_dir.h"
+#include "platform/memory_purge.h"
 #include "sysmon/system_collector.h"
 
 namespace zintrel {
@@ -52,8 +52,7 @@ std::uint64_t available_memory_mb() {
 
 Result<PurgeResult> purge_standby_list(std::uint64_t free_before_mb) {
   switch (platform::enable_profile_single_process_privilege()) {
-    case platform::PrivilegeOutcome::enabled:
-      break;
+    case platform::PrivilegeOutcome::enabled: break;
     case platform::PrivilegeOutcome::token_not_opened:
       return Fail("could not open this process's access token");
     case platform::PrivilegeOutcome::not_defined:

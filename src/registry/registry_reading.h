@@ -25,9 +25,7 @@ std::optional<std::uint64_t> registry_qword(const platform::RegistryData& data);
 
 // The same, queried from an open key.
 std::optional<std::string> read_registry_text(platform::RegistryKey& key, std::string_view name);
-std::optional<std::uint32_t> read_registry_dword(platform::RegistryKey& key,
-                                                 std::string_view name);
-std::optional<std::uint64_t> read_registry_qword(platform::RegistryKey& key,
-                                                 std::string_view name);
+std::optional<std::uint32_t> read_registry_dword(platform::RegistryKey& key, std::string_view name);
+std::optional<std::uint64_t> read_registry_qword(platform::RegistryKey& key, std::string_view name);
 
 }  // namespace zintrel

@@ -34,7 +34,8 @@ std::string windows_product_name(platform::Registry& registry) {
   std::optional<std::string> name = read_registry_text(**key, "ProductName");
   if (!name) return "Windows";
   const std::optional<std::string> build = read_registry_text(**key, "CurrentBuildNumber");
-  const std::optional<std::uint32_t> number = build ? parse_windows_build_number(*build) : std::nullopt;
+  const std::optional<std::uint32_t> number =
+      build ? parse_windows_build_number(*build) : std::nullopt;
   if (number && *number >= kFirstWindows11Build) replace_all(*name, "Windows 10 ", "Windows 11 ");
   return *name;
 }
@@ -86,9 +87,8 @@ Result<std::vector<ProcessMemoryUsage>> top_memory_processes(SysMonState& state)
       row->mem_bytes += process.memory_bytes;
     }
   }
-  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-    return a.mem_bytes > b.mem_bytes;
-  });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const auto& a, const auto& b) { return a.mem_bytes > b.mem_bytes; });
   if (rows.size() > kTopRows) rows.resize(kTopRows);
   return rows;
 }
@@ -115,7 +115,8 @@ RamCleanResult trim_working_sets(SystemCollector& collector) {
   collector.refresh_memory();
   result.ram_used_before = used_before;
   result.ram_used_after = used_of(collector.total_memory(), collector.available_memory());
-  result.freed_bytes = used_before > result.ram_used_after ? used_before - result.ram_used_after : 0;
+  result.freed_bytes =
+      used_before > result.ram_used_after ? used_before - result.ram_used_after : 0;
   result.ram_total = total_before;
   return result;
 }

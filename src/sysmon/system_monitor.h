@@ -11,8 +11,8 @@
 #include "common/result.h"
 #include "platform/disk_volumes.h"
 #include "platform/registry.h"
-#include "sysmon/system_collector.h"
 #include "sysmon/sysmon_state.h"
+#include "sysmon/system_collector.h"
 
 namespace zintrel {
 
@@ -51,8 +51,9 @@ struct RamCleanResult {
 // One sample, for a caller that holds the lock (the health score): the processor-load rule,
 // fresh memory figures, the disks listed afresh (`disks`, the disk-volume seam by default), the
 // product name from `registry`.
-SystemStats system_stats(SysMon& locked, platform::Registry& registry = platform::system_registry(),
-                         std::vector<platform::DiskVolume> (*disks)() = platform::list_disk_volumes);
+SystemStats system_stats(
+    SysMon& locked, platform::Registry& registry = platform::system_registry(),
+    std::vector<platform::DiskVolume> (*disks)() = platform::list_disk_volumes);
 
 // The commands' forms: each takes the lock for its whole run, kSysMonUnavailable when poisoned.
 [[nodiscard]] Result<SystemStats> system_stats(SysMonState& state);

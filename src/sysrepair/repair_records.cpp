@@ -25,14 +25,10 @@ JsonResult<RepairStatus> status_of_word(const std::string& word, JsonPosition po
 
 JsonResult<float> json_float(const JsonValue& value) {
   switch (value.kind()) {
-    case JsonKind::integer:
-      return static_cast<float>(value.as_int());
-    case JsonKind::unsigned_integer:
-      return static_cast<float>(value.as_unsigned());
-    case JsonKind::floating:
-      return static_cast<float>(value.as_double());
-    default:
-      return Fail(json_invalid_type(value, "f32"));
+    case JsonKind::integer: return static_cast<float>(value.as_int());
+    case JsonKind::unsigned_integer: return static_cast<float>(value.as_unsigned());
+    case JsonKind::floating: return static_cast<float>(value.as_double());
+    default: return Fail(json_invalid_type(value, "f32"));
   }
 }
 

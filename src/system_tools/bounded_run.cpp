@@ -15,8 +15,7 @@ Result<ToolOutput> system_tool_output_within(std::string_view name,
 
   // The reader ends when the child's end of the pipe closes: when it exits, or is ended below.
   platform::PipeEnd output = std::move(tool->standard_output());
-  std::packaged_task<SysResult<std::string>()> read_all(
-      [&output] { return output.read_to_end(); });
+  std::packaged_task<SysResult<std::string>()> read_all([&output] { return output.read_to_end(); });
   std::future<SysResult<std::string>> read = read_all.get_future();
   std::thread reader(std::move(read_all));
 

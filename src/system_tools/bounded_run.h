@@ -16,8 +16,8 @@ namespace zintrel {
 // output, and waits at most `limit` for it to end. A tool still running then is ended (and
 // waited for) and the run fails with "<name> did not finish within <n> ms"; the other errors
 // are spawn_system_tool's, or the system's text of a failed read or wait.
-[[nodiscard]] Result<ToolOutput> system_tool_output_within(std::string_view name,
-                                                           const std::vector<std::string>& arguments,
-                                                           std::chrono::milliseconds limit);
+[[nodiscard]] Result<ToolOutput> system_tool_output_within(
+    std::string_view name, const std::vector<std::string>& arguments,
+    std::chrono::milliseconds limit);
 
 }  // namespace zintrel

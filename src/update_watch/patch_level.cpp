@@ -44,6 +44,8 @@ std::optional<PatchLevel> read_patch_level(platform::Registry& registry) {
   return PatchLevel{*build, *ubr};
 }
 
-std::optional<PatchLevel> read_patch_level() { return read_patch_level(platform::system_registry()); }
+std::optional<PatchLevel> read_patch_level() {
+  return read_patch_level(platform::system_registry());
+}
 
 }  // namespace zintrel

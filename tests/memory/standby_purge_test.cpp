@@ -22,8 +22,7 @@ TEST(PurgeResultTest, BothKeysAreRequiredAndOthersIgnored) {
   ASSERT_TRUE(parsed.ok());
   EXPECT_EQ(deserialize_purge_result(*parsed).value(), (PurgeResult{1, 2}));
   parsed = parse_json(R"({"free_before_mb":1})");
-  EXPECT_EQ(deserialize_purge_result(*parsed).error().description,
-            "missing field `free_after_mb`");
+  EXPECT_EQ(deserialize_purge_result(*parsed).error().description, "missing field `free_after_mb`");
 }
 
 #ifndef _WIN32  // the simulated PC's memory, elevation and the built program
@@ -70,8 +69,8 @@ TEST_F(StandbyPurgeTest, ElevatedARefusedPurgeIsAnsweredAndAuditedAsAFailure) {
   set_memory(16 * kGiB, 9 * kGiB, {{"status", 0xC0000061u}, {"freed_bytes", 0}});
   use(in_process());
   EXPECT_EQ(call("purge_standby_memory"), failure(kRefused));
-  EXPECT_EQ(audit_log(), std::vector<std::string>{std::string("memory-purge standby failed: ") +
-                                                  kRefused});
+  EXPECT_EQ(audit_log(),
+            std::vector<std::string>{std::string("memory-purge standby failed: ") + kRefused});
 }
 
 TEST_F(StandbyPurgeTest, ThroughTheInstanceTheFileIsReadAndGone) {
@@ -115,9 +114,9 @@ TEST_F(StandbyPurgeTest, ARefusalInTheInstanceIsExitCodeOneWithTheReasonInTheEnt
   set_memory(16 * kGiB, 9 * kGiB, {{"status", 0xC0000061u}, {"freed_bytes", 0}});
   use(through_instance());
   EXPECT_EQ(call("purge_standby_memory"), failure("the elevated action exited with code 1"));
-  EXPECT_EQ(audit_log(), (std::vector<std::string>{"restore-point system ok",
-                                                    std::string("memory-purge standby failed: ") +
-                                                        kRefused}));
+  EXPECT_EQ(audit_log(),
+            (std::vector<std::string>{"restore-point system ok",
+                                      std::string("memory-purge standby failed: ") + kRefused}));
   EXPECT_FALSE(data_file_exists(kPurgeResultFileName));
 }
 
@@ -128,9 +127,9 @@ TEST_F(StandbyPurgeTest, WithoutRightsTheSystemRefusesThePurgeItself) {
   ASSERT_TRUE(run.ok());
   EXPECT_EQ(run->exit_code, 1);
   EXPECT_EQ(run->standard_error, std::string(kRefused) + "\n");
-  EXPECT_EQ(audit_log(), (std::vector<std::string>{"restore-point system ok",
-                                                    std::string("memory-purge any text failed: ") +
-                                                        kRefused}));
+  EXPECT_EQ(audit_log(),
+            (std::vector<std::string>{"restore-point system ok",
+                                      std::string("memory-purge any text failed: ") + kRefused}));
 }
 
 TEST_F(StandbyPurgeTest, AOneKeyFileIsTheParsersErrorAndIsDeletedFirst) {
@@ -139,7 +138,8 @@ TEST_F(StandbyPurgeTest, AOneKeyFileIsTheParsersErrorAndIsDeletedFirst) {
     return Ok();
   };
   use(launcher.elevation(false));
-  EXPECT_EQ(call("purge_standby_memory"), failure("missing field `free_after_mb` at line 1 column 21"));
+  EXPECT_EQ(call("purge_standby_memory"),
+            failure("missing field `free_after_mb` at line 1 column 21"));
   EXPECT_EQ(launcher.calls(), std::vector<std::string>{"--elevated-memorypurge standby"});
   EXPECT_FALSE(data_file_exists(kPurgeResultFileName));
 }

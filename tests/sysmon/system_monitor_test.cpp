@@ -42,8 +42,11 @@ TEST_F(SystemMonitorTest, TheRankingSumsPerExactNameAndKeepsTheEightLargest) {
             success(R"([{"name":"a.exe","mem_bytes":150},{"name":"A.exe","mem_bytes":120}])"));
 
   // Processes without an image name rank under their own names; an empty name adds to no row.
-  source.processes = {{0, std::nullopt, 1}, {4, std::nullopt, 2}, {77, std::nullopt, 3},
-                      {78, std::nullopt, 4}, {79, "", 500}};
+  source.processes = {{0, std::nullopt, 1},
+                      {4, std::nullopt, 2},
+                      {77, std::nullopt, 3},
+                      {78, std::nullopt, 4},
+                      {79, "", 500}};
   EXPECT_EQ(call("top_memory_processes"),
             success(R"([{"name":"<no name> Process 78","mem_bytes":4},)"
                     R"({"name":"<no name> Process 77","mem_bytes":3},)"
@@ -129,9 +132,11 @@ TEST_F(SystemMonitorTest, AStateThatWasNeverRegisteredIsNamed) {
 
 TEST(WindowsBuildNumberTest, OnlyAnUnsignedDecimalWithAnOptionalPlusCounts) {
   const std::pair<std::string_view, std::optional<std::uint32_t>> cases[] = {
-      {"22000", 22000u}, {"+21999", 21999u}, {"4294967295", 4294967295u}, {"4294967296", std::nullopt},
-      {"+", std::nullopt}, {"", std::nullopt}, {"-1", std::nullopt}, {"++1", std::nullopt},
-      {" 19045", std::nullopt}, {"19045a", std::nullopt},
+      {"22000", 22000u},           {"+21999", 21999u},
+      {"4294967295", 4294967295u}, {"4294967296", std::nullopt},
+      {"+", std::nullopt},         {"", std::nullopt},
+      {"-1", std::nullopt},        {"++1", std::nullopt},
+      {" 19045", std::nullopt},    {"19045a", std::nullopt},
   };
   for (const auto& [text, number] : cases) {
     EXPECT_EQ(parse_windows_build_number(text), number) << text;

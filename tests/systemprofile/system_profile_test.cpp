@@ -20,12 +20,23 @@ namespace {
 
 TEST(SystemProfileTablesTest, ChassisAndDiskNumbersMapAsWindowsNumbersThem) {
   const std::pair<std::optional<std::int64_t>, FormFactor> chassis[] = {
-      {std::nullopt, FormFactor::unknown}, {2, FormFactor::unknown},  {3, FormFactor::desktop},
-      {7, FormFactor::desktop},            {8, FormFactor::laptop},   {9, FormFactor::laptop},
-      {12, FormFactor::unknown},           {13, FormFactor::unknown}, {14, FormFactor::laptop},
-      {16, FormFactor::desktop},           {17, FormFactor::unknown}, {29, FormFactor::unknown},
-      {30, FormFactor::laptop},            {31, FormFactor::laptop},  {32, FormFactor::laptop},
-      {33, FormFactor::unknown},           {35, FormFactor::unknown},
+      {std::nullopt, FormFactor::unknown},
+      {2, FormFactor::unknown},
+      {3, FormFactor::desktop},
+      {7, FormFactor::desktop},
+      {8, FormFactor::laptop},
+      {9, FormFactor::laptop},
+      {12, FormFactor::unknown},
+      {13, FormFactor::unknown},
+      {14, FormFactor::laptop},
+      {16, FormFactor::desktop},
+      {17, FormFactor::unknown},
+      {29, FormFactor::unknown},
+      {30, FormFactor::laptop},
+      {31, FormFactor::laptop},
+      {32, FormFactor::laptop},
+      {33, FormFactor::unknown},
+      {35, FormFactor::unknown},
   };
   for (const auto& [type, form] : chassis) {
     EXPECT_EQ(form_factor_of_chassis(type), form) << type.value_or(-1);
@@ -128,8 +139,8 @@ class SystemProfileTest : public testing::CommandTest {
   }
   void put_adapter(std::string_view subkey, std::string_view name,
                    const std::optional<RegistryData>& data) {
-    put({platform::RegistryHive::local_machine, std::string(kDisplayClass) + "\\" + std::string(subkey),
-         std::string(name)},
+    put({platform::RegistryHive::local_machine,
+         std::string(kDisplayClass) + "\\" + std::string(subkey), std::string(name)},
         data);
   }
 
@@ -169,13 +180,11 @@ TEST_F(SystemProfileTest, TheDefaultPcGivesEveryField) {
                     R"("power_plan_guid":"381b4222-f694-41f0-9685-ff5bb260df2e",)"
                     R"("power_plan":"Balanced"})"));
   const auto calls = *platform::sim::read_tool_calls(sim_root());
-  const auto script = std::find_if(calls.begin(), calls.end(), [](const Json& c) {
-    return c.at("tool") == "powershell";
-  });
+  const auto script = std::find_if(calls.begin(), calls.end(),
+                                   [](const Json& c) { return c.at("tool") == "powershell"; });
   ASSERT_NE(script, calls.end());
-  EXPECT_EQ(script->at("arguments"),
-            Json::array({"-NoProfile", "-NonInteractive", "-Command",
-                                   std::string(kSystemProfileScript)}));
+  EXPECT_EQ(script->at("arguments"), Json::array({"-NoProfile", "-NonInteractive", "-Command",
+                                                  std::string(kSystemProfileScript)}));
 }
 
 TEST_F(SystemProfileTest, TheWindowsNameAndBuildFollowTheRegistryValuesOfEitherType) {
@@ -186,10 +195,18 @@ TEST_F(SystemProfileTest, TheWindowsNameAndBuildFollowTheRegistryValuesOfEitherT
   };
   const Case cases[] = {
       {sz("19045"), dword(4894), sz("22H2"), std::nullopt, "Windows 10 22H2", "19045.4894"},
-      {sz("19045"), {platform::kRegDwordBigEndian, {0x00, 0x00, 0x13, 0x1E}},
-       text(platform::kRegExpandSz, "22H2"), std::nullopt, "Windows 10 22H2", "19045.4894"},
-      {sz("22000"), {platform::kRegQword, {1, 0, 0, 0, 0, 0, 0, 0}}, std::nullopt, sz("2009"),
-       "Windows 11 2009", "22000"},
+      {sz("19045"),
+       {platform::kRegDwordBigEndian, {0x00, 0x00, 0x13, 0x1E}},
+       text(platform::kRegExpandSz, "22H2"),
+       std::nullopt,
+       "Windows 10 22H2",
+       "19045.4894"},
+      {sz("22000"),
+       {platform::kRegQword, {1, 0, 0, 0, 0, 0, 0, 0}},
+       std::nullopt,
+       sz("2009"),
+       "Windows 11 2009",
+       "22000"},
       {sz("+21999"), dword(1), std::nullopt, std::nullopt, "Windows 10", "+21999.1"},
       {sz("19045 "), dword(1), sz("22H2"), std::nullopt, nullptr, "19045 .1"},
       {sz(""), dword(1), sz("22H2"), std::nullopt, nullptr, ".1"},
@@ -230,7 +247,8 @@ TEST_F(SystemProfileTest, TheMainAdapterIsTheFirstWithTheStrictlyLargestMemory) 
   fresh_state();
   EXPECT_EQ(profile()["gpu"], "First Adapter");
 
-  for (const char* subkey : {"0001", "0002", "0003"}) put_adapter(subkey, "DriverDesc", std::nullopt);
+  for (const char* subkey : {"0001", "0002", "0003"})
+    put_adapter(subkey, "DriverDesc", std::nullopt);
   fresh_state();
   EXPECT_EQ(profile()["gpu"], "Wrongly Typed Memory") << "chosen when it is the only one";
 }

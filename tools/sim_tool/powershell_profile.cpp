@@ -41,7 +41,9 @@ Json media_of(const Json& volume) {
   return kind == "ssd" ? Json(4) : kind == "hdd" ? Json(3) : Json(0);
 }
 
-Json bus_of(const Json& volume) { return volume.contains("bus_type") ? volume["bus_type"] : Json(11); }
+Json bus_of(const Json& volume) {
+  return volume.contains("bus_type") ? volume["bus_type"] : Json(11);
+}
 
 std::optional<int> profile_script(const ToolCall& call) {
   const std::vector<std::string>& a = call.arguments;
@@ -56,9 +58,9 @@ std::optional<int> profile_script(const ToolCall& call) {
   }
   const std::string drive = platform::get_env("SystemDrive").value_or("C:");
   auto drives = platform::sim::read_state(call.root, platform::sim::kDrivesState);
-  const std::optional<Json> volume =
-      drives.ok() && !drive.empty() ? platform::sim::find_volume_by_letter(*drives, drive[0])
-                                    : std::nullopt;
+  const std::optional<Json> volume = drives.ok() && !drive.empty()
+                                         ? platform::sim::find_volume_by_letter(*drives, drive[0])
+                                         : std::nullopt;
   Json answer = Json::object();
   answer["media"] = volume ? media_of(*volume) : Json();
   answer["bus"] = volume ? bus_of(*volume) : Json();

@@ -15,8 +15,8 @@
 namespace zintrel::sim_tool {
 
 struct ToolCall {
-  std::filesystem::path root;  // the simulated PC
-  std::string tool;            // "cmd", "powershell", ...
+  std::filesystem::path root;          // the simulated PC
+  std::string tool;                    // "cmd", "powershell", ...
   std::vector<std::string> arguments;  // after the program's own path
 };
 

@@ -35,8 +35,8 @@ class SimSystemInfo final : public SystemInfo {
     const Json* processors = member(state, "processors");
     const Json* brand = processors ? member(*processors, "brand") : nullptr;
     const std::uint64_t count = processors ? u64_of(member(*processors, "logical")) : 0;
-    return std::vector<std::string>(count, brand && brand->is_string() ? brand->get<std::string>()
-                                                                         : std::string());
+    return std::vector<std::string>(
+        count, brand && brand->is_string() ? brand->get<std::string>() : std::string());
   }
 
   std::optional<ProcessorTimes> processor_times() override {
@@ -47,9 +47,8 @@ class SimSystemInfo final : public SystemInfo {
         std::clamp(load && load->is_number() ? load->get<double>() : 0.0, 0.0, 100.0) / 100.0;
     const std::scoped_lock lock(mutex_);
     const auto now = std::chrono::steady_clock::now();
-    const auto elapsed =
-        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                       now - last_reading_).count());
+    const auto elapsed = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(now - last_reading_).count());
     last_reading_ = now;
     times_.total += elapsed;
     times_.idle += static_cast<std::uint64_t>(static_cast<double>(elapsed) * (1.0 - busy));
@@ -82,10 +81,10 @@ class SimSystemInfo final : public SystemInfo {
       const Json* id = member(entry, "id");
       if (id == nullptr || !id->is_number_integer() || id->get<std::int64_t>() < 0) continue;
       const Json* name = member(entry, "name");
-      list.push_back({id->get<std::uint32_t>(),
-                      name && name->is_string() ? std::optional(name->get<std::string>())
-                                                : std::nullopt,
-                      u64_of(member(entry, "working_set_bytes"))});
+      list.push_back(
+          {id->get<std::uint32_t>(),
+           name && name->is_string() ? std::optional(name->get<std::string>()) : std::nullopt,
+           u64_of(member(entry, "working_set_bytes"))});
     }
     return list;
   }
@@ -106,7 +105,8 @@ class SimSystemInfo final : public SystemInfo {
         Json& memory = state["memory"];
         const std::uint64_t total = memory.value("total_bytes", 0ull);
         std::uint64_t available = memory.value("available_bytes", 0ull);
-        available = std::min<std::uint64_t>(total, available + entry.value("working_set_bytes", 0ull));
+        available =
+            std::min<std::uint64_t>(total, available + entry.value("working_set_bytes", 0ull));
         const std::uint64_t growth = state.value("trim_growth_bytes", 0ull);
         available = available > growth ? available - growth : 0;
         memory["available_bytes"] = available;

@@ -1,8 +1,8 @@
 // The system-information seam on Windows: processor brand (CPUID) and times (GetSystemTimes),
 // core count (GetLogicalProcessorInformationEx), GlobalMemoryStatusEx, GetTickCount64, the
 // process list of NtQuerySystemInformation and EmptyWorkingSet.
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 
 #include <cpuid.h>
 
@@ -134,12 +134,12 @@ class WindowsSystemInfo final : public SystemInfo {
       for (std::size_t offset = 0;;) {
         const auto* record = reinterpret_cast<const ProcessRecord*>(base + offset);
         ListedProcess process;
-        process.id = static_cast<std::uint32_t>(
-            reinterpret_cast<std::uintptr_t>(record->unique_process_id));
+        process.id =
+            static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(record->unique_process_id));
         if (record->image_name_buffer != nullptr) {
-          process.image_name = utf16_to_utf8_lossy(std::u16string_view(
-              reinterpret_cast<const char16_t*>(record->image_name_buffer),
-              record->image_name_length / 2));
+          process.image_name = utf16_to_utf8_lossy(
+              std::u16string_view(reinterpret_cast<const char16_t*>(record->image_name_buffer),
+                                  record->image_name_length / 2));
         }
         process.working_set_bytes = record->working_set_size;
         list.push_back(std::move(process));

@@ -55,8 +55,8 @@ Status write_state_file(const fs::path& path, const Json& document) {
 
 // Holds the lock file of one state file for the object's lifetime.
 Result<File> lock_state(const fs::path& path) {
-  auto lock = File::open(path.string() + ".lock",
-                         {Access::read_write, Disposition::open_or_create, false});
+  auto lock =
+      File::open(path.string() + ".lock", {Access::read_write, Disposition::open_or_create, false});
   if (!lock.ok()) return Fail(lock.error().text());
   const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
   for (;;) {
@@ -85,12 +85,8 @@ Result<Json> read_state_file(const fs::path& path, std::string_view name) {
 
 // The areas whose defaults are the PC's own.
 Json default_machine_state() {
-  return Json{{"product_name", "Windows 11 Pro"},
-              {"display_version", "23H2"},
-              {"build", 22631},
-              {"computer_name", "ZINTREL-PC"},
-              {"user_name", "User"},
-              {"chassis", 3}};
+  return Json{{"product_name", "Windows 11 Pro"}, {"display_version", "23H2"}, {"build", 22631},
+              {"computer_name", "ZINTREL-PC"},    {"user_name", "User"},       {"chassis", 3}};
 }
 
 Json default_elevation_state() {
@@ -168,7 +164,8 @@ Status seed_sim_pc(const fs::path& root) {
   for (const fs::path& folder :
        {root / "state", root / "Windows" / "System32", profile / "AppData" / "Roaming",
         profile / "AppData" / "Local" / "Temp"}) {
-    if (auto made = platform::create_directories(folder); !made.ok()) return Fail(made.error().text());
+    if (auto made = platform::create_directories(folder); !made.ok())
+      return Fail(made.error().text());
   }
   if (auto tools = install_sim_tools(root); !tools.ok()) return tools;
   if (auto startup = seed_startup_files(root); !startup.ok()) return startup;

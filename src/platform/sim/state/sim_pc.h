@@ -53,11 +53,13 @@ Json default_state(std::string_view name);
 
 // Both of the above against sim_root().
 [[nodiscard]] Result<Json> read_state(std::string_view name);
-[[nodiscard]] Status update_state(std::string_view name, const std::function<Status(Json&)>& change);
+[[nodiscard]] Status update_state(std::string_view name,
+                                  const std::function<Status(Json&)>& change);
 
 // The simulated user's name and profile folder.
 [[nodiscard]] Result<std::string> user_name(const std::filesystem::path& root);
-std::filesystem::path user_profile_folder(const std::filesystem::path& root, const std::string& user);
+std::filesystem::path user_profile_folder(const std::filesystem::path& root,
+                                          const std::string& user);
 
 // Set by the simulated consent prompt in the environment of an instance it starts elevated.
 inline constexpr char kElevatedMarkVariable[] = "ZINTREL_SIM_ELEVATED";

@@ -26,8 +26,7 @@ Json default_registry_hive(std::string_view name, const fs::path* root) {
     fs::path program_files = fs::absolute(*root / "Program Files", error);
     if (error) program_files = *root / "Program Files";
     current_version["values"].push_back(registry_form::file_value(
-        "ProgramFilesDir",
-        registry_form::sz_data(path_to_utf8(program_files.lexically_normal()))));
+        "ProgramFilesDir", registry_form::sz_data(path_to_utf8(program_files.lexically_normal()))));
   }
   add_default_network_keys(hive);
   add_default_power_keys(hive);

@@ -27,13 +27,12 @@ Json default_system_info_state() {
         {"load_percent", 12.5}}},
       {"memory", {{"total_bytes", 16 * kGiB}, {"available_bytes", 9 * kGiB}}},
       {"uptime_ms", 90'061'000ull},
-      {"processes", Json::array({process(0, nullptr, 8 * 1024, false),
-                                 process(4, nullptr, 2 * kMiB, false),
-                                 process(612, "csrss.exe", 6 * kMiB, false),
-                                 process(1040, "explorer.exe", 180 * kMiB),
-                                 process(2210, "browser.exe", 420 * kMiB),
-                                 process(2214, "browser.exe", 260 * kMiB),
-                                 process(3300, "zintrel.exe", 90 * kMiB)})},
+      {"processes",
+       Json::array(
+           {process(0, nullptr, 8 * 1024, false), process(4, nullptr, 2 * kMiB, false),
+            process(612, "csrss.exe", 6 * kMiB, false), process(1040, "explorer.exe", 180 * kMiB),
+            process(2210, "browser.exe", 420 * kMiB), process(2214, "browser.exe", 260 * kMiB),
+            process(3300, "zintrel.exe", 90 * kMiB)})},
       {"trim_growth_bytes", 0},
       {"purge", {{"status", nullptr}, {"freed_bytes", 512 * kMiB}}},
   };
@@ -44,7 +43,8 @@ void add_default_display_adapter_keys(Json& hklm) {
   Json& adapter = key_at(hklm,
                          "SYSTEM\\CurrentControlSet\\Control\\Class\\"
                          "{4d36e968-e325-11ce-bfc1-08002be10318}\\0000");
-  adapter["values"].push_back(file_value("DriverDesc", sz_data("Zintrel Simulated Display Adapter")));
+  adapter["values"].push_back(
+      file_value("DriverDesc", sz_data("Zintrel Simulated Display Adapter")));
   RegistryData memory{kRegQword, {}};
   for (int i = 0; i < 8; ++i) {
     memory.bytes.push_back(static_cast<std::uint8_t>((8 * kGiB) >> (8 * i)));

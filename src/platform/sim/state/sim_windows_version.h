@@ -38,6 +38,7 @@ struct UpdatedValue {
 
 // For tests: plays a Windows update on the PC of ZINTREL_SIM_ROOT. Writes (or removes) each
 // value, then sets the UBR to `ubr`. Errors: the registry's text.
-[[nodiscard]] Status play_windows_update(std::uint32_t ubr, const std::vector<UpdatedValue>& values);
+[[nodiscard]] Status play_windows_update(std::uint32_t ubr,
+                                         const std::vector<UpdatedValue>& values);
 
 }  // namespace zintrel::platform::sim
