@@ -217,6 +217,16 @@ describe('computing the score', () => {
     expect(q('[data-metric="cpuScore"] .health-baseline-value')?.textContent).toBe('1000');
   });
 
+  it('drops the history of a report that a newer one replaced', async () => {
+    const late = deferred<HealthSnapshot[]>();
+    await mountWithReport(response(report()), { list_health_history: () => late.promise });
+    host.answers.set('list_health_history', [snapshot(40), snapshot(50), snapshot(66)]);
+    await click('Recompute');
+    await advance(1900);
+    await act(async () => late.resolve([snapshot(90), snapshot(66)]));
+    expect(q('.health-trend polyline')?.getAttribute('points')?.split(' ')).toHaveLength(3);
+  });
+
   it('refuses a second start while one runs, and drops a reply that arrives after the panel left', async () => {
     const reply = deferred<HealthReportResponse>();
     await mount({ health_report: () => reply.promise });
