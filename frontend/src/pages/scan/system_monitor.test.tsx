@@ -82,8 +82,9 @@ describe('SystemMonitorCard', () => {
     vi.useRealTimers();
   });
 
-  it('shows the three gauges and the footer of a reply', async () => {
-    useScriptedHost({ system_stats: stats({ uptime_secs: 90061, disk_used: 0, disk_total: 0 }) });
+  it('shows the three gauges and the footer of a reply, outside names as plain text', async () => {
+    const name = '<img src=x onerror="alert(1)">Simulated Processor 8-Core';
+    useScriptedHost({ system_stats: stats({ cpu_name: name, uptime_secs: 90061, disk_used: 0, disk_total: 0 }) });
     view = await render(createElement(SystemMonitorCard, { s: en }));
     await settle();
     expect(gauges()).toEqual([
@@ -92,9 +93,10 @@ describe('SystemMonitorCard', () => {
       ['Disk', '0.0 / 0.0 GB', '0%'],
     ]);
     expect(view.container.querySelector('.system-monitor-foot')!.textContent).toBe(
-      'Simulated Processor 8-Core•Windows 11 Pro•Up for 25h 1m',
+      `${name}•Windows 11 Pro•Up for 25h 1m`,
     );
-    expect(view.container.querySelector('.system-monitor-cpu')!.getAttribute('title')).toBe('Simulated Processor 8-Core');
+    expect(view.container.querySelector('.system-monitor-cpu')!.getAttribute('title')).toBe(name);
+    expect(view.container.querySelector('img')).toBeNull();
   });
 
   it('polls every 2500 ms, keeps the placeholder or the last figures through failures', async () => {
