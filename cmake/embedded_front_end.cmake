@@ -2,13 +2,29 @@
 # tools/asset_table turns that output into one generated C++ source. The generator rewrites the
 # source only when its text changes, so an unchanged front end recompiles nothing.
 #
-# zintrel_embedded_front_end(<var>) sets <var> to the source defining embedded_asset_table():
-# the generated table on Linux; on the cross build, which has no window host and no Brotli
-# decoder, an empty table.
+# zintrel_embedded_front_end(<var>) sets <var> to the source defining embedded_asset_table().
+# The generator always runs on the build machine: the cross build builds it as a project of its
+# own with the build machine's compiler, and links only the decoder into the Windows program.
 function(zintrel_embedded_front_end out_var)
   if(CMAKE_CROSSCOMPILING)
-    set(${out_var} ${PROJECT_SOURCE_DIR}/src/config/embedded_assets_none.cpp PARENT_SCOPE)
-    return()
+    include(ExternalProject)
+    set(native ${CMAKE_BINARY_DIR}/native-tools)
+    set(launcher)
+    if(CCACHE_PROGRAM)
+      set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${CCACHE_PROGRAM})
+    endif()
+    ExternalProject_Add(asset_table_gen_native
+      SOURCE_DIR ${PROJECT_SOURCE_DIR}/tools/asset_table
+      BINARY_DIR ${native}
+      CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=c++ ${launcher}
+      BUILD_ALWAYS ON
+      BUILD_BYPRODUCTS ${native}/asset_table_gen
+      INSTALL_COMMAND "")
+    set(generator ${native}/asset_table_gen)
+    set(generator_depends asset_table_gen_native ${generator})
+  else()
+    set(generator $<TARGET_FILE:asset_table_gen>)
+    set(generator_depends asset_table_gen)
   endif()
 
   find_program(ZINTREL_NPM npm REQUIRED)
@@ -35,9 +51,9 @@ function(zintrel_embedded_front_end out_var)
   add_custom_command(
     OUTPUT ${generated}
     BYPRODUCTS ${source}
-    COMMAND asset_table_gen ${dist} ${source}
+    COMMAND ${generator} ${dist} ${source}
     COMMAND ${CMAKE_COMMAND} -E touch ${generated}
-    DEPENDS ${built} asset_table_gen
+    DEPENDS ${built} ${generator_depends}
     COMMENT "Embedding the front end"
     VERBATIM)
   set(${out_var} ${source} ${generated} PARENT_SCOPE)

@@ -3,9 +3,14 @@ ZINTREL_BUILD_PACKAGES=(
   cmake ninja-build g++ ccache python3 pkg-config git ca-certificates
   nlohmann-json3-dev libasio-dev unicode-data
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libbrotli-dev libsodium-dev libcpp-httplib-dev chromium
+  libbrotli-dev libsodium-dev libsqlite3-dev libcurl4-openssl-dev libminizip-dev zlib1g-dev
+  libcpp-httplib-dev chromium
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev xvfb xauth webkit2gtk-driver
 )
+# The cross build also builds its libraries from Debian's source packages (scripts/windows-deps.sh):
+# apt-get source unpacks with dpkg-dev, libsodium regenerates its configure, SQLite's amalgamation
+# is made with Tcl.
 ZINTREL_WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64-posix wine wine64
+  dpkg-dev autoconf automake libtool tcl
 )

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, and only those, so a warm machine starts fast.
-# Usage: scripts/setup.sh [--windows]   (--windows adds the cross compiler and Wine)
+# Usage: scripts/setup.sh [--windows]   (--windows adds the cross compiler, Wine and the cross
+#                                        build's libraries, scripts/windows-deps.sh)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/packages.sh"
@@ -37,3 +38,5 @@ if [[ "$(cat "$frontend/node_modules/.zintrel-lock-sum" 2>/dev/null)" != "$lock_
   (cd "$frontend" && npm ci --no-audit --no-fund --loglevel=error)
   echo "$lock_sum" > "$frontend/node_modules/.zintrel-lock-sum"
 fi
+
+if [[ "${1:-}" == "--windows" ]]; then "$here/windows-deps.sh"; fi

@@ -8,6 +8,9 @@ jobs="$(nproc)"
 "$root/scripts/setup.sh" --windows
 
 status=0
+echo "== Tracked files: no package archive's address"
+"$root/scripts/check-archive-addresses.sh" || status=1
+
 "$root/scripts/build.sh" linux
 "$root/scripts/build.sh" windows
 
@@ -23,6 +26,12 @@ echo "== Windows build: tests under Wine"
 ) || status=1
 # Wine leaves its server running for a few seconds; do not let it outlive the run.
 WINEPREFIX="$root/build/windows/wineprefix" wineserver -k 2>/dev/null || true
+
+echo "== Front end: type check"
+(cd "$root/frontend" && npm run --silent check) || status=1
+
+echo "== Front end: lint"
+(cd "$root/frontend" && npm run --silent lint) || status=1
 
 echo "== Front end: unit tests"
 (cd "$root/frontend" && timeout 600 npm run --silent test) || status=1

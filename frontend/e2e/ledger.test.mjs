@@ -32,7 +32,7 @@ async function openLedger(page, host) {
 const toast = (page, text) => page.locator(".toast-message", { hasText: text }).first().waitFor();
 
 test("the ledger groups by day, filters failures, reverts a tweak from its row and clears", options, () =>
-  withApp(async ({ page, host, problems, simRoot, appData }) => {
+  withApp(async ({ page, host, problems, appData }) => {
     const folder = await dataFolder(appData);
     // Two older entries as the back end writes them, then a real application of a tweak.
     const threeDaysAgo = new Date();
@@ -101,7 +101,7 @@ function runFault(folder, kind) {
 }
 
 test("crash reports of a faulting program show redacted, copy as one text and clear", options, () =>
-  withApp(async ({ page, host, context, problems, simRoot, appData }) => {
+  withApp(async ({ page, host, context, problems, appData }) => {
     const folder = await dataFolder(appData);
     await runFault(folder, "panic");
     await runFault(folder, "thread-panic");

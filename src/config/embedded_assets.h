@@ -1,6 +1,5 @@
 // The front end built into this program: the table the build generates from the front end's
-// output (frontend/, tools/asset_table). The cross build, which has no window host and no
-// Brotli decoder, carries an empty table.
+// output (frontend/, tools/asset_table).
 #pragma once
 
 #include "host/asset_provider.h"

@@ -49,3 +49,12 @@ export function CrossIcon(props: IconProps) {
     </LineIcon>
   );
 }
+
+/** The pulse line: the repair panel and the drive health card. */
+export function PulseIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M3 12h4l2.5-6 5 12 2.5-6h4" />
+    </LineIcon>
+  );
+}

@@ -1,7 +1,7 @@
 // The browser test host's transport: calls are POSTed to the host's own origin, events arrive
 // as Server-Sent Events. The page names its window through the `window` query parameter; the
 // overlay page is "hud" and any other page "main" when it does not.
-import type { EventHandler, Transport } from "./transport";
+import type { EventHandler, Transport } from './transport';
 
 export const INVOKE_PATH = "/__zintrel/invoke";
 export const EVENTS_PATH = "/__zintrel/events";

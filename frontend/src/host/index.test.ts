@@ -1,6 +1,6 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
-import { createHttpTransport, labelFromLocation } from "./http_transport";
-import { invoke, listen, setTransportForTesting, windowLabel, type Transport } from "./index";
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createHttpTransport, labelFromLocation } from './http_transport';
+import { invoke, listen, setTransportForTesting, windowLabel, type Transport } from './index';
 
 function answer(body: unknown, status = 200): Response {
   return new Response(JSON.stringify(body), { status });

@@ -1,9 +1,9 @@
 // The front end's one way to the back end: call a command, listen to an event, know the window.
 // The transport is chosen when first needed: the GTK window host's WebKit message handler when
 // the page runs inside it, else the browser test host's HTTP transport.
-import { createHttpTransport } from "./http_transport";
-import type { Transport } from "./transport";
-import { createWebKitTransport, hasWebKitHost } from "./webkit_transport";
+import { createHttpTransport } from './http_transport';
+import type { Transport } from './transport';
+import { createWebKitTransport, hasWebKitHost } from './webkit_transport';
 
 let transport: Transport | null = null;
 
@@ -45,4 +45,4 @@ export function windowLabel(): string {
   return current().windowLabel();
 }
 
-export type { Transport } from "./transport";
+export type { Transport } from './transport';

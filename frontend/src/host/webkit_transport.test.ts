@@ -1,5 +1,5 @@
-import { afterEach, describe, expect, it } from "vitest";
-import { createWebKitTransport, hasWebKitHost } from "./webkit_transport";
+import { afterEach, describe, expect, it } from 'vitest';
+import { createWebKitTransport, hasWebKitHost } from './webkit_transport';
 
 // A stand-in for the host's message handler: answers each call with the given envelope.
 function installHost(answer: (message: { command: string; args: unknown }) => unknown) {

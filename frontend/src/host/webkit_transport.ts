@@ -3,7 +3,7 @@
 // Events arrive through the page's hook `__zintrelEvent`, which the host calls with
 // {"event": <name>, "payload": <JSON>}. The host tells the page its window label before any
 // script runs; it never relies on the page's word for it.
-import type { EventHandler, Transport } from "./transport";
+import type { EventHandler, Transport } from './transport';
 
 interface WebKitMessageHandler {
   postMessage(message: unknown): Promise<unknown>;

@@ -52,7 +52,7 @@ export interface ScriptedHost {
  * rejection, as the back end's error text would), any other value is the reply. A command
  * without an answer rejects with "Command <name> not found", as the host does.
  */
-export function useScriptedHost(answers: Record<string, Answer>): ScriptedHost {
+export function installScriptedHost(answers: Record<string, Answer>): ScriptedHost {
   const host: ScriptedHost = { calls: [], answers: new Map(Object.entries(answers)) };
   const transport: Transport = {
     invoke: async (command, args) => {

@@ -2,7 +2,7 @@ import { act } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { dictionary } from '../i18n';
 import { en } from '../i18n/en';
-import { render, settle, useScriptedHost, type Answer, type Rendered } from '../lib/test_support';
+import { render, settle, installScriptedHost, type Answer, type Rendered } from '../lib/test_support';
 import App from './App';
 import { toggleTweak } from './actions';
 import { ALL_PAGES } from './navigation';
@@ -31,7 +31,7 @@ afterEach(async () => {
 });
 
 async function start(answers: Record<string, Answer> = {}) {
-  const host = useScriptedHost({ ...baseAnswers, ...answers });
+  const host = installScriptedHost({ ...baseAnswers, ...answers });
   view = await render(<App />);
   await settle();
   return { host, root: view.container };
@@ -127,7 +127,7 @@ describe('the main window', () => {
 
 describe('a tweak name from the back end', () => {
   it('reaches the notice as text, never as markup', async () => {
-    useScriptedHost({ apply_tweak: null });
+    installScriptedHost({ apply_tweak: null });
     const toasts: Toast[] = [];
     await toggleTweak(
       {

@@ -5,7 +5,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import { AccountMenu } from '../account/AccountMenu';
 import { dictionary, textFor, type LangCode } from '../i18n';
 import { errorMessage, ReportedError } from '../lib/errors';
-import { CleanupConfirmDialog } from '../pages/manutenzione/CleanupConfirmDialog';
+import { CleanupConfirmDialog } from './CleanupConfirmDialog';
 import {
   saveLanguage,
   saveRamAutoMinutes,
@@ -55,12 +55,15 @@ export default function App() {
     document.documentElement.lang = lang;
   }, [lang]);
 
-  const reloadLists = useCallback(async () => {
-    const lists = await fetchLists();
-    setTweaks(lists.tweaks);
-    setCleanupTargets(lists.cleanupTargets);
-    return lists;
-  }, []);
+  const reloadLists = useCallback(
+    () =>
+      fetchLists().then((lists) => {
+        setTweaks(lists.tweaks);
+        setCleanupTargets(lists.cleanupTargets);
+        return lists;
+      }),
+    [],
+  );
 
   // The pages' reload: its failure is shown here once, and still rejects, so that no page
   // goes on to report success or to drop what the reload should have confirmed.

@@ -1,12 +1,12 @@
 // What stands under the header: the active page's sections, or, while a search is active,
 // the tweak list with the search results on every page.
 import type { ComponentType } from 'react';
+import { TweakList } from '../features/tweaks/TweakList';
 import { GamingPage } from '../pages/gaming/GamingPage';
 import { HardwarePage } from '../pages/hardware/HardwarePage';
 import { HealthPage } from '../pages/health/HealthPage';
 import { LedgerPage } from '../pages/ledger/LedgerPage';
-import { MaintenancePage } from '../pages/manutenzione/MaintenancePage';
-import { TweakList } from '../pages/optimize/TweakList';
+import { MaintenancePage } from '../pages/maintenance/MaintenancePage';
 import { OverviewPage } from '../pages/overview/OverviewPage';
 import { PerformancePage } from '../pages/performance/PerformancePage';
 import { PrivacyPage } from '../pages/privacy/PrivacyPage';

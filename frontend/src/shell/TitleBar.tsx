@@ -2,8 +2,9 @@
 // and memory gauges and the three window buttons. The bar keeps only whether the window is
 // maximised; counts and readings come from the shell.
 import { useEffect, useState, type ReactNode } from 'react';
-import { invoke } from '../host';
+import { isMaximized, windowOperation as callWindowOperation, type WindowOperation } from '../api/desktop';
 import { fillPlaceholders, type UiTexts } from '../i18n';
+import { replyGuard } from '../lib/hooks/reply_guard';
 import { DRAG_REGION_ATTR, installDragRegions } from './drag_regions';
 
 const drag = { [DRAG_REGION_ATTR]: 'self' };
@@ -20,19 +21,12 @@ export interface TitleBarProps {
 function useMaximized(): boolean {
   const [maximized, setMaximized] = useState(false);
   useEffect(() => {
-    let alive = true;
-    const query = () => {
-      invoke<boolean>('plugin:window|is_maximized').then(
-        (value) => {
-          if (alive) setMaximized(value === true);
-        },
-        () => undefined,
-      );
-    };
+    const guard = replyGuard();
+    const query = () => guard.follow(isMaximized(), (value) => setMaximized(value === true));
     query();
     window.addEventListener('resize', query);
     return () => {
-      alive = false;
+      guard.cancel();
       window.removeEventListener('resize', query);
     };
   }, []);
@@ -56,9 +50,9 @@ function Gauge({ label, value }: { label: string; value: number }) {
   );
 }
 
-function windowOperation(operation: string): void {
+function windowOperation(operation: WindowOperation): void {
   // Not awaited: a refused operation changes nothing on screen.
-  void invoke(`plugin:window|${operation}`);
+  void callWindowOperation(operation);
 }
 
 function ButtonIcon({ children, strokeWidth = 1 }: { children: ReactNode; strokeWidth?: number }) {

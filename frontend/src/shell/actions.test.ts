@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { en } from '../i18n/en';
-import { useScriptedHost } from '../lib/test_support';
+import { installScriptedHost } from '../lib/test_support';
 import { cleanupResultMessage, restoreAll, restoredCount, toggleTweak } from './actions';
 import type { TweakDescriptor } from './types';
 
@@ -38,7 +38,7 @@ describe('restoreAll', () => {
     // One launcher text for the two tweaks that needed rights: one was restored, not two.
     [[DECLINED], ['a', 'c'], [['error', DECLINED], ['success', '1 optimizations restored.']]],
   ])('with failures %j and %j still applied shows %j', async (failures, stillApplied, expected) => {
-    const host = useScriptedHost({ rollback_tweaks: failures });
+    const host = installScriptedHost({ rollback_tweaks: failures });
     const { toasts, ctx } = restoreContext(after(...stillApplied));
     await restoreAll(ctx, applied);
     expect(host.calls[0]).toEqual({ command: 'rollback_tweaks', args: { ids: ['a', 'b', 'c'] } });
@@ -47,7 +47,7 @@ describe('restoreAll', () => {
   });
 
   it('shows one notice when the command fails as a whole, and none but the nothing notice without applied tweaks', async () => {
-    useScriptedHost({
+    installScriptedHost({
       rollback_tweaks: () => {
         throw 'could not resolve the app data folder: no APPDATA';
       },
@@ -76,7 +76,7 @@ describe('restoredCount', () => {
 
 describe('toggleTweak', () => {
   it('names the tweak by its dictionary text and clears the busy mark after a failed reload', async () => {
-    const host = useScriptedHost({ apply_tweak: null });
+    const host = installScriptedHost({ apply_tweak: null });
     const toasts: [string, string][] = [];
     const busy: (string | null)[] = [];
     await toggleTweak(

@@ -1,6 +1,7 @@
 // The shell's actions on tweaks and cleanup targets. Each reports through notices only:
 // a failure shows the back end's error text as it came, success a text of the dictionary.
-import { invoke } from '../host';
+import { listCleanupTargets, runCleanup, runCleanupSelected } from '../api/cleanup';
+import { applyTweak, listTweaks, rollbackTweak, rollbackTweaks } from '../api/tweaks';
 import { fillPlaceholders, formatBytes, textFor, type UiTexts } from '../i18n';
 import { errorMessage } from '../lib/errors';
 import type { CleanupResult, CleanupTarget, PushToast, TweakDescriptor } from './types';
@@ -13,8 +14,8 @@ export interface Lists {
 /** Both lists, asked for together; either failing fails the whole (nothing half-replaced). */
 export async function fetchLists(): Promise<Lists> {
   const [tweaks, cleanupTargets] = await Promise.all([
-    invoke<TweakDescriptor[]>('list_tweaks'),
-    invoke<CleanupTarget[]>('list_cleanup_targets'),
+    listTweaks(),
+    listCleanupTargets(),
   ]);
   return { tweaks, cleanupTargets };
 }
@@ -32,10 +33,10 @@ export async function toggleTweak(ctx: ActionContext, tweak: TweakDescriptor): P
   ctx.setBusyId(tweak.id);
   try {
     if (tweak.applied) {
-      await invoke('rollback_tweak', { id: tweak.id });
+      await rollbackTweak(tweak.id);
       ctx.pushToast('success', fillPlaceholders(ctx.s.toasts.rolledBack, { name }));
     } else {
-      await invoke('apply_tweak', { id: tweak.id });
+      await applyTweak(tweak.id);
       ctx.pushToast('success', fillPlaceholders(ctx.s.toasts.applied, { name }));
     }
     await ctx.reloadLists();
@@ -74,7 +75,7 @@ export async function restoreAll(ctx: RestoreContext, tweaks: readonly TweakDesc
   }
   ctx.setRestoring(true);
   try {
-    const failures = await invoke<string[]>('rollback_tweaks', { ids });
+    const failures = await rollbackTweaks(ids);
     for (const failure of failures) ctx.pushToast('error', failure);
     const { tweaks: reloaded } = await ctx.reloadLists();
     const restored = restoredCount(ids, reloaded);
@@ -111,8 +112,8 @@ export async function runCleanupTarget(
   try {
     const result =
       names === undefined
-        ? await invoke<CleanupResult>('run_cleanup', { id: target.id })
-        : await invoke<CleanupResult>('run_cleanup_selected', { id: target.id, names: [...names] });
+        ? await runCleanup(target.id)
+        : await runCleanupSelected(target.id, [...names]);
     ctx.pushToast('success', cleanupResultMessage(ctx.s, result));
   } catch (error) {
     ctx.pushToast('error', errorMessage(error));

@@ -2,7 +2,7 @@
 // marked `data-drag-region` starts moving the window, and the second press of a double
 // click toggles maximise. Only the marked element itself counts, never an unmarked child
 // or anything clickable.
-import { invoke } from '../host';
+import { windowOperation } from '../api/desktop';
 
 export const DRAG_REGION_ATTR = 'data-drag-region';
 
@@ -23,7 +23,7 @@ function onMouseDown(event: MouseEvent): void {
   event.preventDefault();
   const operation = event.detail === 2 ? 'internal_toggle_maximize' : 'start_dragging';
   // Failures stay in the console: nothing on screen changes for a refused move.
-  void invoke(`plugin:window|${operation}`);
+  void windowOperation(operation);
 }
 
 /** Installs the handler on the document; returns the function that removes it. */

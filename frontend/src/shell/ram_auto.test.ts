@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, createElement } from 'react';
 import { en } from '../i18n/en';
-import { render, settle, useScriptedHost } from '../lib/test_support';
+import { render, settle, installScriptedHost } from '../lib/test_support';
 import { cleanRamOnce, ramAutoLabel, useRamAutoClean } from './ram_auto';
 import type { RamAutoStatus } from './types';
 
@@ -21,7 +21,7 @@ describe('ramAutoLabel', () => {
 describe('cleanRamOnce', () => {
   it('runs one clean at a time and frees the guard after a failure', async () => {
     let finish: (value: unknown) => void = () => undefined;
-    const host = useScriptedHost({ clean_ram: () => new Promise((resolve) => (finish = resolve)) });
+    const host = installScriptedHost({ clean_ram: () => new Promise((resolve) => (finish = resolve)) });
     const first = cleanRamOnce();
     await expect(cleanRamOnce()).resolves.toBeNull();
     finish({ freed_bytes: 5 });
@@ -56,7 +56,7 @@ describe('useRamAutoClean', () => {
   }
 
   it('cleans at the first check after one interval and counts the next from that check', async () => {
-    const host = useScriptedHost({ clean_ram: { freed_bytes: 1024 } });
+    const host = installScriptedHost({ clean_ram: { freed_bytes: 1024 } });
     const view = await render(createElement(Probe, { minutes: 10 }));
     expect(status?.next).toEqual(new Date('2026-01-05T14:10:07'));
     await advance(9 * 60_000 + 45_000);
@@ -69,7 +69,7 @@ describe('useRamAutoClean', () => {
   });
 
   it('keeps a failure as the last error, and a new interval forgets the outcome', async () => {
-    useScriptedHost({
+    installScriptedHost({
       clean_ram: () => {
         throw 'trim failed';
       },

@@ -1,23 +1,16 @@
 // The automatic memory clean and the one-at-a-time guard that manual and automatic cleans
 // share. The timer lives with the shell, so cleans go on whatever page is shown.
 import { useEffect, useRef, useState } from 'react';
-import { invoke } from '../host';
+import { cleanRam, type RamCleanResult } from '../api/system';
 import { fillPlaceholders, type UiTexts } from '../i18n';
 import { errorMessage } from '../lib/errors';
+import { replyGuard } from '../lib/hooks/reply_guard';
 import type { RamAutoStatus } from './types';
+
+export type { RamCleanResult };
 
 export const ramAutoTickMs = 15_000;
 const MINUTE_MS = 60_000;
-
-/** The fields of a `clean_ram` answer. */
-export interface RamCleanResult {
-  freed_bytes: number;
-  trimmed_processes: number;
-  skipped_processes: number;
-  ram_used_before: number;
-  ram_used_after: number;
-  ram_total: number;
-}
 
 // True exactly while a clean started here has not settled: one per page, across the memory
 // card and the timer.
@@ -31,7 +24,7 @@ export async function cleanRamOnce(): Promise<RamCleanResult | null> {
   if (ramCleanInFlight) return null;
   ramCleanInFlight = true;
   try {
-    return await invoke<RamCleanResult>('clean_ram');
+    return await cleanRam();
   } finally {
     ramCleanInFlight = false;
   }
@@ -80,7 +73,7 @@ export function useRamAutoClean(minutes: number): RamAutoStatus | null {
 
   useEffect(() => {
     if (minutes <= 0) return undefined;
-    let alive = true;
+    const guard = replyGuard();
     const timer = setInterval(() => {
       const due = dueRef.current;
       const now = Date.now();
@@ -89,19 +82,17 @@ export function useRamAutoClean(minutes: number): RamAutoStatus | null {
       const next: RamAutoSchedule = { minutes, dueAt: now + minutes * MINUTE_MS };
       dueRef.current = next.dueAt;
       setSchedule(next);
-      cleanRamOnce().then(
+      guard.follow(
+        cleanRamOnce(),
         (result) => {
-          if (!alive) return;
           if (result) setLast({ at: Date.now(), freedBytes: result.freed_bytes });
           setLastError(null);
         },
-        (error: unknown) => {
-          if (alive) setLastError(errorMessage(error));
-        },
+        (error) => setLastError(errorMessage(error)),
       );
     }, ramAutoTickMs);
     return () => {
-      alive = false;
+      guard.cancel();
       clearInterval(timer);
     };
   }, [minutes]);

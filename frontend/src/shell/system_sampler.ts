@@ -2,20 +2,14 @@
 // the newest 48 kept. A failed request adds nothing, so the title bar never shows a
 // reading the back end did not give.
 import { useEffect, useState } from 'react';
-import { invoke } from '../host';
+import { systemStats, type SystemStats } from '../api/system';
+import { replyGuard } from '../lib/hooks/reply_guard';
 import type { Sample } from './types';
 
 export const SAMPLE_PERIOD_MS = 1200;
 export const MAX_SAMPLES = 48;
 
-/** The fields of a `system_stats` answer the sampler reads. */
-interface SystemStats {
-  cpu_usage: number | null;
-  ram_used: number;
-  ram_total: number;
-}
-
-export function sampleFromStats(stats: SystemStats): Sample {
+export function sampleFromStats(stats: Pick<SystemStats, 'cpu_usage' | 'ram_used' | 'ram_total'>): Sample {
   return {
     cpu: typeof stats.cpu_usage === 'number' && Number.isFinite(stats.cpu_usage) ? stats.cpu_usage : null,
     ramUsed: stats.ram_used,
@@ -38,19 +32,14 @@ export function ramPercent(sample: Sample | undefined): number | null {
 export function useSystemSampler(): Sample[] {
   const [samples, setSamples] = useState<Sample[]>([]);
   useEffect(() => {
-    let alive = true;
+    const guard = replyGuard();
     const poll = () => {
-      invoke<SystemStats>('system_stats').then(
-        (stats) => {
-          if (alive) setSamples((list) => appendSample(list, sampleFromStats(stats)));
-        },
-        () => undefined,
-      );
+      guard.follow(systemStats(), (stats) => setSamples((list) => appendSample(list, sampleFromStats(stats))));
     };
     poll();
     const timer = setInterval(poll, SAMPLE_PERIOD_MS);
     return () => {
-      alive = false;
+      guard.cancel();
       clearInterval(timer);
     };
   }, []);

@@ -1,39 +1,13 @@
 // What the shell holds for the whole life of the window and hands to its parts and pages.
+import type { CleanupTarget } from '../api/cleanup';
+import type { TweakCategory, TweakDescriptor } from '../api/tweaks';
 import type { LangCode, UiTexts } from '../i18n';
 
-export type TweakCategory = 'performance' | 'privacy' | 'ui' | 'manutenzione' | 'gaming';
+export type { PlannedChange, TweakCategory, TweakDescriptor } from '../api/tweaks';
+export type { CleanupResult, CleanupTarget } from '../api/cleanup';
 
-/** One planned change of a tweak, as `list_tweaks` sends it. */
-export type PlannedChange =
-  | { kind: 'registry'; path: string; valueName: string; valueType: string; setsTo: string }
-  | { kind: 'command'; program: string; arguments: string }
-  | { kind: 'service'; name: string; action: string };
-
-/** One tweak of the back end's catalogue. */
-export interface TweakDescriptor {
-  id: string;
-  name: string;
-  description: string;
-  category: TweakCategory;
-  hive: string;
-  requires_admin: boolean;
-  applied: boolean;
-  changes: PlannedChange[];
-}
-
-export interface CleanupTarget {
-  id: string;
-  name: string;
-  description: string;
-  requires_admin: boolean;
-}
-
-/** The answer of `run_cleanup` and `run_cleanup_selected`. */
-export interface CleanupResult {
-  freed_bytes: number;
-  deleted_count: number;
-  skipped_count: number;
-}
+/** The maintenance page's key, which is also its tweaks' category: the back end's word. */
+export const MAINTENANCE = 'manutenzione' satisfies TweakCategory & PageKey;
 
 /** One `system_stats` reading; `cpu` is null when the back end had no finite value. */
 export interface Sample {

@@ -1,6 +1,6 @@
 // The `gaming` page: its category's tweak cards.
+import { CategoryTweaks } from '../../features/tweaks/CategoryTweaks';
 import type { PageProps } from '../../shell/types';
-import { CategoryTweaks } from '../optimize/CategoryTweaks';
 
 export function GamingPage(props: PageProps) {
   return (

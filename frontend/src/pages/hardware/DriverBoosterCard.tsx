@@ -1,10 +1,11 @@
 // The download pages card: its own audit, the ageing drivers with a known vendor page, and
 // opening the picked drivers' pages a bounded number at a time. It downloads nothing.
 import { useRef, useState } from 'react';
+import { driverAudit } from '../../api/drivers';
 import { PanelHeader } from '../../components';
-import { invoke } from '../../host';
 import { fillPlaceholders, type UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
+import { useMounted } from '../../lib/hooks/use_mounted';
 import type { PushToast } from '../../shell/types';
 import { BusyButton } from './BusyButton';
 import type { DriverAudit, DriverAuditEntry } from './driver_audit';
@@ -18,7 +19,6 @@ import {
   toggleDevice,
 } from './driver_pages';
 import { openUrl } from './open_url';
-import { useMounted } from './use_mounted';
 
 export interface DriverBoosterCardProps {
   s: UiTexts;
@@ -66,7 +66,7 @@ export function DriverBoosterCard({ s, pushToast }: DriverBoosterCardProps) {
     scanRunning.current = true;
     setScanning(true);
     setSelectedDevices(new Set());
-    invoke<DriverAudit>('driver_audit')
+    driverAudit()
       .then(
         (reply) => {
           if (!mounted.current) return;

@@ -1,8 +1,7 @@
 // The notice that Windows waits for a restart, with the restart itself and "Later".
-import { useRef, useState } from 'react';
-import { invoke } from '../../host';
+import { rebootNow } from '../../api/drivers';
 import type { UiTexts } from '../../i18n';
-import { errorMessage } from '../../lib/errors';
+import { useGuardedAction } from '../../lib/hooks/use_guarded_action';
 import type { PushToast } from '../../shell/types';
 
 export interface RebootNoticeProps {
@@ -12,18 +11,11 @@ export interface RebootNoticeProps {
 }
 
 export function RebootNotice({ s, pushToast, onLater }: RebootNoticeProps) {
-  const [restarting, setRestarting] = useState(false);
-  const running = useRef(false);
+  const restarting = useGuardedAction(pushToast);
   const restart = () => {
-    if (running.current) return;
-    running.current = true;
-    setRestarting(true);
-    invoke('reboot_now')
-      .catch((error: unknown) => pushToast('error', errorMessage(error)))
-      .finally(() => {
-        running.current = false;
-        setRestarting(false);
-      });
+    void restarting.run(async () => {
+      await rebootNow();
+    });
   };
   return (
     <div
@@ -37,7 +29,7 @@ export function RebootNotice({ s, pushToast, onLater }: RebootNoticeProps) {
       </div>
       <p className="mt-1 text-[12px] text-ink-2">{s.hardware.rebootBody}</p>
       <div className="mt-3 flex flex-wrap gap-2">
-        <button type="button" className="tool-primary-action" disabled={restarting} onClick={restart}>
+        <button type="button" className="tool-primary-action" disabled={restarting.busy} onClick={restart}>
           {s.hardware.rebootNow}
         </button>
         <button type="button" className="tool-secondary-action" onClick={onLater}>

@@ -1,36 +1,10 @@
 // The driver audit as the back end answers it, the copy kept in local storage, and the store
 // that keeps the last audit for as long as the interface stays loaded.
-import { invoke } from '../../host';
+import { driverAudit, type DriverAudit, type DriverAuditEntry, type DriverScanProgress } from '../../api/drivers';
 import { readStored, removeStored, writeStored } from '../../prefs/local_store';
 import { STORAGE_KEYS } from '../../prefs/storage_keys';
 
-export type DriverTier = 'current' | 'aging' | 'stale';
-
-export interface DriverAuditEntry {
-  device: string;
-  version: string;
-  date: string;
-  age_days: number;
-  class: string;
-  provider: string;
-  tier: DriverTier;
-  vendor_url: string | null;
-  important: boolean;
-}
-
-export interface DriverAudit {
-  entries: DriverAuditEntry[];
-  excluded_inbox: number;
-  total_scanned: number;
-  classes_scanned: number;
-}
-
-/** The payload of `driver-scan-progress`; the closing event has an empty class. */
-export interface DriverScanProgress {
-  done: number;
-  total: number;
-  class: string;
-}
+export type { DriverAudit, DriverAuditEntry, DriverScanProgress, DriverTier } from '../../api/drivers';
 
 export const DRIVER_SCAN_PROGRESS_EVENT = 'driver-scan-progress';
 
@@ -134,7 +108,7 @@ export function resetDriverAuditMemoForTesting(): void {
  * so an audit that ends after its card was unmounted is still there on the next visit.
  */
 export async function runDriverAudit(): Promise<CachedDriverAudit> {
-  const audit = await invoke<DriverAudit>('driver_audit');
+  const audit = await driverAudit();
   const at = new Date();
   driverAuditMemo.audit = audit;
   driverAuditMemo.at = at;

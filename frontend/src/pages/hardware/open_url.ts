@@ -1,6 +1,6 @@
 // Opens a vendor page in the default browser. Only https addresses go out: the addresses come
 // from the audit, which may also have been read back from local storage.
-import { invoke } from '../../host';
+import { openUrl as openInBrowser } from '../../api/desktop';
 
 export function isOpenableUrl(url: string): boolean {
   try {
@@ -13,5 +13,5 @@ export function isOpenableUrl(url: string): boolean {
 /** Rejects when the address is refused here or by the host. */
 export async function openUrl(url: string): Promise<void> {
   if (!isOpenableUrl(url)) throw `refused to open ${url}`;
-  await invoke('plugin:opener|open_url', { url });
+  await openInBrowser(url);
 }

@@ -1,8 +1,9 @@
 // The driver age card's audit: the remembered one at first, a new one on request, and the
 // back end's progress while it runs.
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { listen } from '../../host';
+import { useCallback, useRef, useState } from 'react';
 import { errorMessage } from '../../lib/errors';
+import { useHostEvent } from '../../lib/hooks/use_host_event';
+import { useMounted } from '../../lib/hooks/use_mounted';
 import {
   DRIVER_SCAN_PROGRESS_EVENT,
   driverAuditMemo,
@@ -11,7 +12,6 @@ import {
   type DriverAudit,
   type DriverScanProgress,
 } from './driver_audit';
-import { useMounted } from './use_mounted';
 
 export interface DriverAuditState {
   audit: DriverAudit | null;
@@ -38,22 +38,7 @@ export function useDriverAudit(): DriverAuditState {
   const mounted = useMounted();
 
   // Every progress event counts, also one of an audit started by another card.
-  useEffect(() => {
-    let stop: (() => void) | null = null;
-    let left = false;
-    listen<DriverScanProgress>(DRIVER_SCAN_PROGRESS_EVENT, (payload) => {
-      if (!left) setProgress(payload);
-    })
-      .then((unlisten) => {
-        if (left) unlisten();
-        else stop = unlisten;
-      })
-      .catch(() => undefined);
-    return () => {
-      left = true;
-      stop?.();
-    };
-  }, []);
+  useHostEvent<DriverScanProgress>(DRIVER_SCAN_PROGRESS_EVENT, setProgress);
 
   const rescan = useCallback(() => {
     if (running.current) return;

@@ -1,6 +1,7 @@
 // Whether Windows waits for a restart: asked on mount and whenever the window regains focus.
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { invoke } from '../../host';
+import { useCallback, useEffect, useState } from 'react';
+import { rebootPending as askRebootPending } from '../../api/drivers';
+import { useLatestRequest } from '../../lib/hooks/use_latest_request';
 
 export interface RebootPendingState {
   rebootPending: boolean;
@@ -9,23 +10,26 @@ export interface RebootPendingState {
 
 export function useRebootPending(): RebootPendingState {
   const [rebootPending, setPending] = useState(false);
-  // Only the newest check may decide, whatever order the answers come back in.
-  const latest = useRef(0);
-  const setRebootPending = useCallback((pending: boolean) => {
-    latest.current += 1;
-    setPending(pending);
-  }, []);
+  // Only the newest check may decide, whatever order the answers come back in; a value set
+  // here outdates every check under way.
+  const checks = useLatestRequest();
+  const setRebootPending = useCallback(
+    (pending: boolean) => {
+      checks.drop();
+      setPending(pending);
+    },
+    [checks],
+  );
 
   useEffect(() => {
-    let active = true;
     const check = (onFailure: boolean | null) => {
-      const ticket = ++latest.current;
-      invoke<boolean>('reboot_pending').then(
+      const current = checks.start();
+      askRebootPending().then(
         (pending) => {
-          if (active && ticket === latest.current) setPending(pending === true);
+          if (current()) setPending(pending === true);
         },
         () => {
-          if (active && ticket === latest.current && onFailure !== null) setPending(onFailure);
+          if (current() && onFailure !== null) setPending(onFailure);
         },
       );
     };
@@ -33,11 +37,8 @@ export function useRebootPending(): RebootPendingState {
     check(null);
     const checkRebootPending = () => check(false);
     window.addEventListener('focus', checkRebootPending);
-    return () => {
-      active = false;
-      window.removeEventListener('focus', checkRebootPending);
-    };
-  }, []);
+    return () => window.removeEventListener('focus', checkRebootPending);
+  }, [checks]);
 
   return { rebootPending, setRebootPending };
 }

@@ -1,26 +1,17 @@
 // The Windows Update part of the driver age card: search, the choice of titles, installing.
 import { useCallback, useRef, useState } from 'react';
-import { invoke } from '../../host';
+import {
+  installDriverUpdates,
+  searchDriverUpdates,
+  type DriverUpdateSearch,
+  type InstallOutcome,
+} from '../../api/drivers';
 import { errorMessage } from '../../lib/errors';
+import { useMounted } from '../../lib/hooks/use_mounted';
 import type { PushToast } from '../../shell/types';
 import { distinct, toggleAllTitles, toggleTitle } from './driver_list';
-import { useMounted } from './use_mounted';
 
-export interface DriverUpdate {
-  title: string;
-  size_mb: number | null;
-}
-
-export interface DriverUpdateSearch {
-  updates: DriverUpdate[];
-  error: string | null;
-}
-
-export interface InstallOutcome {
-  installed: number;
-  failed: number;
-  reboot_required: boolean;
-}
+export type { DriverUpdate, DriverUpdateSearch, InstallOutcome } from '../../api/drivers';
 
 export interface WindowsUpdateState {
   updateSearch: DriverUpdateSearch | null;
@@ -50,7 +41,7 @@ export function useWindowsUpdate(pushToast: PushToast, onRebootRequired: () => v
     searchRunning.current = true;
     setSearching(true);
     setInstallOutcome(null);
-    invoke<DriverUpdateSearch>('search_driver_updates')
+    searchDriverUpdates()
       .then(
         (reply) => {
           if (!mounted.current) return;
@@ -71,7 +62,7 @@ export function useWindowsUpdate(pushToast: PushToast, onRebootRequired: () => v
     if (installRunning.current || selectedTitles.length === 0) return;
     installRunning.current = true;
     setInstalling(true);
-    invoke<InstallOutcome>('install_driver_updates', { titles: selectedTitles })
+    installDriverUpdates(selectedTitles)
       .then(
         (outcome) => {
           if (!mounted.current) return;

@@ -1,6 +1,5 @@
 // The `health` page: the repair panel first; the health panel follows it.
 import type { PageProps } from '../../shell/types';
-import './repair_progress_listener';
 import { SystemRepairPanel } from './SystemRepairPanel';
 
 export function HealthPage({ s, pushToast }: PageProps) {

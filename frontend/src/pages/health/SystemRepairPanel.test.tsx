@@ -1,7 +1,7 @@
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { en } from '../../i18n/en';
-import { render, settle, useScriptedHost, type Rendered } from '../../lib/test_support';
+import { render, settle, installScriptedHost, type Rendered } from '../../lib/test_support';
 import {
   getRepairJob,
   handleRepairProgress,
@@ -39,7 +39,7 @@ const text = () => view!.container.textContent ?? '';
 
 describe('SystemRepairPanel', () => {
   it('follows a running job from its typical durations, then its progress and a stall', async () => {
-    useScriptedHost({ run_system_repair: () => new Promise(() => undefined) });
+    installScriptedHost({ run_system_repair: () => new Promise(() => undefined) });
     view = await render(<SystemRepairPanel s={en} pushToast={() => undefined} />);
     await act(async () => button('Check integrity').click());
 
@@ -77,7 +77,7 @@ describe('SystemRepairPanel', () => {
     ['repairable', 'Yes, repair now', 'repair'],
     ['unrepairable', 'Yes, repair now', 'repair'],
   ])('a %s outcome: "%s" starts %s', async (status, label, job) => {
-    const host = useScriptedHost({ run_system_repair: () => new Promise(() => undefined) });
+    const host = installScriptedHost({ run_system_repair: () => new Promise(() => undefined) });
     updateRepairJob({ outcome: { status, steps: [] } });
     view = await render(<SystemRepairPanel s={en} pushToast={() => undefined} />);
     expect(view.container.querySelector('.tool-details')).toBeNull(); // no steps, no output
@@ -87,7 +87,7 @@ describe('SystemRepairPanel', () => {
   });
 
   it('"Not now" returns to the idle view without a call; the output names each step', async () => {
-    const host = useScriptedHost({});
+    const host = installScriptedHost({});
     const outcome: RepairOutcome = {
       status: 'unrepairable',
       steps: [
@@ -109,7 +109,7 @@ describe('SystemRepairPanel', () => {
 
   it('shows a failed job as an error toast and returns to idle; a one-step job has no step line', async () => {
     let fail: (reason: unknown) => void = () => undefined;
-    useScriptedHost({ run_system_repair: () => new Promise((_, reject) => (fail = reject)) });
+    installScriptedHost({ run_system_repair: () => new Promise((_, reject) => (fail = reject)) });
     const toasts: [string, string][] = [];
     view = await render(<SystemRepairPanel s={en} pushToast={(kind, message) => toasts.push([kind, message])} />);
     await act(async () => button('Shrink component store').click());

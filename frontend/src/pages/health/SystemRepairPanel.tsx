@@ -5,7 +5,7 @@ import { AdminBadge, PanelHeader } from '../../components';
 import type { UiTexts } from '../../i18n';
 import type { PushToast } from '../../shell/types';
 import { getRepairJob, startRepairJob, subscribeRepairJob, updateRepairJob, type RepairJob } from './repair_job_store';
-import { PulseIcon } from './repair_icons';
+import { PulseIcon } from '../../components/icons';
 import { RepairOutcomeView } from './RepairOutcomeView';
 import { RepairRunningView } from './RepairRunningView';
 import './repair.css';

@@ -1,13 +1,5 @@
-// Line icons of the repair panel; the pulse line also heads the drive health card.
+// Line icons of the repair panel.
 import { LineIcon, type IconProps } from '../../components/icons';
-
-export function PulseIcon(props: IconProps) {
-  return (
-    <LineIcon {...props}>
-      <path d="M3 12h4l2.5-6 5 12 2.5-6h4" />
-    </LineIcon>
-  );
-}
 
 export function CheckIcon(props: IconProps) {
   return (

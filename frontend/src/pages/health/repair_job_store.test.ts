@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { en } from '../../i18n/en';
-import { useScriptedHost } from '../../lib/test_support';
+import { installScriptedHost } from '../../lib/test_support';
 import { STORAGE_KEYS } from '../../prefs/storage_keys';
 import {
   formatDuration,
@@ -148,7 +148,7 @@ describe('a repair job', () => {
   it('estimates from stored durations, records the last step and keeps the outcome', async () => {
     localStorage.setItem(KEY, JSON.stringify({ quick: [4000, 6000], scan: [120_000] }));
     let finish: (value: unknown) => void = () => undefined;
-    const host = useScriptedHost({ run_system_repair: () => new Promise((resolve) => (finish = resolve)) });
+    const host = installScriptedHost({ run_system_repair: () => new Promise((resolve) => (finish = resolve)) });
     const errors: string[] = [];
     const done = startRepairJob('check', (text) => errors.push(text));
 
@@ -185,7 +185,7 @@ describe('a repair job', () => {
   });
 
   it('passes a failure on unchanged, stores no outcome and records no last step', async () => {
-    useScriptedHost({
+    installScriptedHost({
       run_system_repair: () => {
         throw 'a system repair is already running';
       },
@@ -200,7 +200,7 @@ describe('a repair job', () => {
   });
 
   it('shows no estimate early in a step that reports too little', async () => {
-    useScriptedHost({ run_system_repair: () => new Promise(() => undefined) });
+    installScriptedHost({ run_system_repair: () => new Promise(() => undefined) });
     void startRepairJob('check', () => undefined);
     handleRepairProgress(progress('quick', 1));
     vi.setSystemTime(T0 + 16_000);

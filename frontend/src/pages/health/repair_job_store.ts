@@ -1,35 +1,14 @@
 // The one system-repair job of the window: its progress, its time estimate and its outcome.
 // It lives as long as the document, so a job goes on being followed while the health page is
 // not shown; the panel only renders it.
-import { invoke } from '../../host';
+import { runSystemRepair, type RepairJob, type RepairOutcome, type RepairProgress } from '../../api/repair';
 import { fillPlaceholders, type UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
 import { formatShortTime } from '../../lib/time';
 import { readStored, writeStored } from '../../prefs/local_store';
 import { STORAGE_KEYS } from '../../prefs/storage_keys';
 
-export type RepairJob = 'check' | 'repair' | 'system_files' | 'component_cleanup';
-export type RepairStatus = 'healthy' | 'repairable' | 'repaired' | 'unrepairable' | 'completed';
-
-/** The payload of `system-repair-progress`. */
-export interface RepairProgress {
-  step: string;
-  step_index: number;
-  step_total: number;
-  percent: number;
-}
-
-export interface StepOutcome {
-  step: string;
-  exit_code: number;
-  tail: string;
-}
-
-/** The reply of `run_system_repair`. */
-export interface RepairOutcome {
-  status: RepairStatus;
-  steps: StepOutcome[];
-}
+export type { RepairJob, RepairOutcome, RepairProgress, RepairStatus, StepOutcome } from '../../api/repair';
 
 export interface RepairSample {
   t: number;
@@ -305,7 +284,7 @@ export async function startRepairJob(job: RepairJob, onError: (text: string) => 
   const timer = setInterval(tickRepairEstimate, TICK_MS);
   tickTimer = timer;
   try {
-    const reply = await invoke<RepairOutcome>('run_system_repair', { job });
+    const reply = await runSystemRepair(job);
     const { progress, stepStartedAt } = repairJobStore;
     if (progress !== null && stepStartedAt !== null) recordStepDuration(progress.step, Date.now() - stepStartedAt);
     updateRepairJob({ outcome: reply });

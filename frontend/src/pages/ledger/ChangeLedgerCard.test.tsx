@@ -1,9 +1,9 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { AuditEntry } from '../../api/audit_log';
 import { en } from '../../i18n/en';
-import { render, settle, useScriptedHost, type Answer, type Rendered } from '../../lib/test_support';
+import { render, settle, installScriptedHost, type Answer, type Rendered } from '../../lib/test_support';
 import type { TweakDescriptor } from '../../shell/types';
-import type { AuditEntry } from './actions';
 import { ChangeLedgerCard } from './ChangeLedgerCard';
 
 function tweak(id: string, applied: boolean): TweakDescriptor {
@@ -21,7 +21,7 @@ afterEach(async () => {
 });
 
 async function showLedger(answers: Record<string, Answer>, tweaks: TweakDescriptor[] = []) {
-  const host = useScriptedHost(answers);
+  const host = installScriptedHost(answers);
   const pushToast = vi.fn();
   const onChanged = vi.fn(async () => undefined);
   view = await render(<ChangeLedgerCard s={en} lang="en" tweaks={tweaks} onChanged={onChanged} pushToast={pushToast} />);

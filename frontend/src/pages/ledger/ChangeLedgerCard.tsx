@@ -1,17 +1,18 @@
 // The change ledger: the audit log grouped by day, with a filter for failed entries, a revert
 // button on applied tweaks, and a button that clears the history.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { clearAuditLog, listAuditLog, type AuditEntry } from '../../api/audit_log';
+import { rollbackTweak } from '../../api/tweaks';
 import { PanelHeader, StatusChip } from '../../components';
 import { LineIcon } from '../../components/icons';
-import { invoke } from '../../host';
+import { listedTweakName } from '../../features/tweaks/tweak_names';
 import { fillPlaceholders, type LangCode, type UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
+import { useGuardedAction } from '../../lib/hooks/use_guarded_action';
+import { useLatestRequest } from '../../lib/hooks/use_latest_request';
 import type { PushToast, TweakDescriptor } from '../../shell/types';
-import type { AuditEntry } from './actions';
 import { canRevert, failedCount, groupByDay, shownEntries } from './ledger_entries';
 import { LedgerRow } from './LedgerRow';
-import { useGuardedAction } from './page_calls';
-import { tweakDisplayName } from './tweak_names';
 
 export interface ChangeLedgerCardProps {
   s: UiTexts;
@@ -26,22 +27,24 @@ export function ChangeLedgerCard({ s, lang, tweaks, onChanged, pushToast }: Chan
   const [revertingId, setRevertingId] = useState<string | null>(null);
   const [loadError, setLoadError] = useState<string | null>(null);
   const [failedOnly, setFailedOnly] = useState(false);
-  // A load's reply counts only while no newer load, clear or unmount has raised the number.
-  const request = useRef(0);
+  // A load's reply counts only while no newer load, clear or unmount came after it.
+  const loads = useLatestRequest();
   const clearing = useGuardedAction(pushToast);
   const reverting = useGuardedAction(pushToast);
 
-  const load = useCallback(async () => {
-    const mine = ++request.current;
-    try {
-      const reply = await invoke<AuditEntry[]>('list_audit_log');
-      if (request.current === mine) setEntries(reply);
-    } catch (error) {
-      if (request.current !== mine) return;
-      setLoadError(errorMessage(error));
-      setEntries((shown) => shown ?? []);
-    }
-  }, []);
+  const load = useCallback(() => {
+    const current = loads.start();
+    return listAuditLog().then(
+      (reply) => {
+        if (current()) setEntries(reply);
+      },
+      (error: unknown) => {
+        if (!current()) return;
+        setLoadError(errorMessage(error));
+        setEntries((shown) => shown ?? []);
+      },
+    );
+  }, [loads]);
 
   const refresh = useCallback(async () => {
     setLoadError(null);
@@ -50,9 +53,6 @@ export function ChangeLedgerCard({ s, lang, tweaks, onChanged, pushToast }: Chan
 
   useEffect(() => {
     void load();
-    return () => {
-      request.current += 1;
-    };
   }, [load]);
 
   const appliedIds = useMemo(
@@ -62,19 +62,19 @@ export function ChangeLedgerCard({ s, lang, tweaks, onChanged, pushToast }: Chan
 
   function clear() {
     void clearing.run(async () => {
-      await invoke('clear_audit_log');
-      request.current += 1;
+      await clearAuditLog();
+      loads.drop();
       setEntries([]);
       pushToast('success', s.ledger.cleared);
     });
   }
 
   function revert(id: string) {
-    const name = tweakDisplayName(s, tweaks, id);
+    const name = listedTweakName(s, tweaks, id);
     void reverting.run(async () => {
       setRevertingId(id);
       try {
-        await invoke('rollback_tweak', { id });
+        await rollbackTweak(id);
         await onChanged();
         pushToast('success', fillPlaceholders(s.toasts.rolledBack, { name }));
         // Shows the new entry on top; the tweak's buttons go with it no longer applied.
@@ -117,7 +117,7 @@ export function ChangeLedgerCard({ s, lang, tweaks, onChanged, pushToast }: Chan
             entries={entries}
             shown={shownEntries(entries, failedOnly)}
             showEmpty={loadError === null}
-            nameOf={(id) => tweakDisplayName(s, tweaks, id)}
+            nameOf={(id) => listedTweakName(s, tweaks, id)}
             appliedIds={appliedIds}
             revertingId={revertingId}
             onRevert={revert}

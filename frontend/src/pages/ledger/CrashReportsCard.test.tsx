@@ -1,7 +1,7 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { en } from '../../i18n/en';
-import { render, settle, useScriptedHost, type Answer, type Rendered } from '../../lib/test_support';
+import { render, settle, installScriptedHost, type Answer, type Rendered } from '../../lib/test_support';
 import type { CrashReport } from './crash_reports';
 import { CrashReportsCard } from './CrashReportsCard';
 
@@ -22,7 +22,7 @@ afterEach(async () => {
 });
 
 async function showCard(answers: Record<string, Answer>) {
-  const host = useScriptedHost(answers);
+  const host = installScriptedHost(answers);
   const pushToast = vi.fn();
   view = await render(<CrashReportsCard s={en} pushToast={pushToast} />);
   await settle();

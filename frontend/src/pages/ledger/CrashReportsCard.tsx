@@ -1,13 +1,13 @@
 // The crash reports the program recorded, to copy as one text or to clear. Hidden while there
 // are none.
 import { useState } from 'react';
+import { clearCrashReports, listCrashReports } from '../../api/crash_reports';
 import { PanelHeader } from '../../components';
-import { invoke } from '../../host';
 import type { UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
+import { useReplyOnMount } from '../../lib/hooks/use_reply_on_mount';
 import type { PushToast } from '../../shell/types';
 import { crashLocalTime, crashReportsText, type CrashReport } from './crash_reports';
-import { useReplyOnMount } from './page_calls';
 
 export interface CrashReportsCardProps {
   s: UiTexts;
@@ -17,7 +17,7 @@ export interface CrashReportsCardProps {
 export function CrashReportsCard({ s, pushToast }: CrashReportsCardProps) {
   const [reports, setReports] = useState<CrashReport[]>([]);
 
-  useReplyOnMount<CrashReport[]>('list_crash_reports', setReports);
+  useReplyOnMount(listCrashReports, setReports);
 
   if (reports.length === 0) return null;
 
@@ -32,7 +32,7 @@ export function CrashReportsCard({ s, pushToast }: CrashReportsCardProps) {
 
   async function clear() {
     try {
-      await invoke('clear_crash_reports');
+      await clearCrashReports();
       setReports([]);
       pushToast('success', s.crashes.cleared);
     } catch (error) {

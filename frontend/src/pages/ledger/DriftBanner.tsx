@@ -1,12 +1,14 @@
 // Names the applied tweaks that are no longer in effect, after a Windows update or otherwise,
 // and applies them again in one batch. Hidden while the check finds nothing.
 import { useState } from 'react';
-import { invoke } from '../../host';
+import { checkUpdateDrift } from '../../api/drift_watch';
+import { applyTweaks } from '../../api/tweaks';
+import { listedTweakName } from '../../features/tweaks/tweak_names';
 import type { UiTexts } from '../../i18n';
+import { useGuardedAction } from '../../lib/hooks/use_guarded_action';
+import { useReplyOnMount } from '../../lib/hooks/use_reply_on_mount';
 import type { PushToast, TweakDescriptor } from '../../shell/types';
 import { driftBannerTexts, reappliedText, type DriftCheckResult } from './drift';
-import { useGuardedAction, useReplyOnMount } from './page_calls';
-import { tweakDisplayName } from './tweak_names';
 
 export interface DriftBannerProps {
   s: UiTexts;
@@ -19,7 +21,7 @@ export function DriftBanner({ s, tweaks, onChanged, pushToast }: DriftBannerProp
   const [result, setResult] = useState<DriftCheckResult | null>(null);
   const reapplying = useGuardedAction(pushToast);
   // A failed check shows nothing: the banner is only for a finding.
-  useReplyOnMount<DriftCheckResult>('check_update_drift', setResult);
+  useReplyOnMount(checkUpdateDrift, setResult);
 
   if (result === null || result.reverted.length === 0) return null;
   const found = result;
@@ -27,7 +29,7 @@ export function DriftBanner({ s, tweaks, onChanged, pushToast }: DriftBannerProp
 
   function reapply() {
     void reapplying.run(async () => {
-      const failures = await invoke<string[]>('apply_tweaks', { ids: found.reverted });
+      const failures = await applyTweaks(found.reverted);
       for (const failure of failures) pushToast('error', failure);
       // A failed reload rejects here: the banner stays, since nothing confirmed the re-apply.
       await onChanged();
@@ -47,7 +49,7 @@ export function DriftBanner({ s, tweaks, onChanged, pushToast }: DriftBannerProp
             className="rounded-full border border-warn/40 px-2.5 py-0.5 text-[11.5px] text-ink"
             data-drift-tweak=""
           >
-            {tweakDisplayName(s, tweaks, id)}
+            {listedTweakName(s, tweaks, id)}
           </li>
         ))}
       </ul>

@@ -1,10 +1,11 @@
 // The switch of the update drift watch: the logon task that checks for reverted tweaks. It shows
 // the state the back end last reported, never one it assumed.
 import { useState } from 'react';
-import { invoke } from '../../host';
+import { driftWatchEnabled, setDriftWatch } from '../../api/drift_watch';
 import type { UiTexts } from '../../i18n';
+import { useGuardedAction } from '../../lib/hooks/use_guarded_action';
+import { useReplyOnMount } from '../../lib/hooks/use_reply_on_mount';
 import type { PushToast } from '../../shell/types';
-import { useGuardedAction, useReplyOnMount } from './page_calls';
 
 export interface DriftWatchToggleProps {
   s: UiTexts;
@@ -15,8 +16,8 @@ export function DriftWatchToggle({ s, pushToast }: DriftWatchToggleProps) {
   // null until `drift_watch_enabled` answers.
   const [enabled, setEnabled] = useState<boolean | null>(null);
   const switching = useGuardedAction(pushToast);
-  useReplyOnMount<boolean>(
-    'drift_watch_enabled',
+  useReplyOnMount(
+    driftWatchEnabled,
     (reply) => setEnabled(reply === true),
     () => setEnabled(false),
   );
@@ -24,7 +25,7 @@ export function DriftWatchToggle({ s, pushToast }: DriftWatchToggleProps) {
   function toggle() {
     if (enabled === null) return;
     void switching.run(async () => {
-      setEnabled((await invoke<boolean>('set_drift_watch', { enabled: !enabled })) === true);
+      setEnabled((await setDriftWatch(!enabled)) === true);
     });
   }
 

@@ -1,7 +1,8 @@
 // One audit entry of the change ledger: its mark, what it touched, when, and the revert button
 // where the entry's tweak can still be undone.
+import type { AuditEntry } from '../../api/audit_log';
+import { ledgerActionLabel } from '../../features/audit_log/action_labels';
 import type { LangCode, UiTexts } from '../../i18n';
-import { ledgerActionLabel, type AuditEntry } from './actions';
 import { entryTime, targetIsTweak } from './ledger_entries';
 
 export interface LedgerRowProps {

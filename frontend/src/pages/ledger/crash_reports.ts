@@ -1,15 +1,8 @@
 // The crash log's reports and the plain text the user copies to send them on.
+import type { CrashReport } from '../../api/crash_reports';
 import { NO_DATE } from './ledger_entries';
 
-/** One report of `list_crash_reports` (newest first, at most 30). */
-export interface CrashReport {
-  ts: number;
-  version: string;
-  process: string;
-  message: string;
-  location: string;
-  thread: string;
-}
+export type { CrashReport };
 
 function crashDate(ts: number): Date | null {
   const date = new Date(ts * 1000);

@@ -1,7 +1,7 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { en } from '../../i18n/en';
-import { render, settle, useScriptedHost, type Answer, type Rendered } from '../../lib/test_support';
+import { render, settle, installScriptedHost, type Answer, type Rendered } from '../../lib/test_support';
 import type { TweakDescriptor } from '../../shell/types';
 import type { DriftCheckResult } from './drift';
 import { DriftBanner } from './DriftBanner';
@@ -25,7 +25,7 @@ afterEach(async () => {
 });
 
 async function showBanner(answers: Record<string, Answer>) {
-  const host = useScriptedHost(answers);
+  const host = installScriptedHost(answers);
   const pushToast = vi.fn();
   const onChanged = vi.fn(async () => undefined);
   view = await render(
@@ -112,7 +112,7 @@ describe('the drift banner', () => {
 describe('the drift watch toggle', () => {
   it('cannot be pressed before the state is known, and keeps its label when the switch fails', async () => {
     let answerState!: (enabled: boolean) => void;
-    const host = useScriptedHost({
+    const host = installScriptedHost({
       drift_watch_enabled: () => new Promise<boolean>((resolve) => (answerState = resolve)),
       set_drift_watch: () => {
         throw 'Windows did not retain the update watch task after creating it';
@@ -136,7 +136,7 @@ describe('the drift watch toggle', () => {
     [true, false, 'Off'],
     [false, true, 'On'],
   ])('from %s asks for %s and shows the state the back end reports', async (from, asked, label) => {
-    const host = useScriptedHost({ drift_watch_enabled: from, set_drift_watch: (args: Record<string, unknown>) => args.enabled });
+    const host = installScriptedHost({ drift_watch_enabled: from, set_drift_watch: (args: Record<string, unknown>) => args.enabled });
     view = await render(<DriftWatchToggle s={en} pushToast={vi.fn()} />);
     await settle();
     const button = view.container.querySelector('button')!;
@@ -147,7 +147,7 @@ describe('the drift watch toggle', () => {
   });
 
   it('reads as off when the state cannot be read', async () => {
-    useScriptedHost({});
+    installScriptedHost({});
     view = await render(<DriftWatchToggle s={en} pushToast={vi.fn()} />);
     await settle();
     expect(view.container.querySelector('button')!.textContent).toBe('Off');

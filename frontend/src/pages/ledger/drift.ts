@@ -1,13 +1,8 @@
 // The reply of the update drift check and the banner's wording of it.
+import type { DriftCheckResult } from '../../api/drift_watch';
 import { fillPlaceholders, type UiTexts } from '../../i18n';
 
-/** What `check_update_drift` answers; the banner reads only the fields below. */
-export interface DriftCheckResult {
-  windowsUpdated: boolean;
-  previousPatch: string | null;
-  currentPatch: string;
-  reverted: string[];
-}
+export type { DriftCheckResult };
 
 export interface DriftBannerTexts {
   title: string;

@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { en } from '../../i18n/en';
-import { ledgerActionLabel, type AuditEntry } from './actions';
+import type { AuditEntry } from '../../api/audit_log';
 import { canRevert, dayHeading, entryTime, groupByDay, shownEntries } from './ledger_entries';
 
 function entry(ts: number, action: string, target: string, success = true): AuditEntry {
@@ -40,23 +39,6 @@ describe('groupByDay', () => {
     ]);
     expect(entryTime(far, 'en')).toEqual({ text: '—', iso: null });
     expect(dayHeading(jan5, 'de')).toBe('Mo., 5. Januar 2026');
-  });
-});
-
-describe('ledgerActionLabel', () => {
-  it.each([
-    ['tweak-applied', 'Tweak applied'],
-    ['tweak-reverted', 'Tweak reverted'],
-    ['cleanup', 'Cleanup'],
-    ['files-deleted', 'Files deleted'],
-    ['disk-optimize', 'Disk optimization'],
-    ['startup-change', 'Startup change'],
-    ['restore-point', 'Restore point'],
-    ['memory-purge', 'memory-purge'],
-    ['constructor', 'constructor'],
-    ['Tweak-Applied', 'Tweak-Applied'],
-  ])('%s reads %s', (action, label) => {
-    expect(ledgerActionLabel(en, action)).toBe(label);
   });
 });
 

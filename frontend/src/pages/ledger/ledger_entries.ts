@@ -1,7 +1,7 @@
 // What the change ledger derives from the audit entries: which rows show, how they fall into
 // days, which carry a revert button, and their dates in the interface language.
+import type { AuditEntry } from '../../api/audit_log';
 import type { LangCode } from '../../i18n';
-import type { AuditEntry } from './actions';
 
 /** Shown for a date or time that lies outside what a date can hold. */
 export const NO_DATE = '—';

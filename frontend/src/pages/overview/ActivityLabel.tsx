@@ -1,6 +1,7 @@
 // The label of an audit action, with the change ledger's texts; other actions get `fallback`.
+import type { AuditEntry } from '../../api/audit_log';
+import { ledgerActionKeys, ledgerActionLabel } from '../../features/audit_log/action_labels';
 import type { UiTexts } from '../../i18n';
-import { ledgerActionKeys, ledgerActionLabel, type AuditEntry } from '../ledger/actions';
 
 export function activityLabel(s: UiTexts, action: string, fallback: string): string {
   return Object.hasOwn(ledgerActionKeys, action) ? ledgerActionLabel(s, action) : fallback;

@@ -1,9 +1,9 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { AuditEntry } from '../../api/audit_log';
 import { en } from '../../i18n/en';
-import { render, settle, useScriptedHost, type Answer, type Rendered } from '../../lib/test_support';
+import { render, settle, installScriptedHost, type Answer, type Rendered } from '../../lib/test_support';
 import type { PageProps, Sample, TweakDescriptor } from '../../shell/types';
-import type { AuditEntry } from '../ledger/actions';
 import { OverviewPage } from './OverviewPage';
 
 const GIB = 1024 ** 3;
@@ -24,7 +24,7 @@ afterEach(async () => {
 });
 
 async function show(answers: Record<string, Answer>, props: Partial<PageProps> = {}) {
-  const host = useScriptedHost(answers);
+  const host = installScriptedHost(answers);
   const onNavigate = vi.fn();
   const all = { s: en, lang: 'en', tweaks: [dark], samples: [], onNavigate, ...props } as unknown as PageProps;
   view = await render(<OverviewPage {...all} />);

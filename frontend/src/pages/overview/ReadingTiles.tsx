@@ -1,9 +1,9 @@
 // The three reading tiles: processor, memory and the number of applied tweaks.
 import type { ReactNode } from 'react';
+import { TweakKindIcon } from '../../features/tweaks/TweakIcon';
 import type { LangCode, UiTexts } from '../../i18n';
 import { NavIcon } from '../../shell/nav_icons';
 import type { PageKey, Sample, TweakDescriptor } from '../../shell/types';
-import { TweakKindIcon } from '../optimize/TweakIcon';
 import type { OverviewTexts } from './overview_texts';
 import { MISSING, memoryAmounts, memoryPercent, percentOrNull, percentText } from './readings';
 import { ReadingTrace } from './ReadingTrace';

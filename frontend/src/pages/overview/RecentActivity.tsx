@@ -1,12 +1,12 @@
 // The three newest entries of the change ledger, read once each time the page is shown.
 import { useEffect, useState } from 'react';
-import { invoke } from '../../host';
+import { listAuditLog, type AuditEntry } from '../../api/audit_log';
+import { StatusChip } from '../../components';
+import { displayedTexts } from '../../features/tweaks/shown_tweaks';
 import type { LangCode, UiTexts } from '../../i18n';
+import { replyGuard } from '../../lib/hooks/reply_guard';
 import { NavIcon } from '../../shell/nav_icons';
 import type { PageKey, TweakDescriptor } from '../../shell/types';
-import { StatusChip } from '../../components';
-import type { AuditEntry } from '../ledger/actions';
-import { displayedTexts } from '../optimize/shown_tweaks';
 import { ActivityLabel } from './ActivityLabel';
 import type { OverviewTexts } from './overview_texts';
 
@@ -30,14 +30,13 @@ function useHistory(): [History, () => void] {
   const [reloads, setReloads] = useState(0);
   useEffect(() => {
     // A reply after the page was left or after a newer request is dropped.
-    let current = true;
-    invoke<AuditEntry[]>('list_audit_log').then(
-      (entries) => current && setHistory({ state: 'ready', entries: entries.slice(0, SHOWN_ENTRIES) }),
-      () => current && setHistory({ state: 'error' }),
+    const guard = replyGuard();
+    guard.follow(
+      listAuditLog(),
+      (entries) => setHistory({ state: 'ready', entries: entries.slice(0, SHOWN_ENTRIES) }),
+      () => setHistory({ state: 'error' }),
     );
-    return () => {
-      current = false;
-    };
+    return guard.cancel;
   }, [reloads]);
   const retry = () => {
     setHistory({ state: 'loading' });

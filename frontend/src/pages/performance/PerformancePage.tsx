@@ -1,6 +1,6 @@
 // The `performance` page: its category's tweak cards.
+import { CategoryTweaks } from '../../features/tweaks/CategoryTweaks';
 import type { PageProps } from '../../shell/types';
-import { CategoryTweaks } from '../optimize/CategoryTweaks';
 
 export function PerformancePage(props: PageProps) {
   return (

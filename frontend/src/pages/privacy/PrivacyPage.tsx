@@ -1,7 +1,7 @@
 // The `privacy` page: the zero-trace panel, its category's tweak cards, and the IP-mask
 // notice closing the card list.
+import { CategoryTweaks } from '../../features/tweaks/CategoryTweaks';
 import type { PageProps } from '../../shell/types';
-import { CategoryTweaks } from '../optimize/CategoryTweaks';
 import { IpMaskNotice } from './IpMaskNotice';
 import { ZeroTracePanel } from './ZeroTracePanel';
 

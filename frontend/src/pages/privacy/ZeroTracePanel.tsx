@@ -1,13 +1,13 @@
 // The zero-trace tools: the purge of Windows' standby memory list. The purge may wait on the
 // administrator prompt for as long as it stays open; the button says so meanwhile.
 import { useState } from 'react';
+import { purgeStandbyMemory, type PurgeResult } from '../../api/system';
 import { AdminBadge } from '../../components';
-import { invoke } from '../../host';
 import type { UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
 import type { PushToast } from '../../shell/types';
-import { useMounted } from '../hardware/use_mounted';
-import { purgeResultText, type PurgeResult } from './purge';
+import { useMounted } from '../../lib/hooks/use_mounted';
+import { purgeResultText } from './purge';
 import './privacy.css';
 
 export interface ZeroTracePanelProps {
@@ -24,7 +24,7 @@ function PurgeBox({ s, pushToast }: ZeroTracePanelProps) {
     setPurging(true);
     setResult(null);
     try {
-      const reply = await invoke<PurgeResult>('purge_standby_memory');
+      const reply = await purgeStandbyMemory();
       if (mounted.current) setResult(reply);
     } catch (error) {
       pushToast('error', errorMessage(error));

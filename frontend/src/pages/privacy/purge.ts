@@ -1,11 +1,6 @@
-// The standby-list purge's reply and the line that reports it.
+// The line that reports a standby-list purge.
+import type { PurgeResult } from '../../api/system';
 import { fillPlaceholders, type UiTexts } from '../../i18n';
-
-/** The reply of `purge_standby_memory`: available memory in whole MiB around the purge. */
-export interface PurgeResult {
-  free_before_mb: number;
-  free_after_mb: number;
-}
 
 /** "Freed 100 MB — 5100 MB now free"; less free memory afterwards reads as 0 freed. */
 export function purgeResultText(s: UiTexts, result: PurgeResult): string {

@@ -1,7 +1,7 @@
 import { act, createElement } from 'react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { en } from '../../i18n/en';
-import { render, settle, useScriptedHost, type Rendered } from '../../lib/test_support';
+import { render, settle, installScriptedHost, type Rendered } from '../../lib/test_support';
 import { IpMaskNotice } from './IpMaskNotice';
 import { purgeResultText } from './purge';
 import { ZeroTracePanel } from './ZeroTracePanel';
@@ -49,7 +49,7 @@ describe('ZeroTracePanel', () => {
   const panel = () => createElement(ZeroTracePanel, { s: en, pushToast: (kind, message) => toasts.push([kind, message]) });
 
   it('shows the purge box with its badge, and no result before a purge', async () => {
-    useScriptedHost({});
+    installScriptedHost({});
     view = await render(panel());
     const box = view.container.querySelector('[data-testid="memory-purge"]')!;
     expect(box.querySelector('h3')!.textContent).toBe('Memory purgeAdmin');
@@ -59,7 +59,7 @@ describe('ZeroTracePanel', () => {
 
   it('clears the result while purging, shows the new one without a toast, and only the error after a failure', async () => {
     let held = deferred<unknown>();
-    const host = useScriptedHost({ purge_standby_memory: () => held.promise });
+    const host = installScriptedHost({ purge_standby_memory: () => held.promise });
     view = await render(panel());
     await press();
     expect([button().disabled, button().textContent]).toEqual([true, 'Purging...']);
@@ -85,7 +85,7 @@ describe('ZeroTracePanel', () => {
 
   it('still shows the failure of a purge that outlives the panel', async () => {
     const held = deferred<unknown>();
-    useScriptedHost({ purge_standby_memory: () => held.promise });
+    installScriptedHost({ purge_standby_memory: () => held.promise });
     view = await render(panel());
     await press();
     await view.unmount();
@@ -98,7 +98,7 @@ describe('ZeroTracePanel', () => {
 
 describe('IpMaskNotice', () => {
   it('explains once per click and does nothing else', async () => {
-    const host = useScriptedHost({});
+    const host = installScriptedHost({});
     let explained = 0;
     const view = await render(createElement(IpMaskNotice, { s: en, onExplain: () => (explained += 1) }));
     expect(view.container.querySelector('h3')!.textContent).toBe('Mask IP (VPN)COMING SOON');

@@ -1,8 +1,8 @@
 // One profile as a row: saved ones can be exported and deleted, the imported one only applied.
+import type { TweakProfile } from '../../api/profiles';
 import { fillPlaceholders, type UiTexts } from '../../i18n';
 import { FolderIcon, LayersIcon } from './icons';
 import { formatProfileDate } from './profile_logic';
-import type { TweakProfile } from './types';
 
 export interface ProfileRowProps {
   s: UiTexts;

@@ -1,10 +1,11 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
+import type { TweakProfile } from '../../api/profiles';
+import type { ProfileComparison } from '../../api/report';
 import { en } from '../../i18n/en';
-import { render, settle, useScriptedHost, type Answer, type Rendered } from '../../lib/test_support';
+import { render, settle, installScriptedHost, type Answer, type Rendered } from '../../lib/test_support';
 import { ProfileToolsSection } from './ProfileToolsSection';
 import { comparisonTexts } from './tool_texts';
-import type { ProfileComparison, TweakProfile } from './types';
 
 const t = comparisonTexts.en;
 let view: Rendered | undefined;
@@ -28,7 +29,7 @@ function comparisonOf(left: string, right: string, unknown: [number, number] = [
 }
 
 async function mount(answers: Record<string, Answer>, profiles = saved) {
-  const host = useScriptedHost(answers);
+  const host = installScriptedHost(answers);
   view = await render(<ProfileToolsSection s={en} lang="en" profiles={profiles} tweaks={[]} />);
   return { host, root: view.container };
 }

@@ -2,14 +2,16 @@
 // tuning report it builds, previewed before it may be exported. A change of the inputs drops
 // every result that no longer matches them.
 import { useRef, useState } from 'react';
-import { invoke } from '../../host';
+import type { TweakProfile } from '../../api/profiles';
+import { compareProfiles, previewReport, saveReport, type ProfileComparison } from '../../api/report';
+import { dictionaryTweakName } from '../../features/tweaks/tweak_names';
 import type { LangCode, UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
+import { useLatestRequest } from '../../lib/hooks/use_latest_request';
 import type { TweakDescriptor } from '../../shell/types';
 import { LayersIcon } from './icons';
-import { canCompare, reportArgument, shownComparison, tweakDisplayName } from './profile_logic';
+import { canCompare, reportArgument, shownComparison } from './profile_logic';
 import { comparisonTexts, profileToolTexts } from './tool_texts';
-import type { ProfileComparison, TweakProfile } from './types';
 
 export interface ProfileToolsSectionProps {
   s: UiTexts;
@@ -32,7 +34,8 @@ export function ProfileToolsSection({ s, lang, profiles, tweaks }: ProfileToolsS
   const [error, setError] = useState<string | null>(null);
   const [saved, setSaved] = useState(false);
   const inFlight = useRef(false);
-  const generation = useRef(0);
+  // Every change of the inputs outdates the results under way.
+  const results = useLatestRequest();
 
   const inputs = { leftName, rightName, include, comparison, profiles };
   const comparable = canCompare(inputs);
@@ -41,7 +44,7 @@ export function ProfileToolsSection({ s, lang, profiles, tweaks }: ProfileToolsS
   const busy = running !== null;
 
   const choose = (side: 'left' | 'right', name: string) => {
-    generation.current += 1;
+    results.drop();
     (side === 'left' ? setLeftName : setRightName)(name);
     setComparison(null);
     setInclude(false);
@@ -51,7 +54,7 @@ export function ProfileToolsSection({ s, lang, profiles, tweaks }: ProfileToolsS
   };
 
   const changeInclude = (next: boolean) => {
-    generation.current += 1;
+    results.drop();
     setInclude(next);
     setPreview(null);
     setSaved(false);
@@ -63,20 +66,19 @@ export function ProfileToolsSection({ s, lang, profiles, tweaks }: ProfileToolsS
     setRunning(action);
     setError(null);
     setSaved(false);
-    const started = generation.current;
-    const current = () => generation.current === started;
+    const current = results.start();
     try {
       if (action === 'compare') {
-        const reply = await invoke<ProfileComparison>('compare_kavrin_profiles', { leftName, rightName });
+        const reply = await compareProfiles(leftName, rightName);
         if (current()) {
           setComparison(reply);
           setPreview(null);
         }
       } else if (action === 'preview') {
-        const reply = await invoke<string>('preview_kavrin_report', { comparison: reportArgument(inputs) });
+        const reply = await previewReport(reportArgument(inputs));
         if (current()) setPreview(reply);
       } else {
-        const written = await invoke<boolean>('save_kavrin_report', { comparison: reportArgument(inputs) });
+        const written = await saveReport(reportArgument(inputs));
         if (written === true) setSaved(true);
       }
     } catch (failure) {
@@ -116,7 +118,7 @@ export function ProfileToolsSection({ s, lang, profiles, tweaks }: ProfileToolsS
       ) : (
         <ul>
           {ids.map((id) => (
-            <li key={id}>{tweakDisplayName(s, tweaks, id)}</li>
+            <li key={id}>{dictionaryTweakName(s, tweaks, id)}</li>
           ))}
         </ul>
       )}

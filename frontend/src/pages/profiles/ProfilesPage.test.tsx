@@ -1,11 +1,11 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { TweakProfile } from '../../api/profiles';
 import { en } from '../../i18n/en';
 import { ReportedError } from '../../lib/errors';
-import { render, settle, useScriptedHost, type Answer, type Rendered, type ScriptedHost } from '../../lib/test_support';
+import { render, settle, installScriptedHost, type Answer, type Rendered, type ScriptedHost } from '../../lib/test_support';
 import type { TweakDescriptor } from '../../shell/types';
 import { ProfilesPage } from './ProfilesPage';
-import type { TweakProfile } from './types';
 
 let view: Rendered | undefined;
 afterEach(async () => {
@@ -26,7 +26,7 @@ function tweak(id: string, applied = false): TweakDescriptor {
 }
 
 async function mount(answers: Record<string, Answer>, tweaks: TweakDescriptor[] = []) {
-  const host = useScriptedHost({ list_profiles: [gamingProfile], ...answers });
+  const host = installScriptedHost({ list_profiles: [gamingProfile], ...answers });
   const toasts: [string, string][] = [];
   const onChanged = vi.fn(async () => undefined);
   view = await render(

@@ -1,10 +1,22 @@
 // The `profiles` page: saves the tweaks applied now under a name, lists, applies, exports,
 // imports (for review only) and deletes profiles, with the setup presets above and the
 // comparison and report tools below. Profiles live in the back end; nothing is kept locally.
-import { useCallback, useEffect, useRef, useState, type ComponentProps, type FormEvent } from 'react';
-import { invoke } from '../../host';
+import { useCallback, useEffect, useState, type ComponentProps, type FormEvent } from 'react';
+import {
+  captureProfile,
+  deleteProfile,
+  listProfiles,
+  readProfileFile,
+  saveProfile,
+  writeProfileFile,
+  type ImportedProfile,
+  type TweakProfile,
+} from '../../api/profiles';
+import { applyTweaks } from '../../api/tweaks';
 import { fillPlaceholders } from '../../i18n';
-import { errorMessage, reportFailure } from '../../lib/errors';
+import { errorMessage } from '../../lib/errors';
+import { useGuardedAction } from '../../lib/hooks/use_guarded_action';
+import { useLatestRequest } from '../../lib/hooks/use_latest_request';
 import type { PageProps } from '../../shell/types';
 import { openFileDialog, PROFILE_FILE_FILTERS, saveFileDialog } from './dialogs';
 import { FolderIcon, LayersIcon } from './icons';
@@ -12,7 +24,6 @@ import { exportFileName } from './profile_file_name';
 import { ProfileRow } from './ProfileRow';
 import { ProfileToolsSection } from './ProfileToolsSection';
 import { SetupPresetsCard } from './SetupPresetsCard';
-import type { ImportedProfile, TweakProfile } from './types';
 import './profiles.css';
 
 type ProfilesPageProps = Pick<PageProps, 's' | 'lang' | 'tweaks' | 'onChanged' | 'pushToast'>;
@@ -28,24 +39,25 @@ export function ProfilesPage({ s, lang, tweaks, onChanged, pushToast }: Profiles
   const [saving, setSaving] = useState(false);
   const [applyingName, setApplyingName] = useState<string | null>(null);
   const [imported, setImported] = useState<ImportedProfile | null>(null);
-  // Refs, not state: both are tested before the next render can show them.
-  const applyLock = useRef(false);
-  const savingNow = useRef(false);
-  const requests = useRef(0);
+  // Saving and applying share one guard: neither starts while the other runs.
+  const acting = useGuardedAction(pushToast);
+  const lists = useLatestRequest();
 
-  const loadList = useCallback(async () => {
-    requests.current += 1;
-    const request = requests.current;
-    const current = () => requests.current === request;
-    try {
-      const list = await invoke<TweakProfile[]>('list_profiles');
-      if (current()) setSaved(list);
-    } catch (error) {
-      if (current()) setListError(errorMessage(error));
-    } finally {
-      if (current()) setLoading(false);
-    }
-  }, []);
+  const loadList = useCallback(() => {
+    const current = lists.start();
+    return listProfiles()
+      .then(
+        (list) => {
+          if (current()) setSaved(list);
+        },
+        (error: unknown) => {
+          if (current()) setListError(errorMessage(error));
+        },
+      )
+      .finally(() => {
+        if (current()) setLoading(false);
+      });
+  }, [lists]);
 
   const reload = useCallback(() => {
     setLoading(true);
@@ -55,60 +67,50 @@ export function ProfilesPage({ s, lang, tweaks, onChanged, pushToast }: Profiles
 
   useEffect(() => {
     void loadList();
-    return () => {
-      requests.current += 1;
-    };
   }, [loadList]);
 
-  const save = async (event: FormEvent) => {
+  const save = (event: FormEvent) => {
     event.preventDefault();
-    if (savingNow.current || applyLock.current) return;
-    const trimmed = name.trim();
-    if (trimmed === '') {
-      pushToast('error', t.nameRequired);
-      return;
-    }
-    savingNow.current = true;
-    setSaving(true);
-    try {
-      const profile = await invoke<TweakProfile>('capture_profile', { name: trimmed });
-      await invoke('save_profile', { profile });
-      pushToast('success', fillPlaceholders(t.savedToast, { name: profile.name }));
-      setName('');
-      void reload();
-    } catch (error) {
-      pushToast('error', errorMessage(error));
-    } finally {
-      savingNow.current = false;
-      setSaving(false);
-    }
+    return acting.run(async () => {
+      const trimmed = name.trim();
+      if (trimmed === '') {
+        pushToast('error', t.nameRequired);
+        return;
+      }
+      setSaving(true);
+      try {
+        const profile = await captureProfile(trimmed);
+        await saveProfile(profile);
+        pushToast('success', fillPlaceholders(t.savedToast, { name: profile.name }));
+        setName('');
+        void reload();
+      } finally {
+        setSaving(false);
+      }
+    });
   };
 
-  const apply = async (profile: TweakProfile) => {
-    if (applyLock.current || savingNow.current) return;
-    applyLock.current = true;
-    setApplyingName(profile.name);
-    try {
-      const failures = await invoke<string[]>('apply_tweaks', { ids: profile.tweaks });
-      for (const failure of failures) pushToast('error', failure);
-      // A failed reload is one error notice (the shell's, when it showed it) and no success.
-      await onChanged();
-      if (failures.length === 0) {
-        pushToast('success', fillPlaceholders(t.appliedToast, { count: profile.tweaks.length }));
+  const apply = (profile: TweakProfile) =>
+    acting.run(async () => {
+      setApplyingName(profile.name);
+      try {
+        const failures = await applyTweaks(profile.tweaks);
+        for (const failure of failures) pushToast('error', failure);
+        // A failed reload is one error notice (the shell's, when it showed it) and no success.
+        await onChanged();
+        if (failures.length === 0) {
+          pushToast('success', fillPlaceholders(t.appliedToast, { count: profile.tweaks.length }));
+        }
+      } finally {
+        setApplyingName(null);
       }
-    } catch (error) {
-      reportFailure(pushToast, error);
-    } finally {
-      applyLock.current = false;
-      setApplyingName(null);
-    }
-  };
+    });
 
   const exportProfile = async (profile: TweakProfile) => {
     try {
       const path = await saveFileDialog({ defaultPath: exportFileName(profile.name), filters: PROFILE_FILE_FILTERS });
       if (path === null) return;
-      await invoke('write_profile_file', { path, profile });
+      await writeProfileFile(path, profile);
       pushToast('success', t.exportedToast);
     } catch (error) {
       pushToast('error', errorMessage(error));
@@ -119,7 +121,7 @@ export function ProfilesPage({ s, lang, tweaks, onChanged, pushToast }: Profiles
     try {
       const path = await openFileDialog({ multiple: false, directory: false, filters: PROFILE_FILE_FILTERS });
       if (typeof path !== 'string') return;
-      const reply = await invoke<ImportedProfile>('read_profile_file', { path });
+      const reply = await readProfileFile(path);
       setImported(reply);
       pushToast('success', fillPlaceholders(t.importedToast, { count: reply.profile.tweaks.length }));
       if (reply.unknown.length > 0) {
@@ -132,7 +134,7 @@ export function ProfilesPage({ s, lang, tweaks, onChanged, pushToast }: Profiles
 
   const remove = async (profileName: string) => {
     try {
-      await invoke('delete_profile', { name: profileName });
+      await deleteProfile(profileName);
       void reload();
     } catch (error) {
       pushToast('error', errorMessage(error));

@@ -1,12 +1,12 @@
 // "Start with your day": three fixed presets whose selected, not yet applied tweaks are handed
 // to the page's apply action in one batch. The card only adds; it never rolls anything back.
 import { useState } from 'react';
+import type { TweakProfile } from '../../api/profiles';
 import { StatusChip } from '../../components';
 import { textFor, type LangCode, type UiTexts } from '../../i18n';
 import type { TweakDescriptor } from '../../shell/types';
 import { PresetIcon } from './icons';
 import { defaultSelections, presetAvailability, presetTextsFor, setupPresets, type PresetId } from './presets';
-import type { TweakProfile } from './types';
 
 export interface SetupPresetsCardProps {
   s: UiTexts;

@@ -1,8 +1,8 @@
 // The line icons of the profiles page; the stacked layers are the sidebar's own drawing.
 import type { ReactNode } from 'react';
 import { LineIcon } from '../../components/icons';
+import { TweakKindIcon } from '../../features/tweaks/TweakIcon';
 import { NavIcon } from '../../shell/nav_icons';
-import { TweakKindIcon } from '../optimize/TweakIcon';
 import type { PresetId } from './presets';
 
 export function LayersIcon({ large = false }: { large?: boolean }) {

@@ -1,12 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { en } from '../../i18n/en';
+import type { TweakProfile } from '../../api/profiles';
+import type { ProfileComparison } from '../../api/report';
 import type { TweakDescriptor } from '../../shell/types';
-import fileNameCases from './profile_file_names.json';
-import { exportFileName, profileFileStem, sanitizeProfileName } from './profile_file_name';
-import { canCompare, formatProfileDate, reportArgument, shownComparison, tweakDisplayName } from './profile_logic';
 import { defaultSelections, presetAvailability, presetTextsFor, setupPresets } from './presets';
+import { exportFileName, profileFileStem, sanitizeProfileName } from './profile_file_name';
+import fileNameCases from './profile_file_names.json';
+import { canCompare, formatProfileDate, reportArgument, shownComparison } from './profile_logic';
 import { comparisonTexts, profileToolTexts } from './tool_texts';
-import type { ProfileComparison, TweakProfile } from './types';
 
 function tweak(id: string, applied = false): TweakDescriptor {
   return { id, name: `name of ${id}`, description: '', category: 'ui', hive: 'HKCU', requires_admin: false, applied, changes: [] };
@@ -124,11 +124,5 @@ describe('texts of the page\'s own tables', () => {
     for (const lang of ['it', 'fr', 'es', 'de', 'pt'] as const) {
       expect(Object.keys(presetTextsFor(lang)).sort()).toEqual(presetKeys);
     }
-  });
-
-  it('names a tweak from the dictionary, then the catalogue, then its id', () => {
-    expect(tweakDisplayName(en, [], 'dark_mode')).toBe(en.tweaks.dark_mode.name);
-    expect(tweakDisplayName(en, [tweak('new_one')], 'new_one')).toBe('name of new_one');
-    expect(tweakDisplayName(en, [], 'constructor')).toBe('constructor');
   });
 });

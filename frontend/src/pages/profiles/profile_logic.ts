@@ -1,8 +1,6 @@
-// The pure rules of the profiles page: dates of saved profiles, the comparison's inputs and
-// the names shown for tweak ids.
-import { textFor, type UiTexts } from '../../i18n';
-import type { TweakDescriptor } from '../../shell/types';
-import type { ComparisonRequest, ProfileComparison, TweakProfile } from './types';
+// The pure rules of the profiles page: dates of saved profiles and the comparison's inputs.
+import type { TweakProfile } from '../../api/profiles';
+import type { ComparisonRequest, ProfileComparison } from '../../api/report';
 
 /** The local date of a `created_at` in the web view's own locale; empty for no valid time. */
 export function formatProfileDate(createdAt: string): string {
@@ -36,9 +34,4 @@ export function shownComparison(inputs: ComparisonInputs): ProfileComparison | n
 export function reportArgument(inputs: ComparisonInputs): ComparisonRequest | null {
   if (!inputs.include || shownComparison(inputs) === null) return null;
   return { left_name: inputs.leftName, right_name: inputs.rightName };
-}
-
-export function tweakDisplayName(s: UiTexts, tweaks: readonly TweakDescriptor[], id: string): string {
-  const descriptor = tweaks.find((tweak) => tweak.id === id);
-  return textFor(s.tweaks, id, descriptor?.name ?? id, '').name;
 }

@@ -4,11 +4,11 @@
 import { useState } from 'react';
 import { fillPlaceholders, formatBytes, type UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
-import { useClock } from '../../lib/use_clock';
+import { useClock } from '../../lib/hooks/use_clock';
 import { ramAutoIntervals } from '../../prefs/preferences';
 import { cleanRamOnce, ramAutoLabel, type RamCleanResult } from '../../shell/ram_auto';
 import type { PushToast, RamAutoStatus, Sample } from '../../shell/types';
-import { useMounted } from '../hardware/use_mounted';
+import { useMounted } from '../../lib/hooks/use_mounted';
 import {
   autoStatusLines,
   freedText,

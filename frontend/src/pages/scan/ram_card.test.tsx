@@ -2,7 +2,7 @@ import { act, createElement } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { en } from '../../i18n/en';
 import { formatShortTime } from '../../lib/time';
-import { render, settle, useScriptedHost, type Rendered } from '../../lib/test_support';
+import { render, settle, installScriptedHost, type Rendered } from '../../lib/test_support';
 import type { RamAutoStatus, Sample } from '../../shell/types';
 import { autoStatusLines, ramFigures, ramTraceArea, ramTracePoints } from './ram_card';
 import { RamCleanerCard, type RamCleanerCardProps } from './RamCleanerCard';
@@ -107,7 +107,7 @@ describe('RamCleanerCard', () => {
     [300 * MIB, 'Freed 300.0 MB', 'Freed 300.0 MB3.00 GB of 16.00 GB in use'],
     [0, 'Memory was already optimized', 'Memory was already optimized3.00 GB of 16.00 GB in use'],
   ])('reports a clean freeing %d bytes in a toast and the outcome line', async (freed, toast, line) => {
-    const host = useScriptedHost({
+    const host = installScriptedHost({
       clean_ram: { freed_bytes: freed, trimmed_processes: 3, skipped_processes: 2, ram_used_before: 4 * GIB, ram_used_after: 3 * GIB, ram_total: 16 * GIB },
     });
     view = await render(card());
@@ -119,7 +119,7 @@ describe('RamCleanerCard', () => {
 
   it('disables the button while cleaning and keeps the last outcome after a failure', async () => {
     const held = deferred<unknown>();
-    const host = useScriptedHost({ clean_ram: () => held.promise });
+    const host = installScriptedHost({ clean_ram: () => held.promise });
     view = await render(card());
     await press();
     expect(button().disabled).toBe(true);
@@ -139,7 +139,7 @@ describe('RamCleanerCard', () => {
 
   it('ends a press silently while another clean runs, and still toasts a clean that outlives the card', async () => {
     const held = deferred<unknown>();
-    const host = useScriptedHost({ clean_ram: () => held.promise });
+    const host = installScriptedHost({ clean_ram: () => held.promise });
     view = await render(card());
     const other = await render(card());
     await press();
@@ -159,7 +159,7 @@ describe('RamCleanerCard', () => {
   });
 
   it('presses the chosen interval and shows the hint and status only when they apply', async () => {
-    useScriptedHost({});
+    installScriptedHost({});
     view = await render(card({ autoMinutes: 180 }));
     const choices = [...view.container.querySelectorAll<HTMLButtonElement>('.ram-auto-choice')];
     expect(choices.map((choice) => choice.textContent)).toEqual([
@@ -184,7 +184,7 @@ describe('RamCleanerCard', () => {
     afterEach(() => vi.useRealTimers());
 
     it('turns the due time into the due text once its clock passes it', async () => {
-      useScriptedHost({});
+      installScriptedHost({});
       const auto: RamAutoStatus = { next: new Date('2026-01-05T14:00:20'), last: null, lastError: null };
       view = await render(card({ autoMinutes: 10, auto }));
       const status = () => view!.container.querySelector('[data-testid="ram-auto-status"]')!.textContent;

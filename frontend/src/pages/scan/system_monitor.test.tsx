@@ -1,8 +1,9 @@
 import { act, createElement } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { en } from '../../i18n/en';
-import { render, settle, useScriptedHost, type Rendered } from '../../lib/test_support';
-import { clampPercent, formatGbPair, usageColour, uptimeText, type SystemStats } from './system_monitor';
+import { render, settle, installScriptedHost, type Rendered } from '../../lib/test_support';
+import type { SystemStats } from '../../api/system';
+import { clampPercent, formatGbPair, usageColour, uptimeText } from './system_monitor';
 import { SystemMonitorCard } from './SystemMonitorCard';
 import { UsageGauge } from './UsageGauge';
 
@@ -84,7 +85,7 @@ describe('SystemMonitorCard', () => {
 
   it('shows the three gauges and the footer of a reply, outside names as plain text', async () => {
     const name = '<img src=x onerror="alert(1)">Simulated Processor 8-Core';
-    useScriptedHost({ system_stats: stats({ cpu_name: name, uptime_secs: 90061, disk_used: 0, disk_total: 0 }) });
+    installScriptedHost({ system_stats: stats({ cpu_name: name, uptime_secs: 90061, disk_used: 0, disk_total: 0 }) });
     view = await render(createElement(SystemMonitorCard, { s: en }));
     await settle();
     expect(gauges()).toEqual([
@@ -103,7 +104,7 @@ describe('SystemMonitorCard', () => {
     let answer: () => unknown = () => {
       throw 'system monitor state is unavailable';
     };
-    const host = useScriptedHost({ system_stats: () => answer() });
+    const host = installScriptedHost({ system_stats: () => answer() });
     view = await render(createElement(SystemMonitorCard, { s: en }));
     await settle();
     expect(card().getAttribute('aria-busy')).toBe('true');
@@ -126,7 +127,7 @@ describe('SystemMonitorCard', () => {
 
   it('drops a reply that comes after a newer one, and stops polling on unmount', async () => {
     const pending: ((value: SystemStats) => void)[] = [];
-    const host = useScriptedHost({ system_stats: () => new Promise<SystemStats>((resolve) => pending.push(resolve)) });
+    const host = installScriptedHost({ system_stats: () => new Promise<SystemStats>((resolve) => pending.push(resolve)) });
     view = await render(createElement(SystemMonitorCard, { s: en }));
     await tick(2500);
     expect(pending).toHaveLength(2);

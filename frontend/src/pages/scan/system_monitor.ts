@@ -3,19 +3,6 @@ import { fillPlaceholders, type UiTexts } from '../../i18n';
 
 const GIB = 1024 ** 3;
 
-/** The fields of a `system_stats` reply. `cpu_usage` is null when the back end had no finite value. */
-export interface SystemStats {
-  cpu_usage: number | null;
-  cpu_name: string;
-  cpu_cores: number;
-  ram_used: number;
-  ram_total: number;
-  disk_used: number;
-  disk_total: number;
-  os_name: string;
-  uptime_secs: number;
-}
-
 /** A percentage held to 0…100; anything that is not a finite number counts as 0. */
 export function clampPercent(value: number | null): number {
   if (typeof value !== 'number' || !Number.isFinite(value)) return 0;

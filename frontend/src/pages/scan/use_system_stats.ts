@@ -2,8 +2,7 @@
 // card is shown. A failed call keeps what is shown; a reply that comes after the card left,
 // or after a reply to a newer call, is dropped.
 import { useEffect, useState } from 'react';
-import { invoke } from '../../host';
-import type { SystemStats } from './system_monitor';
+import { systemStats, type SystemStats } from '../../api/system';
 
 export const STATS_POLL_MS = 2500;
 
@@ -16,7 +15,7 @@ export function useSystemStats(): SystemStats | null {
     const poll = () => {
       sent += 1;
       const request = sent;
-      invoke<SystemStats>('system_stats').then(
+      systemStats().then(
         (reply) => {
           if (!alive || request < shown) return;
           shown = request;

@@ -1,12 +1,13 @@
 // The Task Scheduler's logon and boot tasks outside Windows' own folder, each switched on or
 // off in Task Scheduler; nothing is deleted.
 import { useState } from 'react';
+import { listScheduledTasks, setScheduledTaskEnabled } from '../../api/startup';
 import { AdminBadge } from '../../components';
 import type { UiTexts } from '../../i18n';
 import { NavIcon } from '../../shell/nav_icons';
 import type { PushToast } from '../../shell/types';
 import { rowsMatching } from './list_filter';
-import { taskDetail, taskSearchText, triggerLabel, type ScheduledTaskEntry } from './scheduled_tasks';
+import { taskDetail, taskSearchText, triggerLabel } from './scheduled_tasks';
 import { SwitchListPanel } from './SwitchListPanel';
 import { RowChip, SwitchRow } from './SwitchRow';
 import { useSwitchList } from './use_switch_list';
@@ -17,7 +18,7 @@ export interface ScheduledTasksPanelProps {
 }
 
 export function ScheduledTasksPanel({ s, pushToast }: ScheduledTasksPanelProps) {
-  const list = useSwitchList<ScheduledTaskEntry>({ listCommand: 'list_scheduled_tasks', refreshMinMs: 0, pushToast });
+  const list = useSwitchList({ list: listScheduledTasks, refreshMinMs: 0, pushToast });
   const [query, setQuery] = useState('');
   const shown = rowsMatching(list.rows, taskSearchText, query);
   const texts = s.scheduledTasks;
@@ -55,7 +56,7 @@ export function ScheduledTasksPanel({ s, pushToast }: ScheduledTasksPanelProps) 
           enabled={task.enabled}
           busy={list.busyKey === task.path}
           onToggle={() =>
-            void list.change(task.path, 'set_scheduled_task_enabled', { path: task.path, enabled: !task.enabled })
+            void list.change(task.path, () => setScheduledTaskEnabled(task.path, !task.enabled))
           }
         />
       ))}

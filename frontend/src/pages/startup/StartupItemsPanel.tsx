@@ -1,11 +1,12 @@
 // The programs Windows starts at sign-in, each switched on or off through Windows' own
 // approval state. Items whose program is gone are only counted.
 import { useState } from 'react';
+import { listStartupItems, setStartupEnabled } from '../../api/startup';
 import { AdminBadge } from '../../components';
 import { fillPlaceholders, type UiTexts } from '../../i18n';
 import { NavIcon } from '../../shell/nav_icons';
 import type { PushToast } from '../../shell/types';
-import { startupDisplayName, startupListView, startupRowKey, type StartupItem } from './startup_items';
+import { startupDisplayName, startupListView, startupRowKey } from './startup_items';
 import { SwitchListPanel } from './SwitchListPanel';
 import { RowChip, SwitchRow } from './SwitchRow';
 import { useSwitchList } from './use_switch_list';
@@ -24,7 +25,7 @@ function locationLabel(s: UiTexts, location: string): string {
 }
 
 export function StartupItemsPanel({ s, pushToast }: StartupItemsPanelProps) {
-  const list = useSwitchList<StartupItem>({ listCommand: 'list_startup_items', refreshMinMs: REFRESH_MIN_MS, pushToast });
+  const list = useSwitchList({ list: listStartupItems, refreshMinMs: REFRESH_MIN_MS, pushToast });
   const [query, setQuery] = useState('');
   const view = startupListView(list.rows, query);
   const texts = s.startupManager;
@@ -76,12 +77,9 @@ export function StartupItemsPanel({ s, pushToast }: StartupItemsPanelProps) {
             enabled={item.enabled}
             busy={list.busyKey === key}
             onToggle={() =>
-              void list.change(key, 'set_startup_enabled', {
-                scope: item.scope,
-                location: item.location,
-                name: item.name,
-                enabled: !item.enabled,
-              })
+              void list.change(key, () =>
+                setStartupEnabled({ scope: item.scope, location: item.location, name: item.name, enabled: !item.enabled }),
+              )
             }
           />
         );

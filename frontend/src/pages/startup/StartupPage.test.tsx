@@ -1,7 +1,7 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { en } from '../../i18n/en';
-import { render, settle, useScriptedHost, type Answer, type Rendered } from '../../lib/test_support';
+import { render, settle, installScriptedHost, type Answer, type Rendered } from '../../lib/test_support';
 import { ScheduledTasksPanel } from './ScheduledTasksPanel';
 import { StartupItemsPanel } from './StartupItemsPanel';
 import { startupItem as item } from './test_fixtures';
@@ -25,7 +25,7 @@ afterEach(async () => {
 });
 
 async function showStartup(answers: Record<string, Answer>) {
-  const host = useScriptedHost(answers);
+  const host = installScriptedHost(answers);
   const pushToast = vi.fn();
   view = await render(<StartupItemsPanel s={en} pushToast={pushToast} />);
   await settle();
@@ -162,7 +162,7 @@ describe('the scheduled tasks panel', () => {
   ];
 
   it('shows outside names as text, the path when no program is named, and ends a quick refresh at once', async () => {
-    const host = useScriptedHost({ list_scheduled_tasks: answer('') });
+    const host = installScriptedHost({ list_scheduled_tasks: answer('') });
     view = await render(<ScheduledTasksPanel s={en} pushToast={vi.fn()} />);
     await settle();
     const root = view.container;
@@ -183,7 +183,7 @@ describe('the scheduled tasks panel', () => {
   });
 
   it('asks for the opposite state by path', async () => {
-    const host = useScriptedHost({ list_scheduled_tasks: answer(''), set_scheduled_task_enabled: null });
+    const host = installScriptedHost({ list_scheduled_tasks: answer(''), set_scheduled_task_enabled: null });
     view = await render(<ScheduledTasksPanel s={en} pushToast={vi.fn()} />);
     await settle();
     await act(async () => switches(view!.container)[0]!.click());

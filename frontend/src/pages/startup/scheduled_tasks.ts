@@ -1,15 +1,8 @@
 // The logon and boot tasks of Task Scheduler, as `list_scheduled_tasks` sends them.
+import type { ScheduledTaskEntry } from '../../api/startup';
 import type { UiTexts } from '../../i18n';
 
-export interface ScheduledTaskEntry {
-  path: string;
-  name: string;
-  command: string;
-  author: string;
-  enabled: boolean;
-  trigger: string;
-  requires_admin: boolean;
-}
+export type { ScheduledTaskEntry };
 
 export function taskSearchText(task: ScheduledTaskEntry): string {
   return `${task.name} ${task.command} ${task.path}`;

@@ -1,16 +1,9 @@
 // The programs Windows starts at sign-in, as `list_startup_items` sends them, and what the
 // startup items panel derives from them.
+import type { StartupItem } from '../../api/startup';
 import { rowsMatching } from './list_filter';
 
-export interface StartupItem {
-  name: string;
-  command: string;
-  scope: string;
-  location: string;
-  enabled: boolean;
-  requires_admin: boolean;
-  orphaned: boolean;
-}
+export type { StartupItem };
 
 /** Names one row across reloads: the same name may start from several places. */
 export function startupRowKey(item: StartupItem): string {

@@ -2,12 +2,12 @@
 // has come in, the refresh in progress, the last load's failure and the row being switched.
 // The list is never changed before the back end confirms: a switch reloads it.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { invoke } from '../../host';
 import { errorMessage } from '../../lib/errors';
 import type { PushToast } from '../../shell/types';
 
-export interface SwitchListOptions {
-  listCommand: string;
+export interface SwitchListOptions<T> {
+  /** Reads the list. */
+  list: () => Promise<T[]>;
   /** The shortest time the refresh button shows its busy state, so a fast reply still reads as a rescan. */
   refreshMinMs: number;
   pushToast: PushToast;
@@ -20,11 +20,11 @@ export interface SwitchList<T> {
   error: string | null;
   busyKey: string | null;
   refresh: () => Promise<void>;
-  /** Marks `key` busy, runs the change command, then reloads; failures become error notices. */
-  change: (key: string, command: string, args: Record<string, unknown>) => Promise<void>;
+  /** Marks `key` busy, runs the change, then reloads; failures become error notices. */
+  change: (key: string, run: () => Promise<unknown>) => Promise<void>;
 }
 
-export function useSwitchList<T>({ listCommand, refreshMinMs, pushToast }: SwitchListOptions): SwitchList<T> {
+export function useSwitchList<T>({ list, refreshMinMs, pushToast }: SwitchListOptions<T>): SwitchList<T> {
   const [rows, setRows] = useState<T[]>([]);
   const [loaded, setLoaded] = useState(false);
   const [refreshing, setRefreshing] = useState(false);
@@ -33,17 +33,21 @@ export function useSwitchList<T>({ listCommand, refreshMinMs, pushToast }: Switc
   const refreshTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
 
   // A failure is kept for the error chip and passed on, so the caller can add its notice.
-  const load = useCallback(async () => {
-    try {
-      const reply = await invoke<T[]>(listCommand);
-      setError(null);
-      setRows(reply);
-      setLoaded(true);
-    } catch (failure) {
-      setError(errorMessage(failure));
-      throw failure;
-    }
-  }, [listCommand]);
+  const load = useCallback(
+    () =>
+      list().then(
+        (reply) => {
+          setError(null);
+          setRows(reply);
+          setLoaded(true);
+        },
+        (failure: unknown) => {
+          setError(errorMessage(failure));
+          throw failure;
+        },
+      ),
+    [list],
+  );
 
   useEffect(() => {
     load().catch((failure: unknown) => pushToast('error', errorMessage(failure)));
@@ -65,11 +69,11 @@ export function useSwitchList<T>({ listCommand, refreshMinMs, pushToast }: Switc
   }, [load, pushToast, refreshMinMs]);
 
   const change = useCallback(
-    async (key: string, command: string, args: Record<string, unknown>) => {
+    async (key: string, run: () => Promise<unknown>) => {
       setError(null);
       setBusyKey(key);
       try {
-        await invoke(command, args);
+        await run();
         await load();
       } catch (failure) {
         pushToast('error', errorMessage(failure));

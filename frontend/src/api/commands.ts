@@ -1,0 +1,102 @@
+// Every back-end command the front end calls: its name, the arguments it takes and the reply it
+// gives. `call` is the one way to them; the area modules beside this file name each call. A
+// reply typed `unknown` is one the front end does not read.
+import { invoke } from '../host';
+import type { AuditEntry } from './audit_log';
+import type { CleanupResult, CleanupTarget } from './cleanup';
+import type { CrashReport } from './crash_reports';
+import type { OpenDialogOptions, SaveDialogOptions, WindowOperation } from './desktop';
+import type { DriftCheckResult } from './drift_watch';
+import type { DriverAudit, DriverUpdateSearch, InstallOutcome } from './drivers';
+import type { DefragOutcome, DiskHealth, DiskOptResult, DriveInfo } from './maintenance';
+import type { ImportedProfile, TweakProfile } from './profiles';
+import type { RepairJob, RepairOutcome } from './repair';
+import type { ComparisonRequest, ProfileComparison } from './report';
+import type { ScheduledTaskEntry, StartupItem } from './startup';
+import type { PurgeResult, RamCleanResult, SystemStats } from './system';
+import type { TweakDescriptor } from './tweaks';
+
+type NoArgs = Record<string, never>;
+
+interface Command<Args, Reply> {
+  args: Args;
+  reply: Reply;
+}
+
+export interface Commands {
+  // Tweaks
+  list_tweaks: Command<NoArgs, TweakDescriptor[]>;
+  apply_tweak: Command<{ id: string }, unknown>;
+  rollback_tweak: Command<{ id: string }, unknown>;
+  apply_tweaks: Command<{ ids: string[] }, string[]>;
+  rollback_tweaks: Command<{ ids: string[] }, string[]>;
+  // Cleanup
+  list_cleanup_targets: Command<NoArgs, CleanupTarget[]>;
+  run_cleanup: Command<{ id: string }, CleanupResult>;
+  run_cleanup_selected: Command<{ id: string; names: string[] }, CleanupResult>;
+  // Audit log and crash reports
+  list_audit_log: Command<NoArgs, AuditEntry[]>;
+  clear_audit_log: Command<NoArgs, unknown>;
+  list_crash_reports: Command<NoArgs, CrashReport[]>;
+  clear_crash_reports: Command<NoArgs, unknown>;
+  // Drift watch
+  check_update_drift: Command<NoArgs, DriftCheckResult>;
+  drift_watch_enabled: Command<NoArgs, boolean>;
+  set_drift_watch: Command<{ enabled: boolean }, boolean>;
+  // Profiles and the tuning report
+  list_profiles: Command<NoArgs, TweakProfile[]>;
+  capture_profile: Command<{ name: string }, TweakProfile>;
+  save_profile: Command<{ profile: TweakProfile }, unknown>;
+  delete_profile: Command<{ name: string }, unknown>;
+  write_profile_file: Command<{ path: string; profile: TweakProfile }, unknown>;
+  read_profile_file: Command<{ path: string }, ImportedProfile>;
+  compare_kavrin_profiles: Command<{ leftName: string; rightName: string }, ProfileComparison>;
+  preview_kavrin_report: Command<{ comparison: ComparisonRequest | null }, string>;
+  save_kavrin_report: Command<{ comparison: ComparisonRequest | null }, boolean>;
+  // Drivers
+  driver_audit: Command<NoArgs, DriverAudit>;
+  search_driver_updates: Command<NoArgs, DriverUpdateSearch>;
+  install_driver_updates: Command<{ titles: string[] }, InstallOutcome>;
+  reboot_pending: Command<NoArgs, boolean>;
+  reboot_now: Command<NoArgs, unknown>;
+  // Startup items and scheduled tasks
+  list_startup_items: Command<NoArgs, StartupItem[]>;
+  set_startup_enabled: Command<{ scope: string; location: string; name: string; enabled: boolean }, unknown>;
+  list_scheduled_tasks: Command<NoArgs, ScheduledTaskEntry[]>;
+  set_scheduled_task_enabled: Command<{ path: string; enabled: boolean }, unknown>;
+  // Drives and maintenance
+  list_drives_cmd: Command<NoArgs, DriveInfo[]>;
+  disk_health: Command<{ drive: string }, DiskHealth>;
+  optimize_disk: Command<{ drive: string }, DiskOptResult>;
+  secure_defrag: Command<{ drive: string }, DefragOutcome>;
+  flush_dns_cache: Command<NoArgs, unknown>;
+  // System repair
+  run_system_repair: Command<{ job: RepairJob }, RepairOutcome>;
+  // System readings and the memory tools
+  system_stats: Command<NoArgs, SystemStats>;
+  clean_ram: Command<NoArgs, RamCleanResult>;
+  purge_standby_memory: Command<NoArgs, PurgeResult>;
+  // The host's desktop services
+  'plugin:window|is_maximized': Command<NoArgs, boolean>;
+  'plugin:dialog|open': Command<{ options: OpenDialogOptions }, string | string[] | null>;
+  'plugin:dialog|save': Command<{ options: SaveDialogOptions }, string | null>;
+  'plugin:opener|open_url': Command<{ url: string }, unknown>;
+}
+
+type WindowCommands = { [O in WindowOperation as `plugin:window|${O}`]: Command<NoArgs, unknown> };
+
+type AllCommands = Commands & WindowCommands;
+export type CommandName = keyof AllCommands;
+export type ArgsOf<C extends CommandName> = AllCommands[C]['args'];
+export type ReplyOf<C extends CommandName> = AllCommands[C]['reply'];
+
+/**
+ * Calls `command` through the host. A command without arguments takes none here and is sent an
+ * empty object. Rejects with the back end's error value unchanged.
+ */
+export function call<C extends CommandName>(
+  command: C,
+  ...args: ArgsOf<C> extends NoArgs ? [] : [ArgsOf<C>]
+): Promise<ReplyOf<C>> {
+  return invoke<ReplyOf<C>>(command, args[0]);
+}
