@@ -37,7 +37,8 @@ JsonResult<SnapshotFactor> read_snapshot_factor(const JsonValue& value) {
 }
 
 JsonResult<SnapshotCategory> read_snapshot_category(const JsonValue& value) {
-  auto reader = JsonObjectReader::open(value, "struct SnapshotCategory", {"id", "score", "factors"});
+  auto reader =
+      JsonObjectReader::open(value, "struct SnapshotCategory", {"id", "score", "factors"});
   if (!reader.ok()) return Fail(std::move(reader).error());
   auto id = reader->required_string("id");
   if (!id.ok()) return Fail(std::move(id).error());
@@ -109,7 +110,8 @@ Json serialize_health_snapshot(const HealthSnapshot& snapshot) {
 }
 
 JsonResult<HealthSnapshot> read_health_snapshot(const JsonValue& value) {
-  auto reader = JsonObjectReader::open(value, "struct HealthSnapshot", {"ts", "overall", "categories"});
+  auto reader =
+      JsonObjectReader::open(value, "struct HealthSnapshot", {"ts", "overall", "categories"});
   if (!reader.ok()) return Fail(std::move(reader).error());
   auto ts = reader->required_u64("ts");
   if (!ts.ok()) return Fail(std::move(ts).error());

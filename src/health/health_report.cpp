@@ -117,7 +117,9 @@ Rated startup_load(const HealthInputs& in) {
 
 Rated restore_available(const HealthInputs& in) {
   if (!in.system_restore_on) return {25, "System Restore state unknown"};
-  if (*in.system_restore_on) return {50, with_dash("System Restore is on", "changes stay reversible")};
+  if (*in.system_restore_on) {
+    return {50, with_dash("System Restore is on", "changes stay reversible")};
+  }
   return {0, with_dash("System Restore is off", "nothing to roll back to")};
 }
 

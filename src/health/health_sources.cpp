@@ -88,8 +88,8 @@ std::unordered_set<std::string> effective_catalog_tweaks(platform::Registry& reg
 
 std::uint64_t count_enabled_startup_items() {
   const std::vector<StartupItem> items = list_startup_items();
-  return static_cast<std::uint64_t>(
-      std::count_if(items.begin(), items.end(), [](const StartupItem& item) { return item.enabled; }));
+  return static_cast<std::uint64_t>(std::count_if(
+      items.begin(), items.end(), [](const StartupItem& item) { return item.enabled; }));
 }
 
 }  // namespace zintrel
