@@ -25,21 +25,28 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
   for (const CommandEntry& entry : command_table()) {
     names.insert(entry.name);
     EXPECT_EQ(find_command(entry.name), &entry) << entry.name;
-    // Only the cleanup-target list of these runs on the event-loop thread.
-    EXPECT_EQ(entry.mode == CommandMode::sync, entry.name == "list_cleanup_targets") << entry.name;
+    // Only the cleanup-target list and the two measurement histories run on the event-loop
+    // thread.
+    EXPECT_EQ(entry.mode == CommandMode::sync,
+              entry.name == "list_cleanup_targets" || entry.name == "list_health_history" ||
+                  entry.name == "list_baselines")
+        << entry.name;
   }
   EXPECT_EQ(names, (std::set<std::string_view>{
                        "adopt_legacy_avatar", "apply_tweak", "apply_tweaks", "capture_profile",
                        "check_update_drift", "clear_audit_log", "clear_avatar",
-                       "clear_crash_reports", "compare_kavrin_profiles", "delete_profile",
-                       "discard_legacy_avatar", "disk_health", "drift_watch_enabled",
-                       "driver_audit", "export_profile", "flush_dns_cache", "import_profile",
-                       "install_driver_updates", "list_audit_log", "list_cleanup_targets",
-                       "list_crash_reports", "list_drives_cmd", "list_profiles",
+                       "clear_crash_reports", "compare_kavrin_profiles", "cpu_benchmark",
+                       "delete_profile", "discard_legacy_avatar", "disk_health",
+                       "drift_watch_enabled", "driver_audit", "export_profile", "flush_dns_cache",
+                       "health_report", "import_profile", "install_driver_updates",
+                       "list_audit_log", "list_baselines", "list_cleanup_targets",
+                       "list_crash_reports", "list_drives_cmd", "list_health_history",
+                       "list_profiles",
                        "list_scheduled_tasks", "list_startup_items", "list_tweaks",
                        "open_windows_update", "optimize_disk", "preview_kavrin_report",
                        "read_avatar", "read_profile_file", "reboot_now", "reboot_pending",
-                       "rollback_tweak", "rollback_tweaks", "run_system_repair", "save_avatar",
+                       "rollback_tweak", "rollback_tweaks", "run_baseline", "run_system_repair",
+                       "save_avatar",
                        "save_kavrin_report", "save_profile", "scan_relevant_ids",
                        "search_driver_updates", "secure_defrag", "set_drift_watch",
                        "set_scheduled_task_enabled", "set_startup_enabled",
