@@ -63,8 +63,8 @@ void BM_ServeOverlayPageWithoutNonces(benchmark::State& state) {
     auto asset = resolve_asset(provider(), path);
     FrontEndResponse response;
     response.headers.emplace_back("Content-Type", content_type_for(asset->bytes, path));
-    auto policy = apply_page_policy(page, site().policy, provider().page_csp_hashes(asset->key),
-                                    none);
+    auto policy =
+        apply_page_policy(page, site().policy, provider().page_csp_hashes(asset->key), none);
     response.headers.emplace_back("Content-Security-Policy", std::move(policy->policy));
     response.body.assign(policy->page.begin(), policy->page.end());
     benchmark::DoNotOptimize(response);

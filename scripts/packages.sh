@@ -1,6 +1,6 @@
 # The Debian packages the builds and tests need; sourced by the other scripts.
 ZINTREL_BUILD_PACKAGES=(
-  cmake ninja-build g++ ccache python3 pkg-config git ca-certificates
+  cmake ninja-build g++ ccache python3 pkg-config git ca-certificates clang-format
   nlohmann-json3-dev libasio-dev unicode-data
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libbrotli-dev libsodium-dev libsqlite3-dev libcurl4-openssl-dev libminizip-dev zlib1g-dev

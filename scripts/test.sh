@@ -11,6 +11,9 @@ status=0
 echo "== Tracked files: no package archive's address"
 "$root/scripts/check-archive-addresses.sh" || status=1
 
+echo "== C++ formatting"
+"$root/scripts/check-format.sh" || status=1
+
 "$root/scripts/build.sh" linux
 "$root/scripts/build.sh" windows
 

@@ -4,6 +4,7 @@
 
 #include "drivers/driver_updates.h"
 #include "drives/disk_optimize.h"
+#include "memory/standby_purge.h"
 #include "rollback/session_owner_token.h"
 #include "scheduledtasks/scheduled_tasks.h"
 #include "securedefrag/secure_defrag.h"
@@ -56,7 +57,7 @@ std::span<const ElevatedOperation> elevated_operation_table() {
       unavailable_row("--elevated-gpupower", "gpu-power-limit"),
       tweak_apply_many_row(),
       unavailable_row("--elevated-cleanup-sel", std::nullopt),
-      unavailable_row("--elevated-memorypurge", "memory-purge"),
+      memory_purge_row(),
       drift_watch_row(),
       driver_update_row(),
       secure_defrag_row(),

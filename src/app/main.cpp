@@ -23,11 +23,10 @@ int main(int argc, char** argv) {
   const zintrel::ModeChoice choice = zintrel::choose_program_mode(user_arguments);
   switch (choice.mode) {
     case zintrel::ProgramMode::elevated_instance:
-      zintrel::run_elevated_action(choice.flag, choice.payload, zintrel::elevated_operation_table());
-    case zintrel::ProgramMode::drift_check:
-      zintrel::run_check_drift();
-    case zintrel::ProgramMode::window_application:
-      break;
+      zintrel::run_elevated_action(choice.flag, choice.payload,
+                                   zintrel::elevated_operation_table());
+    case zintrel::ProgramMode::drift_check: zintrel::run_check_drift();
+    case zintrel::ProgramMode::window_application: break;
   }
   user_arguments.clear();
   return zintrel::run_app();

@@ -6,7 +6,7 @@
 #include "commands/async_runtime.h"
 #include "fps/fps_state.h"
 #include "sysmon/sysmon_state.h"
-#include "systemprofile/system_profile_state.h"
+#include "systemprofile/system_profile.h"
 
 namespace zintrel {
 

@@ -11,10 +11,10 @@
 namespace zintrel {
 
 struct AuditEntry {
-  std::uint64_t ts = 0;  // seconds since 1970 when written
-  std::string action;    // an action word such as "tweak-applied"
-  std::string target;    // what it was done to
-  bool elevated = false; // whether the writing process ran elevated
+  std::uint64_t ts = 0;   // seconds since 1970 when written
+  std::string action;     // an action word such as "tweak-applied"
+  std::string target;     // what it was done to
+  bool elevated = false;  // whether the writing process ran elevated
   bool success = false;
   std::optional<std::string> detail;
 

@@ -23,8 +23,9 @@ void append_audit_entry_to(const std::filesystem::path& folder, const AuditEntry
 
 void append_audit_entry(const std::string& action, const std::string& target, bool success,
                         std::optional<std::string> detail) {
-  const AuditEntry entry{unix_seconds_now(), action, target, platform::is_process_elevated(),
-                         success, std::move(detail)};
+  const AuditEntry entry{
+      unix_seconds_now(), action, target, platform::is_process_elevated(), success,
+      std::move(detail)};
   append_audit_entry_to(app_data_dir_from_env(), entry);
 }
 

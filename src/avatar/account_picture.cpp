@@ -26,8 +26,8 @@ std::string decode_groups(const std::vector<int>& digits) {
   out.reserve(digits.size() / 4 * 3 + 2);
   std::size_t at = 0;
   for (; at + 4 <= digits.size(); at += 4) {
-    const std::uint32_t group = (digits[at] << 18) | (digits[at + 1] << 12) |
-                                (digits[at + 2] << 6) | digits[at + 3];
+    const std::uint32_t group =
+        (digits[at] << 18) | (digits[at + 1] << 12) | (digits[at + 2] << 6) | digits[at + 3];
     out.push_back(static_cast<char>(group >> 16));
     out.push_back(static_cast<char>(group >> 8));
     out.push_back(static_cast<char>(group));
@@ -144,8 +144,7 @@ std::optional<std::string> read_avatar(const host::AppHandle& app, std::string_v
   return read_avatar_file(*data_dir, email);
 }
 
-Status save_avatar(const host::AppHandle& app, std::string_view email,
-                   std::string_view data_url) {
+Status save_avatar(const host::AppHandle& app, std::string_view email, std::string_view data_url) {
   if (normalize_account_key(email).empty()) return Fail(kNoAccount);
   Result<fs::path> data_dir = app_data_dir(app);
   if (!data_dir.ok()) return Fail(std::move(data_dir).error());

@@ -1,4 +1,5 @@
-// The five rows of the power-setting table. Every text is shown to the user exactly as written here.
+// The five rows of the power-setting table. Every text is shown to the user exactly as written
+// here.
 #include "catalog/power_tweak_table.h"
 
 #include <array>

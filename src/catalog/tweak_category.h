@@ -5,7 +5,13 @@
 
 namespace zintrel {
 
-enum class TweakCategory : std::uint8_t { performance = 0, privacy = 1, ui = 2, maintenance = 3, gaming = 4 };
+enum class TweakCategory : std::uint8_t {
+  performance = 0,
+  privacy = 1,
+  ui = 2,
+  maintenance = 3,
+  gaming = 4
+};
 
 // "performance", "privacy", "ui", "manutenzione" or "gaming"; an empty text for a value outside
 // the five (only reachable through a cast). The maintenance group's name on the wire is

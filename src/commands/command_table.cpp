@@ -13,6 +13,7 @@
 #include "commands/profile_commands.h"
 #include "commands/report_commands.h"
 #include "commands/startup_task_commands.h"
+#include "commands/system_info_commands.h"
 #include "commands/tweak_commands.h"
 
 namespace zintrel {
@@ -29,6 +30,7 @@ constexpr std::array kCommands{
     CommandEntry{"apply_tweaks", kAsync, false, run_apply_tweaks_command},
     CommandEntry{"capture_profile", kAsync, false, run_capture_profile_command},
     CommandEntry{"check_update_drift", kAsync, false, run_check_update_drift_command},
+    CommandEntry{"clean_ram", kAsync, true, run_clean_ram_command},
     CommandEntry{"clear_audit_log", kAsync, false, run_clear_audit_log_command},
     CommandEntry{"clear_avatar", kAsync, false, run_clear_avatar_command},
     CommandEntry{"clear_crash_reports", kAsync, false, run_clear_crash_reports_command},
@@ -57,6 +59,7 @@ constexpr std::array kCommands{
     CommandEntry{"open_windows_update", kAsync, true, run_open_windows_update_command},
     CommandEntry{"optimize_disk", kAsync, false, run_optimize_disk_command},
     CommandEntry{"preview_kavrin_report", kAsync, false, run_preview_kavrin_report_command},
+    CommandEntry{"purge_standby_memory", kAsync, true, run_purge_standby_memory_command},
     CommandEntry{"read_avatar", kAsync, false, run_read_avatar_command},
     CommandEntry{"read_profile_file", kAsync, false, run_read_profile_file_command},
     CommandEntry{"reboot_now", kAsync, true, run_reboot_now_command},
@@ -75,6 +78,9 @@ constexpr std::array kCommands{
     CommandEntry{"set_scheduled_task_enabled", kAsync, false,
                  run_set_scheduled_task_enabled_command},
     CommandEntry{"set_startup_enabled", kAsync, false, run_set_startup_enabled_command},
+    CommandEntry{"system_profile", kAsync, true, run_system_profile_command},
+    CommandEntry{"system_stats", kAsync, true, run_system_stats_command},
+    CommandEntry{"top_memory_processes", kAsync, true, run_top_memory_processes_command},
     CommandEntry{"write_profile_file", kAsync, false, run_write_profile_file_command},
 };
 

@@ -7,7 +7,7 @@
 #include "host/app_handle.h"
 #include "host/command_call.h"
 #include "sysmon/sysmon_state.h"
-#include "systemprofile/system_profile_state.h"
+#include "systemprofile/system_profile.h"
 
 namespace zintrel {
 

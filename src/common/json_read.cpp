@@ -483,8 +483,8 @@ JsonResult<JsonObjectReader> JsonObjectReader::open(
   if (duplicates == DuplicateKeys::refuse) {
     std::vector<std::string_view> seen;
     for (const JsonMember& member : value.members()) {
-      const bool known = std::find(known_fields.begin(), known_fields.end(), member.key) !=
-                         known_fields.end();
+      const bool known =
+          std::find(known_fields.begin(), known_fields.end(), member.key) != known_fields.end();
       if (!known) continue;
       if (std::find(seen.begin(), seen.end(), member.key) != seen.end()) {
         return Fail(JsonError{"duplicate field `" + member.key + "`", member.key_position});

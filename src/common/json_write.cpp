@@ -1,5 +1,7 @@
 #include "common/json_write.h"
 
+#include <charconv>
+#include <cmath>
 #include <string_view>
 
 namespace zintrel {
@@ -23,6 +25,15 @@ Result<std::string> write_json(const Json& value, JsonLayout layout) {
   } catch (const Json::exception& error) {
     return Fail("cannot write JSON: " + exception_sentence(error.what()));
   }
+}
+
+Json float_json(float value) {
+  if (!std::isfinite(value)) return Json();
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, value);
+  double shortest = 0;
+  std::from_chars(text, written.ptr, shortest);
+  return Json(shortest);
 }
 
 }  // namespace zintrel

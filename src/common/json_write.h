@@ -17,6 +17,10 @@ enum class JsonLayout {
   indented,  // two-space indent, one key per line, ": " between key and value, "[]" when empty
 };
 
+// A single-precision value as the shortest decimal that reads back as the same float (12.3, not
+// the nearest double of the float; a whole value keeps ".0"), or null when it is not finite.
+Json float_json(float value);
+
 // Non-ASCII text is written as UTF-8, never as \u escapes. Fails (with a text saying why) only
 // when a string holds bytes that are not valid UTF-8.
 [[nodiscard]] Result<std::string> write_json(const Json& value, JsonLayout layout);

@@ -8,7 +8,11 @@ std::string SystemError::text() const {
 
 bool SystemError::is_not_found() const {
   switch (code) {
-    case 2: case 3: case 15: case 53: case 67: return true;
+    case 2:
+    case 3:
+    case 15:
+    case 53:
+    case 67: return true;
     default: return false;
   }
 }

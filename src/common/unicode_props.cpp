@@ -26,7 +26,8 @@ bool in_ranges(const CodeRange (&ranges)[N], char32_t code_point) {
 bool white_space_at(std::string_view text, std::size_t at, std::size_t& length) {
   const Utf8Char decoded = decode_utf8_char(text, at);
   length = decoded.length;
-  return decoded.code_point >= 0 && is_unicode_white_space(static_cast<char32_t>(decoded.code_point));
+  return decoded.code_point >= 0 &&
+         is_unicode_white_space(static_cast<char32_t>(decoded.code_point));
 }
 
 // The start of the UTF-8 character that ends just before byte `end`.

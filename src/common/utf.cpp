@@ -51,15 +51,14 @@ std::optional<std::string> decode_utf16(std::size_t count, UnitAt unit, Unpaired
 }
 
 std::optional<std::string> decode_utf16(std::u16string_view text, UnpairedSurrogate rule) {
-  return decode_utf16(text.size(), [text](std::size_t i) -> char32_t { return text[i]; }, rule);
+  return decode_utf16(
+      text.size(), [text](std::size_t i) -> char32_t { return text[i]; }, rule);
 }
 
 // Without the NUL units that end the bytes; an odd last byte is not a unit.
 std::optional<std::string> decode_utf16le(std::span<const std::uint8_t> bytes,
                                           UnpairedSurrogate rule) {
-  auto unit = [bytes](std::size_t i) -> char32_t {
-    return bytes[2 * i] | (bytes[2 * i + 1] << 8);
-  };
+  auto unit = [bytes](std::size_t i) -> char32_t { return bytes[2 * i] | (bytes[2 * i + 1] << 8); };
   std::size_t count = bytes.size() / 2;
   while (count > 0 && unit(count - 1) == 0) --count;
   return decode_utf16(count, unit, rule);

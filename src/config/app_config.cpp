@@ -91,7 +91,8 @@ Result<UpdaterPublicKey> decode_updater_public_key(std::string_view pubkey) {
       !text.starts_with("untrusted comment: ")) {
     return Fail(kInvalid);
   }
-  auto key_line = base64_decode(std::string_view(text).substr(first_end + 1, text.size() - first_end - 2));
+  auto key_line =
+      base64_decode(std::string_view(text).substr(first_end + 1, text.size() - first_end - 2));
   if (!key_line.ok() || key_line->size() != 42) return Fail(kInvalid);
   UpdaterPublicKey key;
   key.comment = text.substr(0, first_end);
@@ -111,7 +112,8 @@ Result<host::SemanticVersion> parse_semantic_version(std::string_view text) {
       ++at;
     }
     // No sign, no leading zero on a multi-digit number.
-    if (at == end || *at < '0' || *at > '9' || (*at == '0' && at + 1 != end && at[1] >= '0' && at[1] <= '9')) {
+    if (at == end || *at < '0' || *at > '9' ||
+        (*at == '0' && at + 1 != end && at[1] >= '0' && at[1] <= '9')) {
       return Fail("invalid version: " + std::string(text));
     }
     const auto [next, ec] = std::from_chars(at, end, parts[i]);

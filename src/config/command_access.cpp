@@ -21,45 +21,86 @@ struct HostArea {
 constexpr std::array kPathDefaults{"basename"sv, "dirname"sv,   "extname"sv, "is_absolute"sv,
                                    "join"sv,     "normalize"sv, "resolve"sv, "resolve_directory"sv};
 constexpr std::array kEventDefaults{"emit"sv, "emit_to"sv, "listen"sv, "unlisten"sv};
-constexpr std::array kWindowDefaults{
-    "activity_name"sv,    "available_monitors"sv, "current_monitor"sv, "cursor_position"sv,
-    "get_all_windows"sv,  "inner_position"sv,     "inner_size"sv,      "internal_toggle_maximize"sv,
-    "is_always_on_top"sv, "is_closable"sv,        "is_decorated"sv,    "is_enabled"sv,
-    "is_focused"sv,       "is_fullscreen"sv,      "is_maximizable"sv,  "is_maximized"sv,
-    "is_minimizable"sv,   "is_minimized"sv,       "is_resizable"sv,    "is_visible"sv,
-    "monitor_from_point"sv, "outer_position"sv,   "outer_size"sv,      "primary_monitor"sv,
-    "scale_factor"sv,     "scene_identifier"sv,   "theme"sv,           "title"sv};
+constexpr std::array kWindowDefaults{"activity_name"sv,
+                                     "available_monitors"sv,
+                                     "current_monitor"sv,
+                                     "cursor_position"sv,
+                                     "get_all_windows"sv,
+                                     "inner_position"sv,
+                                     "inner_size"sv,
+                                     "internal_toggle_maximize"sv,
+                                     "is_always_on_top"sv,
+                                     "is_closable"sv,
+                                     "is_decorated"sv,
+                                     "is_enabled"sv,
+                                     "is_focused"sv,
+                                     "is_fullscreen"sv,
+                                     "is_maximizable"sv,
+                                     "is_maximized"sv,
+                                     "is_minimizable"sv,
+                                     "is_minimized"sv,
+                                     "is_resizable"sv,
+                                     "is_visible"sv,
+                                     "monitor_from_point"sv,
+                                     "outer_position"sv,
+                                     "outer_size"sv,
+                                     "primary_monitor"sv,
+                                     "scale_factor"sv,
+                                     "scene_identifier"sv,
+                                     "theme"sv,
+                                     "title"sv};
 constexpr std::array kWebviewDefaults{"get_all_webviews"sv, "internal_toggle_devtools"sv,
                                       "webview_position"sv, "webview_size"sv};
-constexpr std::array kAppDefaults{"bundle_type"sv,     "identifier"sv,
-                                  "name"sv,            "register_listener"sv,
-                                  "remove_listener"sv, "supports_multiple_windows"sv,
-                                  "version"sv,         "webhost_version"sv};
+constexpr std::array kAppDefaults{
+    "bundle_type"sv,       "identifier"sv,      "name"sv,
+    "register_listener"sv, "remove_listener"sv, "supports_multiple_windows"sv,
+    "version"sv,           "webhost_version"sv};
 constexpr std::array kImageDefaults{"from_bytes"sv, "from_path"sv, "new"sv, "rgba"sv, "size"sv};
 constexpr std::array kResourcesDefaults{"close"sv};
-constexpr std::array kMenuDefaults{
-    "append"sv,          "create_default"sv,
-    "get"sv,             "insert"sv,
-    "is_checked"sv,      "is_enabled"sv,
-    "items"sv,           "new"sv,
-    "popup"sv,           "prepend"sv,
-    "remove"sv,          "remove_at"sv,
-    "set_accelerator"sv, "set_as_app_menu"sv,
-    "set_as_help_menu_for_nsapp"sv, "set_as_window_menu"sv,
-    "set_as_windows_menu_for_nsapp"sv, "set_checked"sv,
-    "set_enabled"sv,     "set_icon"sv,
-    "set_text"sv,        "text"sv};
-constexpr std::array kTrayDefaults{
-    "get_by_id"sv,       "new"sv,          "remove_by_id"sv,
-    "set_icon"sv,        "set_icon_as_template"sv, "set_icon_with_as_template"sv,
-    "set_menu"sv,        "set_show_menu_on_left_click"sv, "set_temp_dir_path"sv,
-    "set_title"sv,       "set_tooltip"sv,  "set_visible"sv};
+constexpr std::array kMenuDefaults{"append"sv,
+                                   "create_default"sv,
+                                   "get"sv,
+                                   "insert"sv,
+                                   "is_checked"sv,
+                                   "is_enabled"sv,
+                                   "items"sv,
+                                   "new"sv,
+                                   "popup"sv,
+                                   "prepend"sv,
+                                   "remove"sv,
+                                   "remove_at"sv,
+                                   "set_accelerator"sv,
+                                   "set_as_app_menu"sv,
+                                   "set_as_help_menu_for_nsapp"sv,
+                                   "set_as_window_menu"sv,
+                                   "set_as_windows_menu_for_nsapp"sv,
+                                   "set_checked"sv,
+                                   "set_enabled"sv,
+                                   "set_icon"sv,
+                                   "set_text"sv,
+                                   "text"sv};
+constexpr std::array kTrayDefaults{"get_by_id"sv,
+                                   "new"sv,
+                                   "remove_by_id"sv,
+                                   "set_icon"sv,
+                                   "set_icon_as_template"sv,
+                                   "set_icon_with_as_template"sv,
+                                   "set_menu"sv,
+                                   "set_show_menu_on_left_click"sv,
+                                   "set_temp_dir_path"sv,
+                                   "set_title"sv,
+                                   "set_tooltip"sv,
+                                   "set_visible"sv};
 
 constexpr std::array kCoreDefault{
-    HostArea{"path", kPathDefaults},     HostArea{"event", kEventDefaults},
-    HostArea{"window", kWindowDefaults}, HostArea{"webview", kWebviewDefaults},
-    HostArea{"app", kAppDefaults},       HostArea{"image", kImageDefaults},
-    HostArea{"resources", kResourcesDefaults}, HostArea{"menu", kMenuDefaults},
+    HostArea{"path", kPathDefaults},
+    HostArea{"event", kEventDefaults},
+    HostArea{"window", kWindowDefaults},
+    HostArea{"webview", kWebviewDefaults},
+    HostArea{"app", kAppDefaults},
+    HostArea{"image", kImageDefaults},
+    HostArea{"resources", kResourcesDefaults},
+    HostArea{"menu", kMenuDefaults},
     HostArea{"tray", kTrayDefaults},
 };
 
@@ -84,9 +125,7 @@ class Resolver {
 
   void for_window(std::string_view label) { label_ = label; }
 
-  void grant(std::string key) {
-    table_.allowed[std::move(key)].push_back(CommandGrant{label_});
-  }
+  void grant(std::string key) { table_.allowed[std::move(key)].push_back(CommandGrant{label_}); }
   void grant_operations(std::string_view area, std::span<const std::string_view> operations) {
     for (std::string_view operation : operations) grant(operation_key(area, operation));
   }

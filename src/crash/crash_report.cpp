@@ -78,9 +78,9 @@ CrashReport build_crash_report(std::string process, std::string_view message, st
 }
 
 Result<std::string> serialize_crash_report(const CrashReport& report) {
-  const Json json = {{"ts", report.ts},           {"version", report.version},
-                     {"process", report.process}, {"message", report.message},
-                     {"location", report.location}, {"thread", report.thread}};
+  const Json json = {
+      {"ts", report.ts},           {"version", report.version},   {"process", report.process},
+      {"message", report.message}, {"location", report.location}, {"thread", report.thread}};
   return write_json(json, JsonLayout::compact);
 }
 

@@ -18,11 +18,11 @@ void install_crash_reporter(std::filesystem::path folder, std::string label) {
   // The previous hook is captured by the new one, so the chain runs newest first and the
   // report is in the log before the default hook writes to standard error.
   auto previous = std::make_shared<PanicHook>();
-  *previous = set_panic_hook([folder = std::move(folder), label = std::move(label),
-                              previous](const PanicInfo& info) {
-    record_panic(folder, label, info);
-    if (*previous) (*previous)(info);
-  });
+  *previous = set_panic_hook(
+      [folder = std::move(folder), label = std::move(label), previous](const PanicInfo& info) {
+        record_panic(folder, label, info);
+        if (*previous) (*previous)(info);
+      });
 }
 
 }  // namespace zintrel

@@ -132,14 +132,9 @@ std::optional<DriverUpdate> driver_update_from_json(const JsonValue& element) {
       case JsonKind::unsigned_integer:
         update.size_mb = static_cast<double>(size->as_unsigned());
         break;
-      case JsonKind::integer:
-        update.size_mb = static_cast<double>(size->as_int());
-        break;
-      case JsonKind::floating:
-        update.size_mb = size->as_double();
-        break;
-      default:
-        break;
+      case JsonKind::integer: update.size_mb = static_cast<double>(size->as_int()); break;
+      case JsonKind::floating: update.size_mb = size->as_double(); break;
+      default: break;
     }
   }
   return update;

@@ -90,7 +90,8 @@ DriverUpdateSearch search_driver_updates();
 
 // The titles of the elevated operation's payload. Errors: "unreadable driver update payload: ",
 // "driver update payload not utf-8: ", "driver update payload not json: ", each with the cause.
-[[nodiscard]] Result<std::vector<std::string>> parse_driver_update_payload(std::string_view payload);
+[[nodiscard]] Result<std::vector<std::string>> parse_driver_update_payload(
+    std::string_view payload);
 
 // The elevated operation's work: decodes the payload, installs, and writes the outcome file
 // into `data_dir` (created when missing) as a new file, never through a link standing at its

@@ -19,12 +19,9 @@ Json serialize_drive_info(const DriveInfo& drive) {
 
 std::string_view media_type_text(platform::DiskKind kind) {
   switch (kind) {
-    case platform::DiskKind::hdd:
-      return "HDD";
-    case platform::DiskKind::ssd:
-      return "SSD";
-    case platform::DiskKind::unknown:
-      break;
+    case platform::DiskKind::hdd: return "HDD";
+    case platform::DiskKind::ssd: return "SSD";
+    case platform::DiskKind::unknown: break;
   }
   return "Unknown";
 }

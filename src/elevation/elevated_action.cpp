@@ -31,20 +31,19 @@ const ElevatedOperation* find_elevated_operation(std::span<const ElevatedOperati
 }
 
 std::string operation_not_available(std::string_view flag) {
-  return "the elevated operation " + std::string(flag) + " is not available in this version of Zintrel";
+  return "the elevated operation " + std::string(flag) +
+         " is not available in this version of Zintrel";
 }
 
 Status create_restore_point() {
   const platform::RestorePointAnswer answer = platform::request_restore_point();
   switch (answer.call) {
-    case platform::RestorePointCall::created:
-      return Ok();
+    case platform::RestorePointCall::created: return Ok();
     case platform::RestorePointCall::library_unavailable:
       return Fail("System Restore is not available on this Windows edition.");
     case platform::RestorePointCall::function_missing:
       return Fail("SRSetRestorePointW was not found in srclient.dll.");
-    case platform::RestorePointCall::refused:
-      break;
+    case platform::RestorePointCall::refused: break;
   }
   if (answer.status == kServiceDisabled) return Fail("System Restore is disabled on this system.");
   return Fail("Windows refused to create a restore point (status " + std::to_string(answer.status) +

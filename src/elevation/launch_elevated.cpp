@@ -24,15 +24,18 @@ Status launch_elevated_action(const ElevatedAction& action) {
   return launch_elevated_action_of(*executable, action);
 }
 
-Status launch_elevated_action_of(const std::filesystem::path& program, const ElevatedAction& action) {
+Status launch_elevated_action_of(const std::filesystem::path& program,
+                                 const ElevatedAction& action) {
   // The shell takes the parameters as a NUL-terminated text: the instance would get them cut.
   if (holds_nul(action.flag) || holds_nul(action.payload)) {
     return Fail("elevation was cancelled or failed: " +
                 platform::windows_error(kInvalidParameter).text());
   }
   auto exit_code = platform::run_elevated_and_wait(program, elevated_parameters(action));
-  if (!exit_code.ok()) return Fail("elevation was cancelled or failed: " + exit_code.error().text());
-  if (*exit_code != 0) return Fail("the elevated action exited with code " + std::to_string(*exit_code));
+  if (!exit_code.ok())
+    return Fail("elevation was cancelled or failed: " + exit_code.error().text());
+  if (*exit_code != 0)
+    return Fail("the elevated action exited with code " + std::to_string(*exit_code));
   return Ok();
 }
 

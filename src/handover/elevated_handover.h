@@ -32,8 +32,9 @@ struct HandoverRun {
 // result file's folder when missing (its failure is the system's text); starts the
 // progress poller; launches the instance and waits; stops and joins the poller. A failed launch
 // gives the launcher's text, and a result file that cannot be read its read error after the
-// run's prefix, both files then left as they are. Otherwise deletes the result file, then the progress file, and gives
-// the result text for the caller to parse. The claim is released on return.
+// run's prefix, both files then left as they are. Otherwise deletes the result file, then the
+// progress file, and gives the result text for the caller to parse. The claim is released on
+// return.
 [[nodiscard]] Result<std::string> run_with_handover(host::AppHandle& app,
                                                     const ElevatedLaunch& launch,
                                                     const HandoverRun& run);

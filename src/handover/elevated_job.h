@@ -145,8 +145,7 @@ ElevatedOperation elevated_row(const ElevatedJob<Payload, Record, Progress>& job
 
 template <class Payload, class Record, class Progress>
 Result<Record> run_job(host::AppHandle& app, const ElevationAccess& elevation,
-                       const ElevatedJob<Payload, Record, Progress>& job,
-                       const Payload& payload) {
+                       const ElevatedJob<Payload, Record, Progress>& job, const Payload& payload) {
   if (elevation.is_elevated()) {
     const ProgressSink<Progress> sink =
         job.progress ? progress_to_event(app, job.progress->event, job.progress->serialize)
@@ -190,14 +189,14 @@ ElevatedWorkOutcome run_job_elevated(const ElevatedJob<Payload, Record, Progress
                    : ProgressSink<Progress>([](const Progress&) {});
   Result<Record> record = job.work(*parsed, sink);
   if (!record.ok()) return {Fail(std::move(record).error()), {}};
-  return {Ok(), [path = data_dir / job.result_file_name, serialize = job.serialize,
-                 record = std::move(*record)] { return write_result_record(path, serialize(record)); }};
+  return {Ok(),
+          [path = data_dir / job.result_file_name, serialize = job.serialize,
+           record = std::move(*record)] { return write_result_record(path, serialize(record)); }};
 }
 
 template <class Payload, class Record, class Progress>
 ElevatedOperation elevated_row(const ElevatedJob<Payload, Record, Progress>& job) {
-  return {job.flag,
-          job.audit ? std::optional<std::string_view>(job.audit->action) : std::nullopt,
+  return {job.flag, job.audit ? std::optional<std::string_view>(job.audit->action) : std::nullopt,
           job.audit ? job.audit->target : std::nullopt,
           [job](const ElevatedRunContext& context, const std::string& payload) {
             return run_job_elevated(job, context.data_dir, payload);

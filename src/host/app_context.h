@@ -13,7 +13,6 @@
 
 namespace zintrel::host {
 
-
 // An image of 4 bytes per pixel (red, green, blue, alpha), rows from the top. The pixels are
 // the program's own constant data, referenced rather than copied.
 struct Icon {

@@ -28,8 +28,8 @@ AssetProvider::list_stored_assets() const {
 std::vector<CspHashSource> AssetProvider::page_csp_hashes(std::string_view page_key) const {
   std::vector<CspHashSource> out(table_->script_hashes.begin(), table_->script_hashes.end());
   const auto& pages = table_->page_hashes;
-  const auto slot = perfect_hash_find(page_key, pages.hash_key, pages.displacements,
-                                      pages.entries, [](const PageHashes& p) { return p.path; });
+  const auto slot = perfect_hash_find(page_key, pages.hash_key, pages.displacements, pages.entries,
+                                      [](const PageHashes& p) { return p.path; });
   if (slot) {
     const auto& own = pages.entries[*slot].sources;
     out.insert(out.end(), own.begin(), own.end());

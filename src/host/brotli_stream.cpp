@@ -45,15 +45,12 @@ std::optional<std::vector<std::uint8_t>> decode_brotli_stream(
         decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
     out.insert(out.end(), output.data(), next_out);
     switch (result) {
-      case BROTLI_DECODER_RESULT_SUCCESS:
-        return out;
+      case BROTLI_DECODER_RESULT_SUCCESS: return out;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
         if (consumed == stored.size()) return std::nullopt;  // the stream ends early
         break;
-      case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
-        break;
-      case BROTLI_DECODER_RESULT_ERROR:
-        return std::nullopt;
+      case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT: break;
+      case BROTLI_DECODER_RESULT_ERROR: return std::nullopt;
     }
   }
 }

@@ -66,9 +66,23 @@ constexpr std::array kSignatures = {
     Signature{"<?xml"sv, "text/xml"},
 };
 
-constexpr std::array<std::string_view, 17> kHtmlStarts = {
-    "<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1", "<DIV", "<FONT", "<TABLE",
-    "<A", "<STYLE", "<TITLE", "<B", "<BODY", "<BR", "<P", "<!--"};
+constexpr std::array<std::string_view, 17> kHtmlStarts = {"<!DOCTYPE HTML",
+                                                          "<HTML",
+                                                          "<HEAD",
+                                                          "<SCRIPT",
+                                                          "<IFRAME",
+                                                          "<H1",
+                                                          "<DIV",
+                                                          "<FONT",
+                                                          "<TABLE",
+                                                          "<A",
+                                                          "<STYLE",
+                                                          "<TITLE",
+                                                          "<B",
+                                                          "<BODY",
+                                                          "<BR",
+                                                          "<P",
+                                                          "<!--"};
 
 bool looks_like_html(std::span<const std::uint8_t> bytes) {
   std::size_t at = 0;
@@ -76,8 +90,7 @@ bool looks_like_html(std::span<const std::uint8_t> bytes) {
                                   std::string_view::npos) {
     ++at;
   }
-  const std::string_view rest(reinterpret_cast<const char*>(bytes.data()) + at,
-                              bytes.size() - at);
+  const std::string_view rest(reinterpret_cast<const char*>(bytes.data()) + at, bytes.size() - at);
   return std::any_of(kHtmlStarts.begin(), kHtmlStarts.end(), [&](std::string_view start) {
     if (rest.size() <= start.size()) return false;
     const char after = rest[start.size()];
@@ -259,8 +272,8 @@ std::string normalize_asset_key(std::string_view path) {
 
 std::optional<ResolvedAsset> resolve_asset(const AssetProvider& assets, std::string_view path) {
   const std::string key = normalize_asset_key(path);
-  for (std::string candidate : {key, key + ".html", key + "/index.html",
-                                std::string("/index.html")}) {
+  for (std::string candidate :
+       {key, key + ".html", key + "/index.html", std::string("/index.html")}) {
     if (auto bytes = assets.read_asset(candidate)) {
       return ResolvedAsset{std::move(candidate), std::move(*bytes)};
     }
@@ -302,13 +315,13 @@ Result<PagePolicy> apply_page_policy(std::string_view page, std::string_view con
   for (const CspHashSource& hash : hashes) {
     (hash.kind == CspHashKind::script ? scripts : styles).push_back(hash.source);
   }
-  if (auto added = add_nonces_and_hashes(out.page, policy, "script-src",
-                                         kScriptNoncePlaceholder, scripts, nonces);
+  if (auto added = add_nonces_and_hashes(out.page, policy, "script-src", kScriptNoncePlaceholder,
+                                         scripts, nonces);
       !added.ok()) {
     return Fail(std::move(added).error());
   }
-  if (auto added = add_nonces_and_hashes(out.page, policy, "style-src",
-                                         kStyleNoncePlaceholder, styles, nonces);
+  if (auto added = add_nonces_and_hashes(out.page, policy, "style-src", kStyleNoncePlaceholder,
+                                         styles, nonces);
       !added.ok()) {
     return Fail(std::move(added).error());
   }

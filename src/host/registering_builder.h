@@ -14,7 +14,9 @@ class RegisteringBuilder : public AppBuilder {
  public:
   void add_plugin(Plugin plugin) override { plugins_.push_back(plugin); }
   ManagedStates& states() override { return states_; }
-  void on_window_event(WindowEventHandler handler) override { window_handler_ = std::move(handler); }
+  void on_window_event(WindowEventHandler handler) override {
+    window_handler_ = std::move(handler);
+  }
   void setup(SetupHook hook) override { setup_ = std::move(hook); }
   void invoke_handler(InvokeHandler handler) override { invoke_ = std::move(handler); }
 

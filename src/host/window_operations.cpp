@@ -23,7 +23,8 @@ Result<double> size_member(const JsonValue& args, std::string_view key) {
       if (v.kind() == JsonKind::unsigned_integer) value = static_cast<double>(v.as_unsigned());
       if (v.kind() == JsonKind::floating) value = v.as_double();
       if (value > 0 && value < 1e6) return value;
-      return Fail("invalid args `" + std::string(key) + "` for command `set_size`: expected a positive number");
+      return Fail("invalid args `" + std::string(key) +
+                  "` for command `set_size`: expected a positive number");
     }
   }
   return Fail("invalid args `" + std::string(key) + "` for command `set_size`: missing");

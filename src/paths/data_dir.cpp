@@ -8,7 +8,8 @@ namespace zintrel {
 
 std::filesystem::path app_data_dir_from_env() {
   const auto appdata = platform::get_env("APPDATA");
-  const std::filesystem::path base = appdata ? path_from_utf8(*appdata) : std::filesystem::path(".");
+  const std::filesystem::path base =
+      appdata ? path_from_utf8(*appdata) : std::filesystem::path(".");
   return base / kBundleIdentifier;
 }
 

@@ -19,29 +19,29 @@
 namespace zintrel::platform {
 namespace {
 
-constexpr std::uint32_t kInvalidParameter = 87;   // ERROR_INVALID_PARAMETER
-constexpr std::uint32_t kTimedOut = 10060;        // WSAETIMEDOUT
-constexpr std::uint32_t kHostNotFound = 11001;    // WSAHOST_NOT_FOUND
+constexpr std::uint32_t kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
+constexpr std::uint32_t kTimedOut = 10060;       // WSAETIMEDOUT
+constexpr std::uint32_t kHostNotFound = 11001;   // WSAHOST_NOT_FOUND
 
 // Asio reports socket and resolver failures in the OS's own terms; the seam speaks Windows'.
 std::uint32_t windows_socket_code(const std::error_code& error) {
   namespace e = asio::error;
   if (error == e::timed_out) return kTimedOut;
-  if (error == e::connection_refused) return 10061;           // WSAECONNREFUSED
-  if (error == e::network_unreachable) return 10051;          // WSAENETUNREACH
-  if (error == e::host_unreachable) return 10065;             // WSAEHOSTUNREACH
-  if (error == e::network_down) return 10050;                 // WSAENETDOWN
-  if (error == e::connection_reset) return 10054;             // WSAECONNRESET
-  if (error == e::connection_aborted) return 10053;           // WSAECONNABORTED
+  if (error == e::connection_refused) return 10061;            // WSAECONNREFUSED
+  if (error == e::network_unreachable) return 10051;           // WSAENETUNREACH
+  if (error == e::host_unreachable) return 10065;              // WSAEHOSTUNREACH
+  if (error == e::network_down) return 10050;                  // WSAENETDOWN
+  if (error == e::connection_reset) return 10054;              // WSAECONNRESET
+  if (error == e::connection_aborted) return 10053;            // WSAECONNABORTED
   if (error == e::address_family_not_supported) return 10047;  // WSAEAFNOSUPPORT
-  if (error == e::access_denied) return 10013;                // WSAEACCES
-  if (error == e::no_buffer_space) return 10055;              // WSAENOBUFS
+  if (error == e::access_denied) return 10013;                 // WSAEACCES
+  if (error == e::no_buffer_space) return 10055;               // WSAENOBUFS
   if (error == e::host_not_found) return kHostNotFound;
-  if (error == e::host_not_found_try_again) return 11002;     // WSATRY_AGAIN
-  if (error == e::no_recovery) return 11003;                  // WSANO_RECOVERY
-  if (error == e::no_data) return 11004;                      // WSANO_DATA
-  if (error == e::service_not_found) return 10109;            // WSATYPE_NOT_FOUND
-  if (error == e::socket_type_not_supported) return 10044;    // WSAESOCKTNOSUPPORT
+  if (error == e::host_not_found_try_again) return 11002;   // WSATRY_AGAIN
+  if (error == e::no_recovery) return 11003;                // WSANO_RECOVERY
+  if (error == e::no_data) return 11004;                    // WSANO_DATA
+  if (error == e::service_not_found) return 10109;          // WSATYPE_NOT_FOUND
+  if (error == e::socket_type_not_supported) return 10044;  // WSAESOCKTNOSUPPORT
 #ifdef _WIN32
   if (error.category() == asio::system_category()) return static_cast<std::uint32_t>(error.value());
 #else

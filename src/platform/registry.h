@@ -67,12 +67,13 @@ class Registry {
   virtual ~Registry() = default;
 
   // Opens an existing key; a missing key (or a missing key on the way) is code 2.
-  [[nodiscard]] virtual SysResult<std::unique_ptr<RegistryKey>> open_key(
-      RegistryHive hive, std::string_view path, RegistryAccess access) = 0;
+  [[nodiscard]] virtual SysResult<std::unique_ptr<RegistryKey>> open_key(RegistryHive hive,
+                                                                         std::string_view path,
+                                                                         RegistryAccess access) = 0;
   // Opens the key with all access, creating it and any missing keys on the way (non-volatile,
   // default security).
-  [[nodiscard]] virtual SysResult<std::unique_ptr<RegistryKey>> create_key(RegistryHive hive,
-                                                                           std::string_view path) = 0;
+  [[nodiscard]] virtual SysResult<std::unique_ptr<RegistryKey>> create_key(
+      RegistryHive hive, std::string_view path) = 0;
   // Deletes the key with all its subkeys and values; a missing key is code 2. An empty path (the
   // whole hive) is refused with code 87.
   [[nodiscard]] virtual SysStatus delete_tree(RegistryHive hive, std::string_view path) = 0;

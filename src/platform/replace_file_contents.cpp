@@ -50,9 +50,9 @@ SysStatus replace_file_contents(const fs::path& path, std::string_view bytes,
                                 const ContentWriter& write) {
   if (auto target = check_target(path); !target.ok()) return target;
   const fs::path temporary = temporary_beside(path);
-  auto file = File::open(temporary, {.access = Access::write,
-                                     .disposition = Disposition::create_fresh,
-                                     .follow_links = false});
+  auto file = File::open(
+      temporary,
+      {.access = Access::write, .disposition = Disposition::create_fresh, .follow_links = false});
   if (!file.ok()) return Fail(std::move(file).error());
   SysStatus done = write_and_flush(*file, bytes, write);
   file->close();

@@ -33,7 +33,6 @@ struct ServiceQueryError {
 // The current state of service `name`: connects to the local service control manager with
 // connect access only, opens the service with query-status access only and reads its process
 // status. Every handle opened is closed again before returning, on every path.
-[[nodiscard]] Expected<std::uint32_t, ServiceQueryError> query_service_state(
-    std::string_view name);
+[[nodiscard]] Expected<std::uint32_t, ServiceQueryError> query_service_state(std::string_view name);
 
 }  // namespace zintrel::platform

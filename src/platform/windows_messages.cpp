@@ -19,7 +19,8 @@ const char* known_windows_error_message(std::uint32_t code) {
     case 19: return "The media is write protected.";
     case 29: return "The system cannot write to the specified device.";
     case 31: return "A device attached to the system is not functioning.";
-    case 32: return "The process cannot access the file because it is being used by another process.";
+    case 32:
+      return "The process cannot access the file because it is being used by another process.";
     case 33:
       return "The process cannot access the file because another process has locked a portion of "
              "the file.";
@@ -41,7 +42,8 @@ const char* known_windows_error_message(std::uint32_t code) {
     case 267: return "The directory name is invalid.";
     case 997: return "Overlapped I/O operation is in progress.";
     case 1015:
-      return "The registry is corrupted. The structure of one of the files containing registry data "
+      return "The registry is corrupted. The structure of one of the files containing registry "
+             "data "
              "is corrupted, or the system's memory image of the file is corrupted, or the file "
              "could not be recovered because the alternate copy or log was absent or corrupted.";
     case 1016:

@@ -33,7 +33,8 @@ struct KnownIds {
 
 KnownIds split_known(const TweakProfile& profile, const std::set<std::string>& catalogue) {
   KnownIds ids;
-  for (const std::string& id : std::set<std::string>(profile.tweaks.begin(), profile.tweaks.end())) {
+  for (const std::string& id :
+       std::set<std::string>(profile.tweaks.begin(), profile.tweaks.end())) {
     if (catalogue.contains(id)) {
       ids.known.insert(id);
     } else {
@@ -43,7 +44,8 @@ KnownIds split_known(const TweakProfile& profile, const std::set<std::string>& c
   return ids;
 }
 
-std::vector<std::string> difference(const std::set<std::string>& a, const std::set<std::string>& b) {
+std::vector<std::string> difference(const std::set<std::string>& a,
+                                    const std::set<std::string>& b) {
   std::vector<std::string> out;
   std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
   return out;
@@ -57,9 +59,9 @@ JsonResult<ComparisonRequest> read_comparison_request(const JsonValue& value) {
   if (!reader.ok()) return Fail(std::move(reader).error());
   for (const JsonMember& member : value.members()) {
     if (member.key != "left_name" && member.key != "right_name") {
-      return Fail(JsonError{"unknown field `" + member.key +
-                                "`, expected `left_name` or `right_name`",
-                            member.key_position});
+      return Fail(
+          JsonError{"unknown field `" + member.key + "`, expected `left_name` or `right_name`",
+                    member.key_position});
     }
   }
   JsonResult<std::string> left = reader->required_string("left_name");
@@ -118,8 +120,7 @@ Result<TweakProfile> read_saved_profile_for_comparison(const fs::path& data_dir,
   if (!opened.ok()) return Fail("A selected profile could not be read. Refresh the profile list.");
   auto open_info = opened->info();
   if (!open_info.ok()) return Fail("A selected profile could not be inspected.");
-  if (open_info->is_link || open_info->is_directory ||
-      open_info->size > kProfileFileSizeLimit) {
+  if (open_info->is_link || open_info->is_directory || open_info->size > kProfileFileSizeLimit) {
     return Fail("A selected profile is invalid or exceeds the 256 KB size limit.");
   }
   auto bytes = opened->read_at_most(kProfileFileSizeLimit + 1);

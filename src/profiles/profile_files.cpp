@@ -10,12 +10,12 @@ namespace zintrel {
 namespace {
 
 constexpr std::string_view kOwnLogicProfileIds[] = {
-    "power_plan_performance",       "turbo_gaming",
-    "reduce_input_lag",             "turbo_boost",
-    "reduce_keyboard_delay",        "games_task_priority",
-    "disable_activity_history",     "disable_typing_personalization",
-    "classic_context_menu",         "disable_windows_search_service",
-    "network_latency",              "privacy_dns",
+    "power_plan_performance",   "turbo_gaming",
+    "reduce_input_lag",         "turbo_boost",
+    "reduce_keyboard_delay",    "games_task_priority",
+    "disable_activity_history", "disable_typing_personalization",
+    "classic_context_menu",     "disable_windows_search_service",
+    "network_latency",          "privacy_dns",
 };
 
 bool kept_in_file_name(long code_point) {
@@ -50,8 +50,9 @@ std::filesystem::path profile_file_path(const std::filesystem::path& folder,
   const std::string mapped = sanitize_profile_name(name);
   // Only spaces can stand at the ends once mapped.
   const std::size_t first = mapped.find_first_not_of(' ');
-  const std::string trimmed =
-      first == std::string::npos ? "" : mapped.substr(first, mapped.find_last_not_of(' ') - first + 1);
+  const std::string trimmed = first == std::string::npos
+                                  ? ""
+                                  : mapped.substr(first, mapped.find_last_not_of(' ') - first + 1);
   return platform::verbatim_path(folder / path_from_utf8(trimmed + ".json"));
 }
 

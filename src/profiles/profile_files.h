@@ -23,8 +23,7 @@ std::string sanitize_profile_name(std::string_view name);
 
 // The mapped name, trimmed of spaces at both ends, with ".json" appended, in `folder`. On
 // Windows the path is in its verbatim form, so that names such as CON or NUL are files there.
-std::filesystem::path profile_file_path(const std::filesystem::path& folder,
-                                        std::string_view name);
+std::filesystem::path profile_file_path(const std::filesystem::path& folder, std::string_view name);
 
 // The ids a profile may hold, built afresh: the 42 registry-table ids in table order, then the
 // twelve tweaks with their own logic that profiles carry. Power-setting tweaks and the special

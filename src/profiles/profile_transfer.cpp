@@ -64,7 +64,8 @@ Result<ImportedProfile> read_profile_file(const fs::path& given) {
   if (text->size() > kProfileFileSizeLimit) {
     return Fail("that file is too large to be a Zintrel profile");
   }
-  if (!is_valid_utf8(*text)) return Fail("could not read the file: stream did not contain valid UTF-8");
+  if (!is_valid_utf8(*text))
+    return Fail("could not read the file: stream did not contain valid UTF-8");
   return import_profile(*text);
 }
 
@@ -85,7 +86,8 @@ Status write_profile_file(const fs::path& path, const TweakProfile& profile,
     return Fail("could not write the file: " + platform::windows_error(kBadPathname).text());
   }
   // Verbatim, so that a chosen name such as CON.json is a file, not the console.
-  if (auto written = platform::replace_file_contents(platform::verbatim_path(path), *text, write); !written.ok()) {
+  if (auto written = platform::replace_file_contents(platform::verbatim_path(path), *text, write);
+      !written.ok()) {
     return Fail("could not write the file: " + written.error().text());
   }
   return Ok();

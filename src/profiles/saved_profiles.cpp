@@ -17,8 +17,7 @@ Status save_profile(const fs::path& data_dir, const TweakProfile& profile,
                     const platform::ContentWriter& write) {
   if (trim_unicode_white_space(profile.name).empty()) return Fail("a profile needs a name");
   const fs::path folder = profiles_folder(data_dir);
-  if (auto created = platform::create_directories(platform::verbatim_path(folder));
-      !created.ok()) {
+  if (auto created = platform::create_directories(platform::verbatim_path(folder)); !created.ok()) {
     return Fail(created.error().text());
   }
   Result<std::string> text = tweak_profile_to_pretty_json(profile);
@@ -44,10 +43,9 @@ std::vector<TweakProfile> list_profiles(const fs::path& data_dir) {
     JsonResult<TweakProfile> profile = parse_tweak_profile(*text);
     if (profile.ok()) profiles.push_back(std::move(*profile));
   }
-  std::stable_sort(profiles.begin(), profiles.end(),
-                   [](const TweakProfile& a, const TweakProfile& b) {
-                     return a.created_at > b.created_at;
-                   });
+  std::stable_sort(
+      profiles.begin(), profiles.end(),
+      [](const TweakProfile& a, const TweakProfile& b) { return a.created_at > b.created_at; });
   return profiles;
 }
 

@@ -25,8 +25,8 @@ JsonResult<TweakProfile> read_from_array(const JsonValue& value) {
 
 JsonResult<TweakProfile> read_tweak_profile(const JsonValue& value) {
   if (value.kind() == JsonKind::array) return read_from_array(value);
-  auto reader = JsonObjectReader::open(value, kRecordName,
-                                       {"format", "name", "created_at", "tweaks"});
+  auto reader =
+      JsonObjectReader::open(value, kRecordName, {"format", "name", "created_at", "tweaks"});
   if (!reader.ok()) return Fail(std::move(reader).error());
   JsonResult<std::uint32_t> format = reader->required_u32("format");
   if (!format.ok()) return Fail(std::move(format).error());

@@ -25,9 +25,10 @@ namespace zintrel {
 //    is ERROR_INVALID_DATA (13).
 //  - Any other type is the error "unsupported original registry type; the value was not changed".
 // Other failures are the system error's text alone.
-[[nodiscard]] Result<std::optional<RegistryValue>> read_registry_value(
-    platform::Registry& registry, platform::RegistryHive hive, std::string_view path,
-    std::string_view name);
+[[nodiscard]] Result<std::optional<RegistryValue>> read_registry_value(platform::Registry& registry,
+                                                                       platform::RegistryHive hive,
+                                                                       std::string_view path,
+                                                                       std::string_view name);
 [[nodiscard]] Result<std::optional<RegistryValue>> read_registry_value(platform::RegistryHive hive,
                                                                        std::string_view path,
                                                                        std::string_view name);

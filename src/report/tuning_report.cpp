@@ -82,11 +82,11 @@ std::optional<std::string_view> url_scheme(std::string_view location) {
   if (colon == std::string_view::npos || colon < 2) return std::nullopt;
   const std::string_view scheme = location.substr(0, colon);
   const auto is_scheme_char = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '+' || c == '-' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '-' || c == '.';
   };
-  const bool letter_first = (scheme[0] >= 'a' && scheme[0] <= 'z') ||
-                            (scheme[0] >= 'A' && scheme[0] <= 'Z');
+  const bool letter_first =
+      (scheme[0] >= 'a' && scheme[0] <= 'z') || (scheme[0] >= 'A' && scheme[0] <= 'Z');
   if (!letter_first || !std::all_of(scheme.begin(), scheme.end(), is_scheme_char)) {
     return std::nullopt;
   }

@@ -32,9 +32,9 @@ std::string render_tuning_report(const std::vector<TweakDescriptor>& catalogue,
 
 // Lists the catalogue (list_tweaks), runs the comparison when one is requested, and renders the
 // report. Fails with the first failing step's text; never a partial report.
-[[nodiscard]] Result<std::string> build_tuning_report(const host::AppHandle& app,
-                                                      const std::filesystem::path& data_dir,
-                                                      const std::optional<ComparisonRequest>& request);
+[[nodiscard]] Result<std::string> build_tuning_report(
+    const host::AppHandle& app, const std::filesystem::path& data_dir,
+    const std::optional<ComparisonRequest>& request);
 
 // The local path of a location the save dialog gave: a path as it is, a `file:` URL as its path
 // (a host other than localhost gives a network-share path). Any other URL fails with "Choose a

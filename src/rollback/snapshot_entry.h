@@ -79,9 +79,9 @@ struct SnapshotEntry {
     friend bool operator==(const Composite&, const Composite&) = default;
   };
 
-  using Variant = std::variant<PowerAcSetting, Registry, PowerScheme, Dns, PowerSetting,
-                               PowerSettingIndex, Service, RegistryKeyCreated,
-                               TcpCongestionProvider, Composite>;
+  using Variant =
+      std::variant<PowerAcSetting, Registry, PowerScheme, Dns, PowerSetting, PowerSettingIndex,
+                   Service, RegistryKeyCreated, TcpCongestionProvider, Composite>;
 
   template <class T>
   SnapshotEntry(T alternative) : data(std::move(alternative)) {}  // NOLINT: implicit by design

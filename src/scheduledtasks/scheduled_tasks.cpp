@@ -15,8 +15,8 @@ namespace {
 constexpr char kManagedByWindows[] = "that task is managed by Windows";
 
 Status change_task(std::string_view path, bool enabled) {
-  auto changed = run_schtasks(
-      {"/change", "/tn", std::string(path), enabled ? "/enable" : "/disable"}, false);
+  auto changed =
+      run_schtasks({"/change", "/tn", std::string(path), enabled ? "/enable" : "/disable"}, false);
   return changed.ok() ? Ok() : Status(Fail(std::move(changed).error()));
 }
 
@@ -28,8 +28,7 @@ std::vector<std::string> listed_task_paths(std::string_view listing) {
     const std::vector<std::string> fields = split_csv_line(trim_ascii_whitespace(line));
     if (fields.empty()) continue;
     const std::string path(trim_ascii_whitespace(fields.front()));
-    if (path.empty() || equals_ignoring_ascii_case(path, "taskname") ||
-        !is_manageable_task(path)) {
+    if (path.empty() || equals_ignoring_ascii_case(path, "taskname") || !is_manageable_task(path)) {
       continue;
     }
     paths.push_back(path);
@@ -75,8 +74,8 @@ Status set_scheduled_task_enabled(std::string_view path, bool enabled,
   const bool elevated = elevation.is_elevated();
   Status result = change_task(path, enabled);
   if (!result.ok() && !elevated) {
-    Status retry =
-        elevation.launch({kTaskChangeFlag, std::string(enabled ? "1" : "0") + "|" + std::string(path)});
+    Status retry = elevation.launch(
+        {kTaskChangeFlag, std::string(enabled ? "1" : "0") + "|" + std::string(path)});
     if (retry.ok()) {
       result = Ok();
     } else {

@@ -9,7 +9,11 @@ namespace zintrel {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, char>, 5> kEntities = {{
-    {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''},
+    {"&amp;", '&'},
+    {"&lt;", '<'},
+    {"&gt;", '>'},
+    {"&quot;", '"'},
+    {"&apos;", '\''},
 }};
 
 std::string decode_entities(std::string_view text) {
@@ -119,7 +123,8 @@ std::optional<ScheduledTaskEntry> parse_task_xml(std::string_view path, std::str
   }
   const auto enabled = xml_element_text(xml_section(xml, "Settings").value_or(""), "Enabled");
   entry.enabled = !enabled || equals_ignoring_ascii_case(*enabled, "true");
-  entry.command = xml_element_text(xml_section(xml, "Actions").value_or(""), "Command").value_or("");
+  entry.command =
+      xml_element_text(xml_section(xml, "Actions").value_or(""), "Command").value_or("");
   entry.author =
       xml_element_text(xml_section(xml, "RegistrationInfo").value_or(""), "Author").value_or("");
   entry.requires_admin = contains(xml, "S-1-5-18") ||

@@ -97,8 +97,7 @@ constexpr ElevatedJob<std::string, DefragOutcome, DefragProgress> kSecureDefragJ
     .deserialize = deserialize_defrag_outcome,
     .result_file_name = kDiskOptResultFileName,
     .progress = JobProgress<DefragProgress>{kDefragProgressFileName, kDefragProgressEvent,
-                                            serialize_defrag_progress,
-                                            deserialize_defrag_progress},
+                                            serialize_defrag_progress, deserialize_defrag_progress},
     .audit = JobAudit{"secure-defrag"},
 };
 

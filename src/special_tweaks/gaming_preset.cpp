@@ -41,9 +41,9 @@ Result<SnapshotEntry> read_preset_state() {
   if (!separation.ok()) return Fail(std::move(separation).error());
   auto plan = active_power_scheme();
   if (!plan.ok()) return Fail(std::move(plan).error());
-  return SnapshotEntry(SnapshotEntry::Composite{
-      {std::move(*game_dvr), std::move(*separation),
-       SnapshotEntry(SnapshotEntry::PowerScheme{std::move(*plan)})}});
+  return SnapshotEntry(
+      SnapshotEntry::Composite{{std::move(*game_dvr), std::move(*separation),
+                                SnapshotEntry(SnapshotEntry::PowerScheme{std::move(*plan)})}});
 }
 
 // A session's record: the token, the snapshot and its targets checked, then snapshot and owner
@@ -149,21 +149,21 @@ Result<bool> is_turbo_gaming_owner(const fs::path& store_path, std::string_view 
 }
 
 Status restore_turbo_gaming_snapshot(LockedStore& locked) {
-  return run_rollback_sequence(
-      locked, kPresetId,
-      restore_kind<SnapshotEntry::Composite>(
-          "unexpected snapshot type for Turbo Gaming",
-          [](const SnapshotEntry::Composite& composite) -> Status {
-            std::optional<std::string> first_error;
-            for (auto entry = composite.entries.rbegin(); entry != composite.entries.rend();
-                 ++entry) {
-              if (auto restored = restore_entry(*entry); !restored.ok() && !first_error) {
-                first_error = restored.error();
-              }
-            }
-            if (first_error) return Fail(std::move(*first_error));
-            return Ok();
-          }));
+  return run_rollback_sequence(locked, kPresetId,
+                               restore_kind<SnapshotEntry::Composite>(
+                                   "unexpected snapshot type for Turbo Gaming",
+                                   [](const SnapshotEntry::Composite& composite) -> Status {
+                                     std::optional<std::string> first_error;
+                                     for (auto entry = composite.entries.rbegin();
+                                          entry != composite.entries.rend(); ++entry) {
+                                       if (auto restored = restore_entry(*entry);
+                                           !restored.ok() && !first_error) {
+                                         first_error = restored.error();
+                                       }
+                                     }
+                                     if (first_error) return Fail(std::move(*first_error));
+                                     return Ok();
+                                   }));
 }
 
 }  // namespace zintrel

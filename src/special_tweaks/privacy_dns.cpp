@@ -38,8 +38,8 @@ std::size_t separator_length(std::string_view text, std::size_t at) {
   const Utf8Char decoded = decode_utf8_char(text, at);
   if (decoded.code_point < 0) return 0;
   const auto code_point = static_cast<char32_t>(decoded.code_point);
-  const bool separates = code_point == U',' || code_point == U';' ||
-                         is_unicode_white_space(code_point);
+  const bool separates =
+      code_point == U',' || code_point == U';' || is_unicode_white_space(code_point);
   return separates ? decoded.length : 0;
 }
 

@@ -75,14 +75,17 @@ TweakOutcome apply_turbo_boost(const fs::path& store_path) {
     auto minimum = read_processor_override(plan, kMinimumStateSetting);
     if (!minimum.ok()) return Fail(std::move(minimum).error());
     minimum_before = *minimum;
-    return SnapshotEntry(SnapshotEntry::Composite{
-        {record_of(plan, kBoostModeSetting, *boost), record_of(plan, kMinimumStateSetting, *minimum)}});
+    return SnapshotEntry(
+        SnapshotEntry::Composite{{record_of(plan, kBoostModeSetting, *boost),
+                                  record_of(plan, kMinimumStateSetting, *minimum)}});
   };
   const auto change = [&]() -> Status {
-    if (auto set = set_processor_setting("/setacvalueindex", plan, kBoostModeSetting, "2"); !set.ok()) {
+    if (auto set = set_processor_setting("/setacvalueindex", plan, kBoostModeSetting, "2");
+        !set.ok()) {
       return set;
     }
-    if (auto set = set_processor_setting("/setdcvalueindex", plan, kBoostModeSetting, "2"); !set.ok()) {
+    if (auto set = set_processor_setting("/setdcvalueindex", plan, kBoostModeSetting, "2");
+        !set.ok()) {
       return set;
     }
     if (auto set = set_processor_setting("/setacvalueindex", plan, kMinimumStateSetting, "100");

@@ -100,15 +100,14 @@ TweakOutcome apply_classic_context_menu(const fs::path& store_path) {
   return apply_classic_context_menu(platform::system_registry(), store_path);
 }
 
-TweakOutcome rollback_classic_context_menu(platform::Registry& registry,
-                                           const fs::path& store_path, std::string_view tweak_id) {
-  return run_rollback_sequence(
-      store_path, tweak_id,
-      restore_kind<SnapshotEntry::RegistryKeyCreated>(
-          "unexpected snapshot type for the context menu tweak",
-          [&registry](const SnapshotEntry::RegistryKeyCreated& recorded) {
-            return remove_override(registry, recorded);
-          }));
+TweakOutcome rollback_classic_context_menu(platform::Registry& registry, const fs::path& store_path,
+                                           std::string_view tweak_id) {
+  return run_rollback_sequence(store_path, tweak_id,
+                               restore_kind<SnapshotEntry::RegistryKeyCreated>(
+                                   "unexpected snapshot type for the context menu tweak",
+                                   [&registry](const SnapshotEntry::RegistryKeyCreated& recorded) {
+                                     return remove_override(registry, recorded);
+                                   }));
 }
 
 TweakOutcome rollback_classic_context_menu(const fs::path& store_path, std::string_view tweak_id) {

@@ -123,8 +123,7 @@ Result<std::uint32_t> query_search_service_state() {
       return Fail("could not open the service manager: " + failure.error.text());
     case platform::ServiceQueryStep::open_service:
       return Fail("could not inspect Windows Search: " + failure.error.text());
-    case platform::ServiceQueryStep::query_status:
-      break;
+    case platform::ServiceQueryStep::query_status: break;
   }
   return Fail("could not read Windows Search status: " + failure.error.text());
 }
@@ -187,8 +186,7 @@ TweakOutcome apply_disable_windows_search_service(const fs::path& store_path,
 
 TweakOutcome rollback_disable_windows_search_service(const fs::path& store_path,
                                                      std::string_view tweak_id) {
-  return rollback_disable_windows_search_service(store_path, tweak_id,
-                                                 system_service_wait_clock());
+  return rollback_disable_windows_search_service(store_path, tweak_id, system_service_wait_clock());
 }
 
 TweakOutcome rollback_disable_windows_search_service(const fs::path& store_path,
@@ -196,11 +194,10 @@ TweakOutcome rollback_disable_windows_search_service(const fs::path& store_path,
                                                      const ServiceWaitClock& clock) {
   return run_rollback_sequence(
       store_path, tweak_id,
-      restore_kind<SnapshotEntry::Service>(
-          "unexpected snapshot type for the service",
-          [&clock](const SnapshotEntry::Service& recorded) {
-            return restore_service(recorded, clock);
-          }));
+      restore_kind<SnapshotEntry::Service>("unexpected snapshot type for the service",
+                                           [&clock](const SnapshotEntry::Service& recorded) {
+                                             return restore_service(recorded, clock);
+                                           }));
 }
 
 }  // namespace zintrel

@@ -113,9 +113,8 @@ std::vector<StartupItem> list_startup_items() {
 
 void list_run_key_items(std::string_view scope, std::string_view location,
                         std::vector<StartupItem>& items) {
-  auto key = platform::system_registry().open_key(hive_of(scope),
-                                                  location == "run32" ? kRun32Key : kRunKey,
-                                                  platform::RegistryAccess::read);
+  auto key = platform::system_registry().open_key(
+      hive_of(scope), location == "run32" ? kRun32Key : kRunKey, platform::RegistryAccess::read);
   if (!key.ok()) return;
   auto names = (*key)->value_names();
   if (!names.ok()) return;
@@ -196,16 +195,16 @@ Status write_startup_approved(std::string_view scope, std::string_view location,
                               std::string_view name, bool enabled) {
   auto key = platform::system_registry().create_key(hive_of(scope), approved_key(location));
   if (!key.ok()) return Fail("could not open the startup registry key: " + key.error().text());
-  const platform::RegistryData data{platform::kRegBinary,
-                                    startup_approved_bytes(enabled, enabled ? 0 : unix_seconds_now())};
+  const platform::RegistryData data{
+      platform::kRegBinary, startup_approved_bytes(enabled, enabled ? 0 : unix_seconds_now())};
   if (auto set = (*key)->set_value(name, data); !set.ok()) {
     return Fail("could not update the startup state: " + set.error().text());
   }
   return Ok();
 }
 
-Status set_startup_enabled(std::string_view scope, std::string_view location,
-                           std::string_view name, bool enabled, const ElevationAccess& elevation) {
+Status set_startup_enabled(std::string_view scope, std::string_view location, std::string_view name,
+                           bool enabled, const ElevationAccess& elevation) {
   if (!is_known_location(location)) {
     return Fail("unknown startup location: " + std::string(location));
   }

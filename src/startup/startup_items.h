@@ -22,9 +22,9 @@ inline constexpr char kStartupChangeFlag[] = "--elevated-startup";
 
 // One row of the list.
 struct StartupItem {
-  std::string name;     // the Run value's name, or the file name of a Startup-folder entry
-  std::string command;  // the Run value's data, or the folder entry's full path
-  std::string scope;    // "HKCU" or "HKLM"
+  std::string name;      // the Run value's name, or the file name of a Startup-folder entry
+  std::string command;   // the Run value's data, or the folder entry's full path
+  std::string scope;     // "HKCU" or "HKLM"
   std::string location;  // "run", "run32" (the machine's 32-bit Run key) or "folder"
   bool enabled = true;
   bool requires_admin = false;  // exactly when scope is "HKLM"

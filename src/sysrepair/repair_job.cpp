@@ -31,14 +31,10 @@ Result<RepairJob> parse_repair_job(std::string_view text) {
 
 std::span<const RepairStep> repair_steps(RepairJob job) {
   switch (job) {
-    case RepairJob::check:
-      return kCheckSteps;
-    case RepairJob::repair:
-      return kRepairSteps;
-    case RepairJob::system_files:
-      return kSystemFilesSteps;
-    case RepairJob::component_cleanup:
-      break;
+    case RepairJob::check: return kCheckSteps;
+    case RepairJob::repair: return kRepairSteps;
+    case RepairJob::system_files: return kSystemFilesSteps;
+    case RepairJob::component_cleanup: break;
   }
   return kCleanupSteps;
 }

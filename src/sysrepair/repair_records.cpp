@@ -23,27 +23,12 @@ JsonResult<RepairStatus> status_of_word(const std::string& word, JsonPosition po
   return Fail(JsonError{std::move(text), position});
 }
 
-// A float as its shortest decimal form, so that 12.3 is written as 12.3 rather than as the
-// nearest double of the float.
-Json float_json(float value) {
-  if (!std::isfinite(value)) return Json();
-  char text[32];
-  const auto written = std::to_chars(text, text + sizeof text, value);
-  double shortest = 0;
-  std::from_chars(text, written.ptr, shortest);
-  return Json(shortest);
-}
-
 JsonResult<float> json_float(const JsonValue& value) {
   switch (value.kind()) {
-    case JsonKind::integer:
-      return static_cast<float>(value.as_int());
-    case JsonKind::unsigned_integer:
-      return static_cast<float>(value.as_unsigned());
-    case JsonKind::floating:
-      return static_cast<float>(value.as_double());
-    default:
-      return Fail(json_invalid_type(value, "f32"));
+    case JsonKind::integer: return static_cast<float>(value.as_int());
+    case JsonKind::unsigned_integer: return static_cast<float>(value.as_unsigned());
+    case JsonKind::floating: return static_cast<float>(value.as_double());
+    default: return Fail(json_invalid_type(value, "f32"));
   }
 }
 

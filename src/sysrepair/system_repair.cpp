@@ -38,8 +38,7 @@ constexpr ElevatedJob<RepairJob, RepairOutcome, RepairProgress> kSystemRepairJob
     .deserialize = deserialize_repair_outcome,
     .result_file_name = kRepairResultFileName,
     .progress = JobProgress<RepairProgress>{kRepairProgressFileName, kRepairProgressEvent,
-                                            serialize_repair_progress,
-                                            deserialize_repair_progress},
+                                            serialize_repair_progress, deserialize_repair_progress},
     .audit = JobAudit{"system-repair"},
 };
 

@@ -27,8 +27,8 @@ Result<std::int32_t> system_tool_status(std::string_view name,
 
 Result<ToolOutput> system_tool_output(std::string_view name,
                                       const std::vector<std::string>& arguments) {
-  auto tool = spawn_system_tool(name, arguments,
-                                {ToolStream::empty, ToolStream::piped, ToolStream::piped});
+  auto tool =
+      spawn_system_tool(name, arguments, {ToolStream::empty, ToolStream::piped, ToolStream::piped});
   if (!tool.ok()) return Fail(std::move(tool).error());
   auto outcome = tool->communicate();
   if (!outcome.ok()) return Fail(outcome.error().text());

@@ -43,7 +43,7 @@ Status setup_tray(host::AppHandle& app) {
   settings.menu_on_left_click = false;
   settings.image = app.context().default_window_icon;
   settings.on_menu = [disabled_marker](host::AppHandle& handler_app, host::TrayMenu& menu,
-                                   std::string_view id) {
+                                       std::string_view id) {
     handle_tray_menu_event(handler_app, menu, disabled_marker, id);
   };
   settings.on_icon = handle_tray_icon_event;

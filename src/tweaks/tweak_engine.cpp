@@ -52,8 +52,8 @@ RouteBatch split_routes(const std::vector<std::string>& ids) {
   return batch;
 }
 
-Status run_one(const host::AppHandle& app, std::string_view id,
-               const ElevationAccess& elevation, PerTweak in_process, const char* flag) {
+Status run_one(const host::AppHandle& app, std::string_view id, const ElevationAccess& elevation,
+               PerTweak in_process, const char* flag) {
   const TweakRoute route = route_of(id);
   if (!route.needs_admin() || elevation.is_elevated()) {
     auto store_path = rollback_store_path(app);
@@ -164,9 +164,11 @@ ElevatedOperation tweak_rollback_row() {
 ElevatedOperation tweak_apply_many_row() {
   return {kApplyManyFlag, std::nullopt, std::nullopt,
           [](const ElevatedRunContext& context, const std::string& ids) {
-            return ElevatedWorkOutcome{for_each_listed_id(ids, [&](const std::string& id) {
-                                         return apply_tweak_by_id(id, context.store_path);
-                                       }),
+            return ElevatedWorkOutcome{for_each_listed_id(ids,
+                                                          [&](const std::string& id) {
+                                                            return apply_tweak_by_id(
+                                                                id, context.store_path);
+                                                          }),
                                        {}};
           }};
 }
@@ -174,9 +176,11 @@ ElevatedOperation tweak_apply_many_row() {
 ElevatedOperation tweak_rollback_many_row() {
   return {kRollbackManyFlag, std::nullopt, std::nullopt,
           [](const ElevatedRunContext& context, const std::string& ids) {
-            return ElevatedWorkOutcome{for_each_listed_id(ids, [&](const std::string& id) {
-                                         return rollback_tweak_by_id(id, context.store_path);
-                                       }),
+            return ElevatedWorkOutcome{for_each_listed_id(ids,
+                                                          [&](const std::string& id) {
+                                                            return rollback_tweak_by_id(
+                                                                id, context.store_path);
+                                                          }),
                                        {}};
           }};
 }

@@ -85,21 +85,20 @@ TweakOutcome unknown_tweak(const UnknownTweak& unknown) {
 }  // namespace
 
 std::string_view TweakRoute::id() const {
-  return std::visit(Overloaded{[](const UnknownTweak& unknown) -> std::string_view {
-                                 return unknown.id;
-                               },
-                               [](const PowerTweak* row) { return row->id; },
-                               [](const OwnLogicRoute& own) { return own.row->id; },
-                               [](const RegistryTweak* row) { return row->id; }},
-                    target);
+  return std::visit(
+      Overloaded{[](const UnknownTweak& unknown) -> std::string_view { return unknown.id; },
+                 [](const PowerTweak* row) { return row->id; },
+                 [](const OwnLogicRoute& own) { return own.row->id; },
+                 [](const RegistryTweak* row) { return row->id; }},
+      target);
 }
 
 bool TweakRoute::needs_admin() const {
-  return std::visit(Overloaded{[](const UnknownTweak&) { return false; },
-                               [](const PowerTweak*) { return true; },
-                               [](const OwnLogicRoute& own) { return own.row->requires_admin; },
-                               [](const RegistryTweak* row) { return row->requires_admin; }},
-                    target);
+  return std::visit(
+      Overloaded{[](const UnknownTweak&) { return false; }, [](const PowerTweak*) { return true; },
+                 [](const OwnLogicRoute& own) { return own.row->requires_admin; },
+                 [](const RegistryTweak* row) { return row->requires_admin; }},
+      target);
 }
 
 TweakOutcome TweakRoute::apply(const fs::path& store_path) const {

@@ -37,10 +37,10 @@ std::vector<TweakDrift> find_reverted_tweaks(const std::set<std::string>& applie
                                              std::span<const RegistryTweak> table);
 
 struct DriftCheckResult {
-  bool windows_updated = false;                // a level was stored and differs from the current
-  std::optional<std::string> previous_patch;   // text form of the stored level
+  bool windows_updated = false;               // a level was stored and differs from the current
+  std::optional<std::string> previous_patch;  // text form of the stored level
   std::string current_patch;
-  std::vector<std::string> reverted;           // ids of the rows that differ, in table order
+  std::vector<std::string> reverted;  // ids of the rows that differ, in table order
 
   friend bool operator==(const DriftCheckResult&, const DriftCheckResult&) = default;
 };

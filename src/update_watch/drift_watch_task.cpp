@@ -14,9 +14,11 @@ constexpr char kElevatedDriftWatchFlag[] = "--elevated-drift-watch";
 
 std::vector<std::string> drift_watch_task_arguments(bool enabled, std::string_view executable) {
   if (!enabled) return {"/delete", "/f", "/tn", kDriftWatchTaskName};
-  return {"/create", "/f",      "/tn",    kDriftWatchTaskName,
+  return {"/create", "/f",
+          "/tn",     kDriftWatchTaskName,
           "/tr",     "\"" + std::string(executable) + "\" --check-drift",
-          "/sc",     "onlogon", "/delay", "0002:00",
+          "/sc",     "onlogon",
+          "/delay",  "0002:00",
           "/rl",     "LIMITED"};
 }
 
@@ -29,9 +31,7 @@ Status set_drift_watch_task(bool enabled) {
   return run.ok() ? Ok() : Status(Fail(std::move(run).error()));
 }
 
-bool drift_watch_task_exists() {
-  return run_schtasks({"/query", "/tn", kDriftWatchTaskName}).ok();
-}
+bool drift_watch_task_exists() { return run_schtasks({"/query", "/tn", kDriftWatchTaskName}).ok(); }
 
 std::string_view drift_watch_payload(bool enabled) { return enabled ? "enable" : "disable"; }
 

@@ -5,6 +5,7 @@
 
 #include "common/text.h"
 #include "common/utf.h"
+#include "registry/registry_reading.h"
 
 namespace zintrel {
 namespace {
@@ -24,20 +25,6 @@ std::optional<std::uint32_t> parse_build(const platform::RegistryData& data) {
   return build;
 }
 
-std::optional<std::uint32_t> parse_ubr(const platform::RegistryData& data) {
-  if (data.bytes.size() != 4) return std::nullopt;
-  const auto& b = data.bytes;
-  if (data.type == platform::kRegDword) {
-    return static_cast<std::uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16)) |
-           (static_cast<std::uint32_t>(b[3]) << 24);
-  }
-  if (data.type == platform::kRegDwordBigEndian) {
-    return static_cast<std::uint32_t>(b[3] | (b[2] << 8) | (b[1] << 16)) |
-           (static_cast<std::uint32_t>(b[0]) << 24);
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::string patch_level_text(const PatchLevel& level) {
@@ -52,11 +39,13 @@ std::optional<PatchLevel> read_patch_level(platform::Registry& registry) {
   auto ubr_data = (*key)->query_value("UBR");
   if (!build_data.ok() || !ubr_data.ok()) return std::nullopt;
   const std::optional<std::uint32_t> build = parse_build(*build_data);
-  const std::optional<std::uint32_t> ubr = parse_ubr(*ubr_data);
+  const std::optional<std::uint32_t> ubr = registry_dword(*ubr_data);
   if (!build || !ubr) return std::nullopt;
   return PatchLevel{*build, *ubr};
 }
 
-std::optional<PatchLevel> read_patch_level() { return read_patch_level(platform::system_registry()); }
+std::optional<PatchLevel> read_patch_level() {
+  return read_patch_level(platform::system_registry());
+}
 
 }  // namespace zintrel

@@ -70,19 +70,19 @@ TEST(ProgramModeTest, ChoosesFromTheExactCommandLine) {
 }
 
 // The same table through the real executable. Each mode leaves its own trace: the elevated
-// instance starts by auditing its restore point, the drift check records the patch level, and the window
-// application starts its host: without a display (removed here, so no window opens) the Linux
-// host cannot run and start-up ends with the panic code; the Windows build's headless host
+// instance starts by auditing its restore point, the drift check records the patch level, and the
+// window application starts its host: without a display (removed here, so no window opens) the
+// Linux host cannot run and start-up ends with the panic code; the Windows build's headless host
 // ends its loop at once with 0.
 TEST(ProgramModeTest, RealExecutableRunsTheChosenMode) {
   for (const auto& c : kModeCases) {
     TempDir dir;
-    auto outcome = platform::run_child(
-        testing::sibling_program("zintrel"), c.arguments,
-        {.environment = {{"APPDATA", path_to_utf8(dir.path())},
-                         {"ZINTREL_SIM_ROOT", path_to_utf8(dir / "pc")},
-                         {"DISPLAY", std::nullopt},
-                         {"WAYLAND_DISPLAY", std::nullopt}}});
+    auto outcome =
+        platform::run_child(testing::sibling_program("zintrel"), c.arguments,
+                            {.environment = {{"APPDATA", path_to_utf8(dir.path())},
+                                             {"ZINTREL_SIM_ROOT", path_to_utf8(dir / "pc")},
+                                             {"DISPLAY", std::nullopt},
+                                             {"WAYLAND_DISPLAY", std::nullopt}}});
     ASSERT_TRUE(outcome.ok()) << outcome.error().text();
     const std::string& error = outcome->standard_error;
     const auto audit = read_audit_log(dir / "com.oskel.zintrel-app", 10);
@@ -96,7 +96,8 @@ TEST(ProgramModeTest, RealExecutableRunsTheChosenMode) {
       EXPECT_NE(error.find("running the application failed: cannot open the display"),
                 std::string::npos)
           << error;
-      EXPECT_EQ(read_crash_reports(dir / "com.oskel.zintrel-app").size(), 1u) << "the panic is recorded";
+      EXPECT_EQ(read_crash_reports(dir / "com.oskel.zintrel-app").size(), 1u)
+          << "the panic is recorded";
 #endif
       EXPECT_TRUE(audit.empty()) << describe(c.arguments);
       continue;
@@ -123,11 +124,11 @@ TEST(ProgramModeTest, RealExecutableRunsTheChosenMode) {
 TEST(ProgramModeTest, AppDataThatIsNotUnicodeFallsBackToTheWorkingFolder) {
   TempDir dir;
   ASSERT_TRUE(platform::create_directories(dir / "work").ok());
-  auto outcome = platform::run_child(
-      testing::sibling_program("zintrel"), {"--elevated-apply", "dark_mode"},
-      {.environment = {{"APPDATA", "/home/\xFF\xFE/Roaming"},
-                       {"ZINTREL_SIM_ROOT", path_to_utf8(dir / "pc")}},
-       .working_folder = dir / "work"});
+  auto outcome =
+      platform::run_child(testing::sibling_program("zintrel"), {"--elevated-apply", "dark_mode"},
+                          {.environment = {{"APPDATA", "/home/\xFF\xFE/Roaming"},
+                                           {"ZINTREL_SIM_ROOT", path_to_utf8(dir / "pc")}},
+                           .working_folder = dir / "work"});
   ASSERT_TRUE(outcome.ok()) << outcome.error().text();
   const auto audit = read_audit_log(dir / "work" / "com.oskel.zintrel-app", 10);
   ASSERT_FALSE(audit.empty()) << outcome->standard_error;
@@ -143,7 +144,8 @@ TEST(DataDirTest, FromEnvJoinsTheBundleIdentifier) {
     EXPECT_EQ(app_data_dir_from_env(), std::filesystem::path(".") / "com.oskel.zintrel-app");
   }
   testing::ScopedEnv appdata("APPDATA", "/somewhere/Roaming");
-  EXPECT_EQ(app_data_dir_from_env(), std::filesystem::path("/somewhere/Roaming") / "com.oskel.zintrel-app");
+  EXPECT_EQ(app_data_dir_from_env(),
+            std::filesystem::path("/somewhere/Roaming") / "com.oskel.zintrel-app");
 }
 
 TEST(DataDirTest, HostResolverFailureIsNamed) {

@@ -44,7 +44,8 @@ class TweakEndToEndTest : public ::testing::Test {
   }
   // Not elevated, with the built program as the elevated instance.
   ElevationAccess elevation() const {
-    return {[] { return false; }, [](const ElevatedAction& action) {
+    return {[] { return false; },
+            [](const ElevatedAction& action) {
               return launch_elevated_action_of(testing::sibling_program("zintrel"), action);
             }};
   }
@@ -120,8 +121,9 @@ TEST_F(TweakEndToEndTest, ADeclinedPromptChangesNothingAndWritesNoEntry) {
   testing::write_text(dir_ / "pc" / "state" / "elevation.json",
                       R"({"processes_start_elevated": false, "consent": "decline"})");
   const Status applied = apply_tweak(app_, row.id, elevation());
-  EXPECT_EQ(applied.error(),
-            "elevation was cancelled or failed: The operation was canceled by the user. (os error 1223)");
+  EXPECT_EQ(
+      applied.error(),
+      "elevation was cancelled or failed: The operation was canceled by the user. (os error 1223)");
   EXPECT_EQ(value_of(row), before);
   EXPECT_FALSE(*platform::entry_exists(store()));
   EXPECT_TRUE(audit().empty());

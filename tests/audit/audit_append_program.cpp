@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
   const std::string writer = argv[2];
   const int count = std::stoi(argv[3]);
   for (int i = 0; i < count; ++i) {
-    zintrel::append_audit_entry_to(folder, {1, "test-append", writer, false, true, std::to_string(i)});
+    zintrel::append_audit_entry_to(folder,
+                                   {1, "test-append", writer, false, true, std::to_string(i)});
   }
   return 0;
 }

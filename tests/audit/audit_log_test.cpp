@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 
 std::string entry_line(int n) {
-  return R"({"ts":)" + std::to_string(n) + R"(,"action":"a","target":"t","elevated":false,"success":true})";
+  return R"({"ts":)" + std::to_string(n) +
+         R"(,"action":"a","target":"t","elevated":false,"success":true})";
 }
 
 std::string numbered_log(int first, int count, const char* ending = "\n") {
@@ -29,14 +30,17 @@ std::string numbered_log(int first, int count, const char* ending = "\n") {
 
 TEST(AuditEntryTest, SerializesKeysInFixedOrderAndOmitsAbsentDetail) {
   AuditEntry entry{1700000000, "tweak-applied", "dark_mode", true, false, std::nullopt};
-  EXPECT_EQ(*serialize_audit_entry(entry),
-            R"({"ts":1700000000,"action":"tweak-applied","target":"dark_mode","elevated":true,"success":false})");
+  EXPECT_EQ(
+      *serialize_audit_entry(entry),
+      R"({"ts":1700000000,"action":"tweak-applied","target":"dark_mode","elevated":true,"success":false})");
   entry.detail = "";
-  EXPECT_EQ(*serialize_audit_entry(entry),
-            R"({"ts":1700000000,"action":"tweak-applied","target":"dark_mode","elevated":true,"success":false,"detail":""})");
+  EXPECT_EQ(
+      *serialize_audit_entry(entry),
+      R"({"ts":1700000000,"action":"tweak-applied","target":"dark_mode","elevated":true,"success":false,"detail":""})");
   entry.detail = "line\n\"quoted\" café";
-  EXPECT_EQ(*serialize_audit_entry(entry),
-            R"({"ts":1700000000,"action":"tweak-applied","target":"dark_mode","elevated":true,"success":false,"detail":"line\n\"quoted\" café"})");
+  EXPECT_EQ(
+      *serialize_audit_entry(entry),
+      R"({"ts":1700000000,"action":"tweak-applied","target":"dark_mode","elevated":true,"success":false,"detail":"line\n\"quoted\" café"})");
 }
 
 TEST(AuditEntryTest, ParsesLinesByTheStrictRules) {
@@ -46,7 +50,8 @@ TEST(AuditEntryTest, ParsesLinesByTheStrictRules) {
   };
   const Case cases[] = {
       {R"({"ts":5,"action":"a","target":"t","elevated":false,"success":true})", true},
-      {" \t{\"ts\":5,\"action\":\"a\",\"target\":\"t\",\"elevated\":false,\"success\":true}\r\n", true},
+      {" \t{\"ts\":5,\"action\":\"a\",\"target\":\"t\",\"elevated\":false,\"success\":true}\r\n",
+       true},
       {R"({"ts":5,"action":"a","target":"t","elevated":false,"success":true,"detail":null})", true},
       {R"({"extra":[1,2],"ts":5,"action":"a","target":"t","elevated":false,"success":true})", true},
       {R"({"ts":5,"action":"a","target":"t","elevated":false})", false},
@@ -73,9 +78,10 @@ TEST(AuditLogTest, FirstAppendCreatesFolderAndOneLine) {
   TempDir dir;
   const fs::path folder = dir / "a" / "com.oskel.zintrel-app";
   append_audit_entry_to(folder, {7, "cleanup", "temp", false, true, "3 selected items"});
-  EXPECT_EQ(testing::read_text(folder / "audit-log.jsonl"),
-            R"({"ts":7,"action":"cleanup","target":"temp","elevated":false,"success":true,"detail":"3 selected items"})"
-            "\n");
+  EXPECT_EQ(
+      testing::read_text(folder / "audit-log.jsonl"),
+      R"({"ts":7,"action":"cleanup","target":"temp","elevated":false,"success":true,"detail":"3 selected items"})"
+      "\n");
 }
 
 TEST(AuditLogTest, CutsToNewestThousandOnlyPastTwelveHundred) {
@@ -156,8 +162,9 @@ TEST(AuditLogTest, NeverWritesThroughALinkPlantedAsTheLog) {
 TEST(AuditLogTest, WaitsForTheLockThenAppendsWithoutCutting) {
   TempDir dir;
   testing::write_text(dir / "audit-log.jsonl", numbered_log(0, 1300));
-  auto lock = platform::File::open(dir / "audit-log.jsonl.lock",
-                                   {platform::Access::read_write, platform::Disposition::open_or_create});
+  auto lock =
+      platform::File::open(dir / "audit-log.jsonl.lock",
+                           {platform::Access::read_write, platform::Disposition::open_or_create});
   ASSERT_TRUE(lock.ok());
   ASSERT_TRUE(*lock->try_lock_exclusive());
 
@@ -179,7 +186,8 @@ TEST(AuditLogTest, TwoProcessesAppendingAtOnceKeepWholeOrderedLines) {
   };
   SysResult<platform::ChildOutcome> first = Fail(make_system_error(0, "not run"));
   std::thread other([&] { first = run_writer("first"); });
-  SysResult<platform::ChildOutcome> second = run_writer("second");  // on this thread, while the first runs
+  SysResult<platform::ChildOutcome> second =
+      run_writer("second");  // on this thread, while the first runs
   other.join();
   for (const SysResult<platform::ChildOutcome>* outcome : {&first, &second}) {
     ASSERT_TRUE(outcome->ok()) << outcome->error().text();

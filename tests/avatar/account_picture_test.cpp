@@ -61,7 +61,8 @@ TEST(AvatarDataUrl, DecodesByItsOwnRules) {
       {"data:image/png;base64,aGVsbG8=", std::string("hello")},
       {"x;base64,aGVs\r\nbG8 =\t", std::string("hello")},
       {";base64,aGVsbA", std::string("hell")},
-      {";base64,aGVsb", std::string("hel" "\x6C")},  // a last group of two gives one byte
+      {";base64,aGVsb", std::string("hel"
+                                    "\x6C")},  // a last group of two gives one byte
       {";base64,", std::string()},
       {"data:image/jpeg,aGVsbG8=", Fail("not a base64 data URL")},
       {";base64,aGV-bG8_", Fail("photo data is not valid base64")},
@@ -83,7 +84,9 @@ TEST_F(AccountPictureTest, SavedPictureIsReadBackForTheSameAccountOnly) {
             success("null"));
   const std::string expected = json_string(data_url_of("\xFF\xD8picture"));
   for (const char* email : {"abc", "ABC", " abc "}) EXPECT_EQ(read(email), success(expected));
-  EXPECT_EQ(read("\xC3\x80" "bc"), success("null"));
+  EXPECT_EQ(read("\xC3\x80"
+                 "bc"),
+            success("null"));
   EXPECT_EQ(read("   "), success("null"));
   EXPECT_EQ(read("someone@else"), success("null"));
 

@@ -24,8 +24,8 @@ TEST(RegistryGroupTableTest, EveryRowIsATweakWithItsOwnLogicFoundByItsId) {
       EXPECT_TRUE(names.insert(value.name).second) << row.id << ": " << value.name;
     }
   }
-  for (std::string_view id : {"Reduce_Input_Lag", "reduce_input_lag ", "dark_mode", "turbo_gaming",
-                              ""}) {
+  for (std::string_view id :
+       {"Reduce_Input_Lag", "reduce_input_lag ", "dark_mode", "turbo_gaming", ""}) {
     EXPECT_EQ(find_registry_group_tweak(id), nullptr) << id;
   }
 }

@@ -137,11 +137,7 @@ TEST(JsonPositionTest, NumbersEndOnTheirLastDigitWhateverFollows) {
     std::size_t column;
   };
   const Case cases[] = {
-      {"[12,3]", 1, 3},
-      {"[12]", 1, 3},
-      {"[12 ]", 1, 3},
-      {"[12\n]", 1, 3},
-      {"[\n-12.5e1\n]", 2, 7},
+      {"[12,3]", 1, 3}, {"[12]", 1, 3}, {"[12 ]", 1, 3}, {"[12\n]", 1, 3}, {"[\n-12.5e1\n]", 2, 7},
   };
   for (const Case& c : cases) {
     const JsonValue value = parse_ok(c.text);
@@ -196,8 +192,10 @@ TEST(JsonParseFaultTest, DescriptionsAndPositions) {
       {"\"abc", "EOF while parsing a string at line 1 column 4"},
       {"\"a\xC3(\"", "invalid string: ill-formed UTF-8 byte at line 1 column 4"},
       {"\"\xED\xA0\x80\"", "invalid string: ill-formed UTF-8 byte at line 1 column 3"},
-      {"\"a\tb\"", "invalid string: control character U+0009 (HT) must be escaped at line 1 column 3"},
-      {"\"a\nb\"", "invalid string: control character U+000A (LF) must be escaped at line 2 column 0"},
+      {"\"a\tb\"",
+       "invalid string: control character U+0009 (HT) must be escaped at line 1 column 3"},
+      {"\"a\nb\"",
+       "invalid string: control character U+000A (LF) must be escaped at line 2 column 0"},
       {"\"\\q\"", "invalid string: forbidden character after backslash at line 1 column 3"},
       {"\"\\u12\"", "invalid string: '\\u' must be followed by 4 hex digits at line 1 column 6"},
       {"\"\\ud800\"",
@@ -291,8 +289,8 @@ TEST(JsonTypedTest, StringAndBoolNameWhatWasWanted) {
 // --- Records ---------------------------------------------------------------------------------
 
 TEST(JsonObjectReaderTest, ReadsRequiredAndOptionalFields) {
-  const JsonValue value = parse_ok(
-      R"({"name": "disk", "size": 512, "ssd": true, "label": null, "extra": [1]})");
+  const JsonValue value =
+      parse_ok(R"({"name": "disk", "size": 512, "ssd": true, "label": null, "extra": [1]})");
   const JsonResult<JsonObjectReader> reader =
       JsonObjectReader::open(value, "a drive", {"name", "size", "ssd", "label", "letter"});
   ASSERT_TRUE(reader.ok()) << reader.error().text();

@@ -13,7 +13,9 @@ Json sample() {
   value["alpha"] = Json::array({true, nullptr, -2, 1.5});
   value["empty_list"] = Json::array();
   value["empty_map"] = Json::object();
-  value["name"] = "Stra\xC3\x9F" "e \xE2\x82\xAC";
+  value["name"] =
+      "Stra\xC3\x9F"
+      "e \xE2\x82\xAC";
   return value;
 }
 
@@ -22,7 +24,8 @@ TEST(JsonWriteTest, LayoutsKeepInsertionOrder) {
   ASSERT_TRUE(compact.ok()) << compact.error();
   EXPECT_EQ(*compact,
             "{\"zeta\":1,\"alpha\":[true,null,-2,1.5],\"empty_list\":[],\"empty_map\":{},"
-            "\"name\":\"Stra\xC3\x9F" "e \xE2\x82\xAC\"}");
+            "\"name\":\"Stra\xC3\x9F"
+            "e \xE2\x82\xAC\"}");
 
   const Result<std::string> indented = write_json(sample(), JsonLayout::indented);
   ASSERT_TRUE(indented.ok()) << indented.error();
@@ -37,7 +40,8 @@ TEST(JsonWriteTest, LayoutsKeepInsertionOrder) {
             "  ],\n"
             "  \"empty_list\": [],\n"
             "  \"empty_map\": {},\n"
-            "  \"name\": \"Stra\xC3\x9F" "e \xE2\x82\xAC\"\n"
+            "  \"name\": \"Stra\xC3\x9F"
+            "e \xE2\x82\xAC\"\n"
             "}");
 }
 

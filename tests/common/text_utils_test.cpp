@@ -64,10 +64,10 @@ TEST(UtfTest, ConvertsEveryLengthBothWays) {
 
 TEST(UtfTest, RefusesUnpairedSurrogatesInUtf16) {
   const std::u16string cases[] = {
-      {u'a', char16_t(0xD800)},                  // high at the end
-      {char16_t(0xD800), u'a'},                  // high before a non-surrogate
-      {char16_t(0xDC00), char16_t(0xD800)},      // low before high
-      {u'a', char16_t(0xDFFF), u'b'},            // lone low
+      {u'a', char16_t(0xD800)},              // high at the end
+      {char16_t(0xD800), u'a'},              // high before a non-surrogate
+      {char16_t(0xDC00), char16_t(0xD800)},  // low before high
+      {u'a', char16_t(0xDFFF), u'b'},        // lone low
   };
   for (const std::u16string& text : cases) {
     EXPECT_EQ(utf16_to_utf8(text), std::nullopt);
@@ -91,17 +91,21 @@ TEST(Utf8LossyTest, ReplacesPerByteOrPerIllFormedSequence) {
   const Case cases[] = {
       {"valid \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "valid \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
        "valid \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
-      {"\xE2\x82", r + r, r},                     // a cut-off sequence
-      {"\xE2\x82" "A", r + r + "A", r + "A"},      // the breaking byte starts the next one
+      {"\xE2\x82", r + r, r},  // a cut-off sequence
+      {"\xE2\x82"
+       "A",
+       r + r + "A", r + "A"},  // the breaking byte starts the next one
       {"\xF0\x9F\x98", r + r + r, r},
       {"\xF0\x9F\x98\xE2\x82\xAC", r + r + r + "\xE2\x82\xAC", r + "\xE2\x82\xAC"},
-      {"\x80\x80", r + r, r + r},                 // stray continuation bytes
-      {"\xC0\x80", r + r, r + r},                 // overlong: C0 starts nothing
-      {"\xE0\x80\xAF", r + r + r, r + r + r},    // overlong: 80 cannot follow E0
-      {"\xED\xA0\x80", r + r + r, r + r + r},    // a surrogate
+      {"\x80\x80", r + r, r + r},                          // stray continuation bytes
+      {"\xC0\x80", r + r, r + r},                          // overlong: C0 starts nothing
+      {"\xE0\x80\xAF", r + r + r, r + r + r},              // overlong: 80 cannot follow E0
+      {"\xED\xA0\x80", r + r + r, r + r + r},              // a surrogate
       {"\xF4\x90\x80\x80", r + r + r + r, r + r + r + r},  // past U+10FFFF
       {"\xF5\x80", r + r, r + r},
-      {"a\xFF" "b", "a" + r + "b", "a" + r + "b"},
+      {"a\xFF"
+       "b",
+       "a" + r + "b", "a" + r + "b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
@@ -151,11 +155,11 @@ TEST(Utf16leTest, UnpairedSurrogatesAreReplacedOrRefused) {
     std::string lossy;
   };
   const Case cases[] = {
-      {{u'a', char16_t(0xD800)}, "a" + r},                          // high at the end
-      {{u'a', char16_t(0xD800), u'\0'}, "a" + r},                   // high before the NUL
-      {{char16_t(0xD800), u'a'}, r + "a"},                          // high before a non-surrogate
-      {{char16_t(0xDC00), char16_t(0xD800)}, r + r},                // low before high
-      {{u'a', char16_t(0xDFFF), u'b'}, "a" + r + "b"},              // lone low
+      {{u'a', char16_t(0xD800)}, "a" + r},              // high at the end
+      {{u'a', char16_t(0xD800), u'\0'}, "a" + r},       // high before the NUL
+      {{char16_t(0xD800), u'a'}, r + "a"},              // high before a non-surrogate
+      {{char16_t(0xDC00), char16_t(0xD800)}, r + r},    // low before high
+      {{u'a', char16_t(0xDFFF), u'b'}, "a" + r + "b"},  // lone low
       {{char16_t(0xD800), char16_t(0xD800), char16_t(0xDC00)}, r + "\xF0\x90\x80\x80"},
   };
   for (const Case& c : cases) {
@@ -228,11 +232,11 @@ TEST(WindowsArgumentTest, Quoting) {
       {"tab\there", " \"tab\there\""},
       {"say \"hi\"", " \"say \\\"hi\\\"\""},
       {"a\"b", " \"a\\\"b\""},
-      {"a\\\"b", " \"a\\\\\\\"b\""},               // a\"b: the backslash before the quote doubles
+      {"a\\\"b", " \"a\\\\\\\"b\""},  // a\"b: the backslash before the quote doubles
       {"C:\\Program Files\\", " \"C:\\Program Files\\\\\""},  // trailing backslash doubles
       {"C:\\dir with\\\\", " \"C:\\dir with\\\\\\\\\""},
-      {"C:\\Windows\\System32", " C:\\Windows\\System32"},    // kept single, unquoted
-      {"C:\\a b\\c", " \"C:\\a b\\c\""},                      // kept single inside quotes
+      {"C:\\Windows\\System32", " C:\\Windows\\System32"},  // kept single, unquoted
+      {"C:\\a b\\c", " \"C:\\a b\\c\""},                    // kept single inside quotes
       {"\\\\server\\share", " \\\\server\\share"},
   };
   for (const Case& c : cases) {
@@ -244,8 +248,8 @@ TEST(WindowsArgumentTest, Quoting) {
 }
 
 TEST(WindowsArgumentTest, ParametersSplitBackIntoTheSameArguments) {
-  const std::vector<std::string> arguments = {
-      "/c", "", "a b", "x\\\"y", "end\\", "\\\\", "\"", "tab\t", "plain\\path"};
+  const std::vector<std::string> arguments = {"/c",   "",   "a b",   "x\\\"y",     "end\\",
+                                              "\\\\", "\"", "tab\t", "plain\\path"};
   const std::string parameters = windows_parameters(arguments);
   EXPECT_EQ(parameters.front(), ' ');
   EXPECT_EQ(parse_windows_arguments(parameters), arguments);

@@ -16,7 +16,7 @@ TEST(ToLowerFullTest, Cases) {
       {"Latin-1 block", "\xC3\x80\xC3\x89\xC3\x9E", "\xC3\xA0\xC3\xA9\xC3\xBE"},  // ÀÉÞ
       {"no lower case: sharp s, multiplication sign", "\xC3\x9F\xC3\x97", "\xC3\x9F\xC3\x97"},
       {"alternating pairs", "\xC4\x80\xC4\x81\xC4\xAE", "\xC4\x81\xC4\x81\xC4\xAF"},  // ĀāĮ
-      {"Y with diaeresis leaves Latin-1", "\xC5\xB8", "\xC3\xBF"},                  // Ÿ -> ÿ
+      {"Y with diaeresis leaves Latin-1", "\xC5\xB8", "\xC3\xBF"},                    // Ÿ -> ÿ
       {"capital sharp s", "\xE1\xBA\x9E", "\xC3\x9F"},
       {"Kelvin sign becomes ASCII", "\xE2\x84\xAA", "k"},
       {"Greek, no final-sigma rule", "\xCE\xA3\xCE\x91\xCE\xA3", "\xCF\x83\xCE\xB1\xCF\x83"},
@@ -40,11 +40,23 @@ TEST(ToLowerFullTest, CopiesInvalidBytesUnchanged) {
     std::string_view lower;
   };
   const Case cases[] = {
-      {"stray bytes", "A\xFF" "B\x80", "a\xFF" "b\x80"},
-      {"truncated sequence before a letter", "\xC3" "A", "\xC3" "a"},
+      {"stray bytes",
+       "A\xFF"
+       "B\x80",
+       "a\xFF"
+       "b\x80"},
+      {"truncated sequence before a letter",
+       "\xC3"
+       "A",
+       "\xC3"
+       "a"},
       {"truncated at the end", "A\xE2\x82", "a\xE2\x82"},
       {"overlong A is not lowered", "\xC1\x81", "\xC1\x81"},
-      {"encoded surrogate", "\xED\xA0\x80" "Q", "\xED\xA0\x80" "q"},
+      {"encoded surrogate",
+       "\xED\xA0\x80"
+       "Q",
+       "\xED\xA0\x80"
+       "q"},
       {"NUL kept", std::string_view("A\0B", 3), std::string_view("a\0b", 3)},
       {"valid after invalid", "\xFF\xC3\x89", "\xFF\xC3\xA9"},
   };

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-
 namespace zintrel {
 namespace {
 
@@ -53,7 +52,8 @@ TEST(AppConfigTest, ContextCarriesIdentityWindowAndPackage) {
   EXPECT_FALSE(context.security.dangerous_disable_asset_csp_modification);
   EXPECT_FALSE(context.security.freeze_prototype);
   EXPECT_EQ(context.security.pattern, "brownfield");
-  EXPECT_EQ(context.security.content_security_policy, content_security_policy(kWindowHostIpcOrigin));
+  EXPECT_EQ(context.security.content_security_policy,
+            content_security_policy(kWindowHostIpcOrigin));
 
   ASSERT_EQ(context.updater.endpoints.size(), 1u);
   EXPECT_TRUE(context.updater.endpoints[0].starts_with("https://"));
@@ -61,9 +61,9 @@ TEST(AppConfigTest, ContextCarriesIdentityWindowAndPackage) {
   EXPECT_EQ(context.updater.pubkey.size(), 152u);
 
   EXPECT_EQ(context.build.frontend_dist, "../dist");
-  EXPECT_EQ(context.bundle_icons,
-            (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
-                                      "icons/icon.icns", "icons/icon.ico"}));
+  EXPECT_EQ(context.bundle_icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
+                                                            "icons/128x128@2x.png",
+                                                            "icons/icon.icns", "icons/icon.ico"}));
   EXPECT_EQ(context.package_info.name, "zintrel-app");
   EXPECT_EQ(context.package_info.version, (host::SemanticVersion{1, 14, 3}));
   EXPECT_EQ(context.package_info.authors, "Oskel Marrow");
@@ -81,12 +81,13 @@ TEST(AppConfigTest, ContextCarriesIdentityWindowAndPackage) {
 TEST(AppConfigTest, PolicyHasNineDirectivesInOrder) {
   const std::string policy = content_security_policy(kWindowHostIpcOrigin);
   EXPECT_EQ(policy.size(), 268u);
-  EXPECT_EQ(directives(policy),
-            (std::vector<std::string>{"default-src", "script-src", "style-src", "img-src", "font-src",
-                                      "connect-src", "object-src", "base-uri", "form-action"}));
-  EXPECT_TRUE(policy.starts_with("default-src 'self'; script-src 'self'; "
-                                 "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
-                                 "font-src 'self'; connect-src ipc: http://ipc.localhost https://"));
+  EXPECT_EQ(directives(policy), (std::vector<std::string>{
+                                    "default-src", "script-src", "style-src", "img-src", "font-src",
+                                    "connect-src", "object-src", "base-uri", "form-action"}));
+  EXPECT_TRUE(
+      policy.starts_with("default-src 'self'; script-src 'self'; "
+                         "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
+                         "font-src 'self'; connect-src ipc: http://ipc.localhost https://"));
   EXPECT_TRUE(policy.ends_with("; object-src 'none'; base-uri 'self'; form-action 'self'"));
 
   // Another host's IPC origin changes connect-src and nothing else.
@@ -115,9 +116,9 @@ TEST(AppConfigTest, UpdaterKeyDecodesToMinisignKey) {
 
 TEST(AppConfigTest, UpdaterKeyRefusesOtherTexts) {
   const char* const cases[] = {
-      "",                  // empty
-      "not base64!",       // not Base64
-      "aGVsbG8K",          // one line, no key
+      "",             // empty
+      "not base64!",  // not Base64
+      "aGVsbG8K",     // one line, no key
       // two lines, but the key line holds 3 bytes
       "dW50cnVzdGVkIGNvbW1lbnQ6IHgKQUFBQQo=",
   };
@@ -129,8 +130,8 @@ TEST(AppConfigTest, UpdaterKeyRefusesOtherTexts) {
 TEST(AppConfigTest, SemanticVersionParsing) {
   EXPECT_EQ(*parse_semantic_version("1.14.3"), (host::SemanticVersion{1, 14, 3}));
   EXPECT_EQ(*parse_semantic_version("0.0.10"), (host::SemanticVersion{0, 0, 10}));
-  for (const char* bad : {"", "1.14", "1.14.3.4", "1.14.x", "01.2.3", "1.-2.3", "+1.2.3", "1.14.3-rc1",
-                          "1..3"}) {
+  for (const char* bad :
+       {"", "1.14", "1.14.3.4", "1.14.x", "01.2.3", "1.-2.3", "+1.2.3", "1.14.3-rc1", "1..3"}) {
     EXPECT_FALSE(parse_semantic_version(bad).ok()) << bad;
   }
 }

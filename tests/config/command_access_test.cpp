@@ -171,7 +171,9 @@ TEST(ResolvedCommandsTest, DecisionsPerWindowAndOrigin) {
   EXPECT_FALSE(check_command_access("main", "list_tweaks", CallerOrigin::remote).ok());
   EXPECT_FALSE(check_command_access("hud", "hud_snapshot", CallerOrigin::remote).ok());
   EXPECT_EQ(matching_grants(resolved_commands(), "plugin:window|is_maximized", "main",
-                            CallerOrigin::local).size(), 2u);
+                            CallerOrigin::local)
+                .size(),
+            2u);
 }
 
 TEST(ResolvedCommandsTest, MainMayCallEveryRegisteredCommand) {

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (kind == "thread-panic") {
-    auto worker = zintrel::platform::Thread::spawn("watcher", 0, [] { zintrel::panic("boom on a worker"); });
+    auto worker =
+        zintrel::platform::Thread::spawn("watcher", 0, [] { zintrel::panic("boom on a worker"); });
     if (worker.ok()) worker->join();
     return 3;
   }

@@ -21,8 +21,8 @@ TEST(ReplaceIgnoringCaseTest, ReplacesEveryMatchKeepingTheRestAsWritten) {
   const Case cases[] = {
       {"C:\\Users\\Ann\\game.cfg", "c:\\users\\ann", "#\\game.cfg"},
       {"ANN ann Ann", "ann", "# # #"},
-      {"aaaa", "aa", "##"},                        // no overlap
-      {"Zoë ZOË", "zoë", "# #"},                   // non-ASCII, same length when lowered
+      {"aaaa", "aa", "##"},       // no overlap
+      {"Zoë ZOË", "zoë", "# #"},  // non-ASCII, same length when lowered
       {"ÄRGER im Büro", "ärger", "# im Büro"},
       {"nothing here", "ann", "nothing here"},
       {"Ann", "", "Ann"},
@@ -68,8 +68,9 @@ TEST(CrashReportTest, BuildRedactsOnlyTheMessage) {
 TEST(CrashReportTest, LineFormRoundTripsAndRefusesIncompleteLines) {
   const CrashReport report{5, "1.14.3", "elevated", "two\nlines \"quoted\"", "src/a.cpp:7", "main"};
   const std::string line = *serialize_crash_report(report);
-  EXPECT_EQ(line,
-            R"({"ts":5,"version":"1.14.3","process":"elevated","message":"two\nlines \"quoted\"","location":"src/a.cpp:7","thread":"main"})");
+  EXPECT_EQ(
+      line,
+      R"({"ts":5,"version":"1.14.3","process":"elevated","message":"two\nlines \"quoted\"","location":"src/a.cpp:7","thread":"main"})");
   EXPECT_EQ(parse_crash_report_line(line), report);
   EXPECT_EQ(parse_crash_report_line(" " + line + "\r\n"), report);
 
@@ -86,7 +87,8 @@ TEST(CrashLogTest, KeepsNewestTwentyOnlyPastThirty) {
   for (const auto& [reports, kept] : {std::pair{30, 30u}, std::pair{31, 20u}}) {
     TempDir dir;
     for (int i = 0; i < reports; ++i) {
-      ASSERT_TRUE(append_crash_report(dir.path(), {std::uint64_t(i), "1.14.3", "app", "m", "l", "t"}).ok());
+      ASSERT_TRUE(
+          append_crash_report(dir.path(), {std::uint64_t(i), "1.14.3", "app", "m", "l", "t"}).ok());
     }
     const auto read = read_crash_reports(dir.path());
     ASSERT_EQ(read.size(), kept);
@@ -106,7 +108,8 @@ TEST(CrashLogTest, CommandsListAndClear) {
   EXPECT_TRUE(list_crash_reports(app)->empty());
 
   testing::FakeApp lost(std::nullopt);
-  EXPECT_EQ(list_crash_reports(lost).error(), "could not resolve the app data folder: unknown path");
+  EXPECT_EQ(list_crash_reports(lost).error(),
+            "could not resolve the app data folder: unknown path");
 }
 
 }  // namespace

@@ -16,10 +16,9 @@ struct FaultRun {
 };
 
 FaultRun run_fault(const TempDir& dir, const std::string& kind) {
-  auto outcome = platform::run_child(testing::sibling_program("crash_fault_program"),
-                                     {path_to_utf8(dir.path()), kind},
-                                     {.environment = {{"USERPROFILE", "C:\\Users\\Ann"},
-                                                      {"USERNAME", "Ann"}}});
+  auto outcome = platform::run_child(
+      testing::sibling_program("crash_fault_program"), {path_to_utf8(dir.path()), kind},
+      {.environment = {{"USERPROFILE", "C:\\Users\\Ann"}, {"USERNAME", "Ann"}}});
   EXPECT_TRUE(outcome.ok()) << outcome.error().text();
   return {outcome.ok() ? *outcome : platform::ChildOutcome{}, read_crash_reports(dir.path())};
 }
@@ -32,7 +31,8 @@ TEST(CrashReporterTest, EachKindOfFaultLeavesOneReportAndExits101) {
     const char* thread;
   };
   const Case cases[] = {
-      {"panic", "could not open %USERPROFILE%\\game.cfg for <user>", "tests/crash/crash_fault_program.cpp:", "main"},
+      {"panic", "could not open %USERPROFILE%\\game.cfg for <user>",
+       "tests/crash/crash_fault_program.cpp:", "main"},
       {"exception", "a runtime error escaped", "<unknown>", "main"},
       {"non-text", "panic with a non-text payload", "<unknown>", "main"},
       {"terminate", "the program ended itself through std::terminate", "<unknown>", "main"},
@@ -51,8 +51,9 @@ TEST(CrashReporterTest, EachKindOfFaultLeavesOneReportAndExits101) {
     EXPECT_EQ(report.version, "1.14.3");
     EXPECT_GT(report.ts, 1600000000u);
     // The usual report still reaches standard error, unredacted, after the log line.
-    EXPECT_NE(run.outcome.standard_error.find("thread '" + std::string(c.thread) + "' panicked at "),
-              std::string::npos)
+    EXPECT_NE(
+        run.outcome.standard_error.find("thread '" + std::string(c.thread) + "' panicked at "),
+        std::string::npos)
         << c.kind << ": " << run.outcome.standard_error;
   }
 }

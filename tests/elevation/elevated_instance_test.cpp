@@ -25,9 +25,10 @@ InstanceRun run_instance(const TempDir& dir, const std::string& flag, const std:
   EXPECT_TRUE(platform::create_directories(dir / "pc" / "state").ok());
   testing::write_text(dir / "pc" / "state" / "system-restore.json",
                       R"({"mode": ")" + restore_mode + R"(", "refusal_status": 5, "points": []})");
-  auto outcome = platform::run_child(testing::sibling_program("zintrel"), {flag, payload},
-                                     {.environment = {{"APPDATA", path_to_utf8(dir.path())},
-                                                      {"ZINTREL_SIM_ROOT", path_to_utf8(dir / "pc")}}});
+  auto outcome =
+      platform::run_child(testing::sibling_program("zintrel"), {flag, payload},
+                          {.environment = {{"APPDATA", path_to_utf8(dir.path())},
+                                           {"ZINTREL_SIM_ROOT", path_to_utf8(dir / "pc")}}});
   EXPECT_TRUE(outcome.ok()) << outcome.error().text();
   InstanceRun run;
   if (!outcome.ok()) return run;
@@ -68,7 +69,8 @@ TEST(ElevatedInstanceTest, RestorePointIsRequestedAsTheBeginningOfAChange) {
   TempDir dir;
   run_instance(dir, "--elevated-repair", "check");
   const std::string log = testing::read_text(dir / "pc" / "state" / "system-restore.json");
-  EXPECT_NE(log.find(R"x("description": "Before system change (Zintrel)")x"), std::string::npos) << log;
+  EXPECT_NE(log.find(R"x("description": "Before system change (Zintrel)")x"), std::string::npos)
+      << log;
   EXPECT_NE(log.find(R"("event_type": 100)"), std::string::npos);
   EXPECT_NE(log.find(R"("restore_point_type": 1)"), std::string::npos);
 }
@@ -146,7 +148,8 @@ TEST(ElevatedOperationTest, ListRuleSkipsEmptyPiecesAndCollectsEveryFailure) {
       return id.find("bad") != std::string::npos ? Status(Fail("refused")) : Ok();
     });
     EXPECT_EQ(called, c.called) << c.payload;
-    EXPECT_EQ(result.ok() ? std::nullopt : std::optional<std::string>(result.error()), c.error) << c.payload;
+    EXPECT_EQ(result.ok() ? std::nullopt : std::optional<std::string>(result.error()), c.error)
+        << c.payload;
   }
 }
 

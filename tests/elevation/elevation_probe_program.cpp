@@ -28,7 +28,8 @@ int elevated_side(const std::string& flag, const std::string& payload) {
         {zintrel::platform::Access::append, zintrel::platform::Disposition::open_or_create});
     if (file.ok()) {
       const bool elevated = zintrel::platform::is_process_elevated();
-      (void)file->write_all(hex(flag) + " " + hex(payload) + " " + (elevated ? "elevated" : "limited") + "\n");
+      (void)file->write_all(hex(flag) + " " + hex(payload) + " " +
+                            (elevated ? "elevated" : "limited") + "\n");
     }
   }
   if (payload.rfind("exit:", 0) == 0) return std::atoi(payload.c_str() + 5);

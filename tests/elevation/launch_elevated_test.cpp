@@ -9,8 +9,8 @@
 #include "common/utf.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "support/test_support.h"
 #include "support/hex.h"
+#include "support/test_support.h"
 
 namespace zintrel {
 namespace {
@@ -27,7 +27,8 @@ TEST(ElevatedParametersTest, QuotesOnlyWhatNeedsItAndParsesBack) {
       {"--elevated-apply", "dark_mode", " --elevated-apply dark_mode"},
       {"--elevated-diskopt", "C:", " --elevated-diskopt C:"},
       {"--elevated-startup", "HKCU|Run|0|My App", " --elevated-startup \"HKCU|Run|0|My App\""},
-      {"--elevated-task", "1|\\Vendor Tasks\\Update", " --elevated-task \"1|\\Vendor Tasks\\Update\""},
+      {"--elevated-task", "1|\\Vendor Tasks\\Update",
+       " --elevated-task \"1|\\Vendor Tasks\\Update\""},
       {"--elevated-startup", "say \"hi\"", " --elevated-startup \"say \\\"hi\\\"\""},
       {"--elevated-startup", "a\\\"b", " --elevated-startup \"a\\\\\\\"b\""},
       {"--elevated-startup", "dir with\\", " --elevated-startup \"dir with\\\\\""},
@@ -57,8 +58,8 @@ std::vector<std::string> random_payloads(std::size_t count, unsigned seed) {
         case 0: cp = special[random() % std::size(special)]; break;
         case 1: cp = 0x20 + random() % 0x5F; break;
         case 2: cp = 1 + random() % 0x7FF; break;
-        default:
-          do { cp = 1 + random() % 0x10FFFF; } while (cp >= 0xD800 && cp <= 0xDFFF);
+        default: do { cp = 1 + random() % 0x10FFFF;
+          } while (cp >= 0xD800 && cp <= 0xDFFF);
       }
       append_utf8(cp, payload);
     }
@@ -181,8 +182,9 @@ TEST(LaunchElevatedActionTest, DeclinedConsentStartsNothing) {
   testing::write_text(dir / "pc" / "state" / "elevation.json",
                       R"({"processes_start_elevated": false, "consent": "decline"})");
   const LaunchRun run = launch(dir, "--elevated-apply", "dark_mode");
-  EXPECT_EQ(run.outcome,
-            "elevation was cancelled or failed: The operation was canceled by the user. (os error 1223)");
+  EXPECT_EQ(
+      run.outcome,
+      "elevation was cancelled or failed: The operation was canceled by the user. (os error 1223)");
   EXPECT_TRUE(run.received.empty());
 }
 #endif

@@ -65,16 +65,17 @@ constexpr ElevatedJob<std::uint64_t, Sum, Term> kSumJob{
     .serialize = serialize_sum,
     .deserialize = deserialize_sum,
     .result_file_name = "sum.json",
-    .progress = JobProgress<Term>{"sum_progress.json", "sum-progress", serialize_term,
-                                  deserialize_term},
+    .progress =
+        JobProgress<Term>{"sum_progress.json", "sum-progress", serialize_term, deserialize_term},
     .audit = JobAudit{"sum"},
     .read_error_prefix = "no result: ",
     .parse_error_prefix = "bad result: ",
 };
 
 ElevationAccess refusing(bool elevated) {
-  return {[elevated] { return elevated; },
-          [](const ElevatedAction&) { return Status(Fail("the elevated action exited with code 1")); }};
+  return {
+      [elevated] { return elevated; },
+      [](const ElevatedAction&) { return Status(Fail("the elevated action exited with code 1")); }};
 }
 
 TEST(ElevatedJobTest, WithTheRightsTheWorkRunsHereWithEventsAndTheEntryWhereTheJobWantsOne) {
@@ -162,7 +163,8 @@ TEST(ElevatedJobTest, HandOverFailuresCarryTheJobsPrefixes) {
       {leaves("[1"), "bad result: "},
   };
   for (const Case& c : cases) {
-    const Result<Sum> sum = run_job(app, {[] { return false; }, c.launch}, kSumJob, std::uint64_t{1});
+    const Result<Sum> sum =
+        run_job(app, {[] { return false; }, c.launch}, kSumJob, std::uint64_t{1});
     ASSERT_FALSE(sum.ok());
     EXPECT_TRUE(sum.error().starts_with(c.error_start)) << sum.error();
   }

@@ -14,7 +14,7 @@
 #include "platform/files.h"
 #include "startup/startup_items.h"
 #include "sysmon/sysmon_state.h"
-#include "systemprofile/system_profile_state.h"
+#include "systemprofile/system_profile.h"
 
 namespace zintrel::testing {
 namespace {

@@ -72,8 +72,7 @@ TEST_F(BuiltFrontEndTest, TheMainPageAndTheLargestScriptAreServedAsBuilt) {
   }
   ASSERT_FALSE(largest.empty());
 
-  const FrontEndResponse page =
-      serve_front_end_request(assets_, site_, std::string(kOrigin) + "/");
+  const FrontEndResponse page = serve_front_end_request(assets_, site_, std::string(kOrigin) + "/");
   EXPECT_EQ(page.status, 200);
   EXPECT_TRUE(text_of(page.body) == built_bytes("/index.html"));
   EXPECT_EQ(page.header("Content-Type"), "text/html");

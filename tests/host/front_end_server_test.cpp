@@ -170,9 +170,10 @@ TEST(PagePolicyTest, AddsNoncesAndDigestsToTheirDirectives) {
                                   {CspHashKind::style, "'sha256-b'"}};
   std::uint64_t next = 7;
   const NonceSource counting = [&]() -> Result<std::uint64_t> { return next++; };
-  const std::string page = "<style nonce=\"__ZINTREL_STYLE_NONCE__\"></style>"
-                           "<script nonce=\"__ZINTREL_SCRIPT_NONCE__\"></script>"
-                           "<style nonce=\"__ZINTREL_STYLE_NONCE__\"></style>";
+  const std::string page =
+      "<style nonce=\"__ZINTREL_STYLE_NONCE__\"></style>"
+      "<script nonce=\"__ZINTREL_SCRIPT_NONCE__\"></script>"
+      "<style nonce=\"__ZINTREL_STYLE_NONCE__\"></style>";
   // A repeated directive replaces the first; one that is missing is created with 'self'.
   auto result = apply_page_policy(page, "default-src 'self';  script-src 'none' ; script-src x",
                                   hashes, counting);
@@ -207,8 +208,8 @@ TEST(ContentTypeTest, SignatureDecidesBeforeTheExtension) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    const std::span<const std::uint8_t> bytes(
-        reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size());
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(c.bytes.data()),
+                                              c.bytes.size());
     EXPECT_EQ(content_type_for(bytes, c.path), c.type);
   }
 }
@@ -248,8 +249,7 @@ TEST(FrontEndServerTest, AMissingMainPageIsA500NamingThePath) {
   const AssetProvider provider(only_icon.table_);
   const FrontEndSite site{"zintrel://localhost", "default-src 'self'"};
 
-  EXPECT_EQ(serve_front_end_request(provider, site, "zintrel://localhost/favicon.png").status,
-            200);
+  EXPECT_EQ(serve_front_end_request(provider, site, "zintrel://localhost/favicon.png").status, 200);
   const FrontEndResponse missing =
       serve_front_end_request(provider, site, "zintrel://localhost/settings/");
   EXPECT_EQ(missing.status, 500);

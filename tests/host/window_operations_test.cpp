@@ -54,7 +54,11 @@ TEST(WindowOperations, EachOperationDoesItsOneThing) {
       {"internal_toggle_maximize", false, false, "{}", "null", {}},
       {"close", false, true, "{}", "null", {"request_close"}},
       {"start_dragging", false, true, "{}", "null", {"start_dragging"}},
-      {"set_size", false, true, R"({"width": 320, "height": 180.5})", "null",
+      {"set_size",
+       false,
+       true,
+       R"({"width": 320, "height": 180.5})",
+       "null",
        {"set_size 320.000000 180.500000"}},
   };
   for (const auto& c : cases) {
@@ -97,7 +101,8 @@ TEST(WindowOperations, MainWindowIsGrantedOnlyItsTitleBarOperations) {
     const std::string key = "plugin:window|" + std::string(operation);
     EXPECT_TRUE(config::check_command_access("main", key).ok()) << key;
   }
-  for (std::string_view operation : {"maximize", "set_size", "hide", "unmaximize", "set_position"}) {
+  for (std::string_view operation :
+       {"maximize", "set_size", "hide", "unmaximize", "set_position"}) {
     const std::string key = "plugin:window|" + std::string(operation);
     const auto access = config::check_command_access("main", key);
     ASSERT_FALSE(access.ok()) << key;

@@ -63,9 +63,10 @@ std::size_t append_to(char* data, std::size_t size, std::size_t count, void* out
 TEST(CurlTest, AGetReadsTheStatusAndTheBodyOfALoopbackServer) {
   ASSERT_EQ(curl_global_init(CURL_GLOBAL_DEFAULT), CURLE_OK);
   const std::string body = "{\"version\":\"1.14.4\"}";
-  OneResponseServer server("HTTP/1.1 203 Non-Authoritative Information\r\n"
-                           "Content-Type: application/json\r\nContent-Length: " +
-                           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+  OneResponseServer server(
+      "HTTP/1.1 203 Non-Authoritative Information\r\n"
+      "Content-Type: application/json\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
   std::string received;
   long status = 0;
   {

@@ -67,8 +67,7 @@ TEST(MinizipTest, AnArchiveWrittenHereReadsBackEntryByEntry) {
     SCOPED_TRACE(entry.name);
     EXPECT_TRUE(read_entry(reader, entry.name) == entry.content);
     unz_file_info64 file{};
-    ASSERT_EQ(unzGetCurrentFileInfo64(reader, &file, nullptr, 0, nullptr, 0, nullptr, 0),
-              UNZ_OK);
+    ASSERT_EQ(unzGetCurrentFileInfo64(reader, &file, nullptr, 0, nullptr, 0, nullptr, 0), UNZ_OK);
     EXPECT_EQ(file.compression_method, static_cast<unsigned long>(entry.method));
     EXPECT_EQ(file.uncompressed_size, entry.content.size());
   }

@@ -13,9 +13,9 @@ namespace {
 std::array<std::uint8_t, 64> from_hex(std::string_view hex) {
   std::array<std::uint8_t, 64> bytes{};
   std::size_t length = 0;
-  EXPECT_EQ(sodium_hex2bin(bytes.data(), bytes.size(), hex.data(), hex.size(), nullptr, &length,
-                           nullptr),
-            0);
+  EXPECT_EQ(
+      sodium_hex2bin(bytes.data(), bytes.size(), hex.data(), hex.size(), nullptr, &length, nullptr),
+      0);
   EXPECT_EQ(length * 2, hex.size());
   return bytes;
 }

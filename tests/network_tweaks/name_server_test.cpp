@@ -45,7 +45,9 @@ TEST(NameServerValueTest, RefusesWhatItCannotRestore) {
       // Neither a zero-width space (not white space) nor a stray byte that would be a no-break
       // space in a legacy code page separates two addresses.
       {"8.8.8.8\u200B9.9.9.9", "The adapter has an unsupported DNS configuration"},
-      {"8.8.8.8\xA0" "9.9.9.9", "The adapter has an unsupported DNS configuration"},
+      {"8.8.8.8\xA0"
+       "9.9.9.9",
+       "The adapter has an unsupported DNS configuration"},
       {",;,", "Invalid DNS configuration"},
       {seventeen, "Invalid DNS configuration"},
   };

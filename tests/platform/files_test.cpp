@@ -114,9 +114,17 @@ TEST(ReplaceFileContentsTest, ReplacesOnlyARegularFile) {
   const Case cases[] = {
       {"missing", [](const fs::path&) { return std::optional<std::string>(); }, std::nullopt,
        fs::file_type::regular},
-      {"file", [](const fs::path& p) { write_text(p, "earlier"); return std::optional<std::string>(); },
+      {"file",
+       [](const fs::path& p) {
+         write_text(p, "earlier");
+         return std::optional<std::string>();
+       },
        std::nullopt, fs::file_type::regular},
-      {"folder", [](const fs::path& p) { fs::create_directory(p); return std::optional<std::string>(); },
+      {"folder",
+       [](const fs::path& p) {
+         fs::create_directory(p);
+         return std::optional<std::string>();
+       },
        5, fs::file_type::directory},
 #ifndef _WIN32
       {"named pipe", [](const fs::path& p) { return zintrel::testing::make_fifo(p); }, 5,
@@ -272,14 +280,26 @@ TEST(OpenTest, FailuresGiveWindowsCodesAndTexts) {
     const char* text;
   };
   const Case cases[] = {
-      {"missing file", dir / "absent.txt", {}, 2,
+      {"missing file",
+       dir / "absent.txt",
+       {},
+       2,
        "The system cannot find the file specified. (os error 2)"},
-      {"missing folder on the way", dir / "absent" / "file.txt", {}, 3,
+      {"missing folder on the way",
+       dir / "absent" / "file.txt",
+       {},
+       3,
        "The system cannot find the path specified. (os error 3)"},
-      {"a file on the way", dir / "file.txt" / "inner.txt", {}, 3,
+      {"a file on the way",
+       dir / "file.txt" / "inner.txt",
+       {},
+       3,
        "The system cannot find the path specified. (os error 3)"},
       {"a folder opened as a file", dir / "folder", {}, 5, "Access is denied. (os error 5)"},
-      {"create_new over a file", dir / "file.txt", {Access::write, Disposition::create_new}, 80,
+      {"create_new over a file",
+       dir / "file.txt",
+       {Access::write, Disposition::create_new},
+       80,
        "The file exists. (os error 80)"},
   };
   for (const Case& c : cases) {

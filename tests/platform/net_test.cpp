@@ -26,9 +26,9 @@ TEST(Net, ResolvesAddressLiterals) {
 }
 
 TEST(Net, RefusesTextThatIsNotHostAndPort) {
-  for (const char* text : {"", "127.0.0.1", "127.0.0.1:", ":443", "127.0.0.1:65536",
-                           "127.0.0.1:44x", "127.0.0.1:+443", "::1:443", "[::1]443", "[::1]",
-                           "[::1:443"}) {
+  for (const char* text :
+       {"", "127.0.0.1", "127.0.0.1:", ":443", "127.0.0.1:65536", "127.0.0.1:44x", "127.0.0.1:+443",
+        "::1:443", "[::1]443", "[::1]", "[::1:443"}) {
     const auto addresses = resolve_socket_addresses(text);
     ASSERT_FALSE(addresses.ok()) << text;
     EXPECT_EQ(addresses.error().code, 87u) << text;

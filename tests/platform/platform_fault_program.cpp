@@ -33,9 +33,8 @@ int recurse(unsigned long depth) {
 }
 
 int overflow_thread_stack() {
-  auto thread = zintrel::platform::Thread::spawn("overflowing", 256 * 1024, [] {
-    std::printf("%d\n", recurse(~0ul));
-  });
+  auto thread = zintrel::platform::Thread::spawn("overflowing", 256 * 1024,
+                                                 [] { std::printf("%d\n", recurse(~0ul)); });
   if (!thread.ok()) return 122;
   thread->join();
   return 0;

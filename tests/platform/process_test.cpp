@@ -46,7 +46,8 @@ TEST(RunChildTest, ArgumentsRoundTrip) {
       "C:\\Program Files\\Zintrel\\",
       "a\\\\b c",
       "  leading and trailing  ",
-      "gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80",
+      "gr\xC3\xBC\xC3\x9F"
+      "e \xE2\x82\xAC \xF0\x9F\x98\x80",
   };
   std::vector<std::string> command = {"args"};
   command.insert(command.end(), arguments.begin(), arguments.end());
@@ -137,8 +138,7 @@ TEST(RunChildTest, StartsInTheWorkingFolder) {
   options.working_folder = dir.path();
   const ChildOutcome outcome = run_echo({"cwd"}, options);
   ASSERT_FALSE(outcome.standard_output.empty());
-  const std::string printed =
-      outcome.standard_output.substr(0, outcome.standard_output.size() - 1);
+  const std::string printed = outcome.standard_output.substr(0, outcome.standard_output.size() - 1);
   EXPECT_TRUE(fs::equivalent(path_from_utf8(printed), dir.path())) << printed;
 }
 
@@ -157,24 +157,30 @@ TEST(SpawnTest, TextsHoldingNulAreRefusedBeforeAnythingStarts) {
   std::vector<Case> cases;
   cases.push_back({"argument", echo, {"args", "kept" + nul + "cut"}, {}});
   cases.push_back({"lone NUL argument", echo, {"args", nul}, {}});
-  cases.push_back({"variable value", echo, {"env", "ZINTREL_TEST_NUL"},
+  cases.push_back({"variable value",
+                   echo,
+                   {"env", "ZINTREL_TEST_NUL"},
                    {.environment = {{"ZINTREL_TEST_NUL", "kept" + nul + "cut"}}}});
-  cases.push_back({"variable name", echo, {"env", "ZINTREL_TEST_NUL"},
+  cases.push_back({"variable name",
+                   echo,
+                   {"env", "ZINTREL_TEST_NUL"},
                    {.environment = {{"ZINTREL_TEST_NUL" + nul + "X", "value"}}}});
-  cases.push_back({"working folder", echo, {"cwd"},
+  cases.push_back({"working folder",
+                   echo,
+                   {"cwd"},
                    {.working_folder = fs::path(dir.path().native() + fs::path::string_type(1, 0) +
                                                fs::path("cut").native())}});
-  cases.push_back({"program", fs::path(echo.native() + fs::path::string_type(1, 0)), {"exit", "0"},
-                   {}});
+  cases.push_back(
+      {"program", fs::path(echo.native() + fs::path::string_type(1, 0)), {"exit", "0"}, {}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto spawned = ChildProcess::spawn(c.program, c.arguments, c.options);
     ASSERT_FALSE(spawned.ok());
     EXPECT_EQ(spawned.error().code, 87u);
     EXPECT_EQ(spawned.error().text(), "The parameter is incorrect. (os error 87)");
-    auto run = run_child(c.program, c.arguments,
-                         {.environment = c.options.environment,
-                          .working_folder = c.options.working_folder});
+    auto run = run_child(
+        c.program, c.arguments,
+        {.environment = c.options.environment, .working_folder = c.options.working_folder});
     ASSERT_FALSE(run.ok());
     EXPECT_EQ(run.error().code, 87u);
   }

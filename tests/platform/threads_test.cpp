@@ -50,12 +50,14 @@ TEST(ThreadTest, DefaultStackAndLongNames) {
 TEST(ThreadTest, DetachedAndDroppedThreadsRunToTheEnd) {
   std::promise<std::string> detached_done;
   std::promise<std::string> dropped_done;
-  auto detached = Thread::spawn("detached", 0, [&] { detached_done.set_value(current_thread_name()); });
+  auto detached =
+      Thread::spawn("detached", 0, [&] { detached_done.set_value(current_thread_name()); });
   ASSERT_TRUE(detached.ok()) << detached.error().text();
   detached->detach();
   EXPECT_FALSE(detached->joinable());
   {
-    auto dropped = Thread::spawn("dropped", 0, [&] { dropped_done.set_value(current_thread_name()); });
+    auto dropped =
+        Thread::spawn("dropped", 0, [&] { dropped_done.set_value(current_thread_name()); });
     ASSERT_TRUE(dropped.ok()) << dropped.error().text();
   }
   EXPECT_EQ(detached_done.get_future().get(), "detached");
@@ -64,7 +66,8 @@ TEST(ThreadTest, DetachedAndDroppedThreadsRunToTheEnd) {
 
 TEST(ThreadTest, MoveAssignmentHandsOverTheThread) {
   std::promise<void> release;
-  auto first = Thread::spawn("first", 0, [future = release.get_future().share()] { future.wait(); });
+  auto first =
+      Thread::spawn("first", 0, [future = release.get_future().share()] { future.wait(); });
   ASSERT_TRUE(first.ok()) << first.error().text();
   Thread holder;
   EXPECT_FALSE(holder.joinable());

@@ -5,8 +5,8 @@
 
 #include "power_test_support.h"
 #include "special_tweaks/power_setting_tweaks.h"
-#include "tweaks/tweak_engine.h"
 #include "support/forwarding_registry.h"
+#include "tweaks/tweak_engine.h"
 
 namespace zintrel {
 namespace {

@@ -56,13 +56,18 @@ class ComparisonTest : public ::testing::Test {
 };
 
 TEST_F(ComparisonTest, ComparesKnownIdsAsSetsInByteOrder) {
-  save("Left", {"dark_mode", "dark_mode", "Dark_mode", "menu_show_delay", "cpu_energy_performance"});
+  save("Left",
+       {"dark_mode", "dark_mode", "Dark_mode", "menu_show_delay", "cpu_energy_performance"});
   save("Right", {"menu_show_delay", "disable_copilot", "not_a_tweak"});
   const Result<ProfileComparison> compared = compare("Left", "Right");
   ASSERT_TRUE(compared.ok()) << compared.error();
-  EXPECT_EQ(*compared, (ProfileComparison{"Left", "Right", {"menu_show_delay"},
+  EXPECT_EQ(*compared, (ProfileComparison{"Left",
+                                          "Right",
+                                          {"menu_show_delay"},
                                           {"cpu_energy_performance", "dark_mode"},
-                                          {"disable_copilot"}, 1, 1}));
+                                          {"disable_copilot"},
+                                          1,
+                                          1}));
 
   save("Empty A", {});
   save("Empty B", {});

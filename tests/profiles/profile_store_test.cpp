@@ -90,8 +90,9 @@ TEST(TweakProfileWriter, WritesTheFileFormExactly) {
             "{\n  \"format\": 1,\n  \"name\": \"Jeu \\\"rapide\\\" ü\",\n"
             "  \"created_at\": \"1700000000\",\n  \"tweaks\": [\n    \"dark_mode\",\n"
             "    \"menu_show_delay\"\n  ]\n}");
-  EXPECT_EQ(tweak_profile_to_pretty_json({1, "", "0", {}}).value(),
-            "{\n  \"format\": 1,\n  \"name\": \"\",\n  \"created_at\": \"0\",\n  \"tweaks\": []\n}");
+  EXPECT_EQ(
+      tweak_profile_to_pretty_json({1, "", "0", {}}).value(),
+      "{\n  \"format\": 1,\n  \"name\": \"\",\n  \"created_at\": \"0\",\n  \"tweaks\": []\n}");
 }
 
 TEST(ProfileImport, RefusesWhatIsNotAProfileAndSplitsTheIds) {
@@ -107,7 +108,7 @@ TEST(ProfileImport, RefusesWhatIsNotAProfileAndSplitsTheIds) {
   EXPECT_EQ(imported->profile.format, 0u);
   EXPECT_EQ(imported->profile.tweaks, (std::vector<std::string>{"dark_mode", "dark_mode"}));
   EXPECT_EQ(imported->unknown, (std::vector<std::string>{"tcp_congestion_bbr", "DARK_MODE",
-                                                          "cpu_energy_performance"}));
+                                                         "cpu_energy_performance"}));
 }
 
 TEST(ProfileIds, HoldTheRegistryRowsAndTheTwelveOthers) {
@@ -127,16 +128,11 @@ TEST(ProfileFileNames, MapEveryNameIntoTheFolder) {
     const char* file_name;
   };
   const Case cases[] = {
-      {"Work", "Work.json"},
-      {"  Work  ", "Work.json"},
-      {"a/b", "a_b.json"},
-      {"..\\..\\evil", "______evil.json"},
-      {"C:x.y", "C_x_y.json"},
-      {"\tTab", "_Tab.json"},
-      {"CON", "CON.json"},
-      {"Ünïcode 日本 ٣ Ⅻ-_", "Ünïcode 日本 ٣ Ⅻ-_.json"},
-      {"fun 😀!", "fun __.json"},
-      {"", ".json"},
+      {"Work", "Work.json"},     {"  Work  ", "Work.json"},
+      {"a/b", "a_b.json"},       {"..\\..\\evil", "______evil.json"},
+      {"C:x.y", "C_x_y.json"},   {"\tTab", "_Tab.json"},
+      {"CON", "CON.json"},       {"Ünïcode 日本 ٣ Ⅻ-_", "Ünïcode 日本 ٣ Ⅻ-_.json"},
+      {"fun 😀!", "fun __.json"}, {"", ".json"},
   };
   const fs::path folder = fs::path("data") / "profiles";
   for (const Case& c : cases) {
@@ -167,7 +163,7 @@ TEST_F(SavedProfilesTest, SavesListsAndDeletesAwkwardNames) {
         << names[i];
   }
   EXPECT_EQ(entries(folder()), (std::vector<std::string>{"CON.json", "NUL.json", "Spaced.json",
-                                                          "a_b.json", "x_y_z.json", "日本.json"}));
+                                                         "a_b.json", "x_y_z.json", "日本.json"}));
   // Latest first; the stored names keep what the mapping replaced, spaces included.
   EXPECT_EQ(names_of(list_profiles(data_dir())),
             (std::vector<std::string>{"日本", "x.y:z", " Spaced ", "NUL", "CON", "a/b"}));
@@ -198,10 +194,14 @@ TEST_F(SavedProfilesTest, ListingSkipsForeignFilesAndSortsByCreationText) {
   ASSERT_TRUE(platform::create_directories(folder() / "sub.json").ok());
   EXPECT_TRUE(list_profiles(data_dir()).empty());
 
-  write_text(folder() / "f7.json", R"({"format":7,"name":"seven","created_at":"1600000000","tweaks":[]})");
-  write_text(folder() / "old.json", R"({"format":1,"name":"ten","created_at":"1700000000","tweaks":[]})");
-  write_text(folder() / "new.json", R"({"format":1,"name":"later","created_at":"1800000000","tweaks":[]})");
-  write_text(folder() / "short.json", R"({"format":1,"name":"999","created_at":"999","tweaks":[]})");
+  write_text(folder() / "f7.json",
+             R"({"format":7,"name":"seven","created_at":"1600000000","tweaks":[]})");
+  write_text(folder() / "old.json",
+             R"({"format":1,"name":"ten","created_at":"1700000000","tweaks":[]})");
+  write_text(folder() / "new.json",
+             R"({"format":1,"name":"later","created_at":"1800000000","tweaks":[]})");
+  write_text(folder() / "short.json",
+             R"({"format":1,"name":"999","created_at":"999","tweaks":[]})");
   EXPECT_EQ(names_of(list_profiles(data_dir())),
             (std::vector<std::string>{"999", "later", "ten", "seven"}));
 }
@@ -211,8 +211,8 @@ TEST_F(SavedProfilesTest, AFailedWriteLeavesTheEarlierFileIntact) {
   const fs::path file = folder() / "Work.json";
   const std::string before = read_text(file);
 
-  const Status saved =
-      save_profile(data_dir(), profile_named("Work", "2", {"menu_show_delay"}), write_half_then_fail);
+  const Status saved = save_profile(data_dir(), profile_named("Work", "2", {"menu_show_delay"}),
+                                    write_half_then_fail);
   ASSERT_FALSE(saved.ok());
   EXPECT_EQ(saved.error(), "There is not enough space on the disk. (os error 112)");
   EXPECT_EQ(read_text(file), before);

@@ -151,9 +151,9 @@ TEST_F(RegistrySeamTest, SimulatedNamesFoldNoCaseBeyondAscii) {
 }
 
 TEST_F(RegistrySeamTest, SimulatedPcStartsWithProgramFilesDir) {
-  auto value = read_registry_value(registry(), platform::RegistryHive::local_machine,
-                                   "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
-                                   "ProgramFilesDir");
+  auto value =
+      read_registry_value(registry(), platform::RegistryHive::local_machine,
+                          "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir");
   ASSERT_TRUE(value.ok()) << value.error();
   EXPECT_EQ(*value, RegistryValue::str(path_to_utf8(sim_root() / "Program Files")));
 }

@@ -53,9 +53,11 @@ class TuningReportTest : public testing::CommandTest {
   void record_fixed_state() {
     ASSERT_EQ(call("apply_tweaks", R"({"ids":["menu_show_delay","disable_copilot","dark_mode"]})"),
               success("[]"));
-    ASSERT_TRUE(save_profile(data_dir(), {1, "Left", "1", {"dark_mode", "menu_show_delay",
-                                                            "not_a_tweak", "not_a_tweak"}})
-                    .ok());
+    ASSERT_TRUE(
+        save_profile(
+            data_dir(),
+            {1, "Left", "1", {"dark_mode", "menu_show_delay", "not_a_tweak", "not_a_tweak"}})
+            .ok());
     ASSERT_TRUE(
         save_profile(data_dir(), {1, "Right", "2", {"menu_show_delay", "disable_copilot"}}).ok());
   }
@@ -76,7 +78,8 @@ TEST_F(TuningReportTest, MatchesTheGoldenReports) {
   record_fixed_state();
   EXPECT_EQ(preview(), testing::kGoldenReport);
   EXPECT_EQ(preview(R"({"comparison":null})"), testing::kGoldenReport);
-  const std::string compared = preview(R"({"comparison":{"right_name":"Right","left_name":"Left"}})");
+  const std::string compared =
+      preview(R"({"comparison":{"right_name":"Right","left_name":"Left"}})");
   EXPECT_EQ(compared, testing::kGoldenReportWithComparison);
   EXPECT_EQ(compared.find("Left"), std::string::npos);  // no profile name in a shared text
   EXPECT_EQ(preview(R"({"comparison":["Left","Right"]})"), compared);
@@ -100,16 +103,26 @@ TEST(MarkdownCell, EscapesWhatMarkdownWouldRead) {
       {"a & b | c\nd", "a &amp; b \\| c d"},
       {"<b>*[x]*</b> `\\`", "&lt;b&gt;\\*\\[x\\]\\*&lt;/b&gt; \\`\\\\\\`"},
       {"tab\there\rx", "tab here x"},
-      {"nul\x01" "esc\x1b" "del\x7f" "c1\xC2\x85" "kept ü", "nulescdelc1kept ü"},
+      {"nul\x01"
+       "esc\x1b"
+       "del\x7f"
+       "c1\xC2\x85"
+       "kept ü",
+       "nulescdelc1kept ü"},
   };
   for (const Case& c : cases) EXPECT_EQ(escape_markdown_cell(c.text), c.escaped) << c.text;
 }
 
 TEST_F(TuningReportTest, SavesToANewMarkdownFileOnly) {
   record_fixed_state();
-  dialog->answers = {std::nullopt, location("report.md"), location("report.md"),
-                     location("SECOND.MD"), location("notes.txt"), location("a:b.md"),
-                     "https://example.com/report.md", "file://" + location("from-url.md")};
+  dialog->answers = {std::nullopt,
+                     location("report.md"),
+                     location("report.md"),
+                     location("SECOND.MD"),
+                     location("notes.txt"),
+                     location("a:b.md"),
+                     "https://example.com/report.md",
+                     "file://" + location("from-url.md")};
 
   EXPECT_EQ(call("save_kavrin_report"), success("false"));  // cancelled
   EXPECT_FALSE(fs::exists(files.path() / "report.md"));

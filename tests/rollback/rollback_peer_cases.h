@@ -35,8 +35,7 @@ inline Store commit_sequence_store(std::size_t step) {
       store.snapshots.insert_or_assign("show_hidden_files",
                                        row_snapshot("show_hidden_files", std::nullopt));
       break;
-    default:
-      break;  // empty
+    default: break;  // empty
   }
   return store;
 }

@@ -1,7 +1,7 @@
 #include "rollback/rollback_store.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
+#include <cstdio>
 
 #include <chrono>
 #include <random>

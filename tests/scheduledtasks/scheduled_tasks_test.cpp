@@ -5,14 +5,14 @@
 #include <algorithm>
 
 #include "commands/command_harness.h"
-#include "elevation/launch_elevated.h"
 #include "common/json_read.h"
+#include "common/text.h"
+#include "elevation/launch_elevated.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/sim/state/sim_pc.h"
 #include "platform/sim/state/sim_scheduled_tasks.h"
 #include "platform/sim/state/sim_tools.h"
-#include "common/text.h"
 #include "scheduledtasks/scheduled_tasks.h"
 #include "system_tools/tool_output.h"
 #include "system_tools/tool_runner.h"
@@ -94,7 +94,10 @@ Json fixed_tasks() {
            {{"author", "A & B"}, {"command", "C:\\Tools\\my task.exe"}}),
       task("\\alpha", {"boot"}, {{"author", "&lt;"}, {"command", "a.exe"}}),
       task("\\Beta", {"logon"},
-           {{"enabled", false}, {"command", "b.exe"}, {"user_id", "S-1-5-18"}, {"admin_only", true}}),
+           {{"enabled", false},
+            {"command", "b.exe"},
+            {"user_id", "S-1-5-18"},
+            {"admin_only", true}}),
       task("\\gamma", {"boot", "logon"}, {{"run_level", "HighestAvailable"}}),
       task("\\Timer only", {"time"}, {{"command", "t.exe"}}),
       task("\\Microsoft\\Windows\\Defrag\\ScheduledDefrag", {"boot"}),
@@ -118,8 +121,10 @@ TEST_F(ScheduledTaskTest, ListsTheManageableLogonAndBootTasksByName) {
   EXPECT_EQ(calls.front(), "/query /fo CSV /nh");
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "/query /tn \\alpha /xml"), 1);
   EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
-                          [](const std::string& c) { return c.find("Microsoft\\") != c.npos ||
-                                                            c.find("drift watch") != c.npos; }),
+                          [](const std::string& c) {
+                            return c.find("Microsoft\\") != c.npos ||
+                                   c.find("drift watch") != c.npos;
+                          }),
             0);
 }
 
@@ -146,15 +151,13 @@ TEST_F(ScheduledTaskTest, AnUnreadableTaskListIsAnEmptyList) {
 
 TEST_F(ScheduledTaskTest, ASwitchThatSchtasksAcceptsRunsHereWithOneAuditEntry) {
   set_tasks(fixed_tasks());
-  ASSERT_EQ(outcome(set_scheduled_task_enabled("\\Folder\\My task", false,
-                                               launcher.elevation(false))),
-            "ok");
+  ASSERT_EQ(
+      outcome(set_scheduled_task_enabled("\\Folder\\My task", false, launcher.elevation(false))),
+      "ok");
   EXPECT_EQ(task_state("\\Folder\\My task")["enabled"], false);
-  EXPECT_EQ(schtasks_calls(),
-            (std::vector<std::string>{"/change /tn \\Folder\\My task /disable"}));
+  EXPECT_EQ(schtasks_calls(), (std::vector<std::string>{"/change /tn \\Folder\\My task /disable"}));
   EXPECT_TRUE(launcher.launches.empty());
-  EXPECT_EQ(audit_log(),
-            (std::vector<std::string>{"scheduled-task-change \\Folder\\My task ok"}));
+  EXPECT_EQ(audit_log(), (std::vector<std::string>{"scheduled-task-change \\Folder\\My task ok"}));
 }
 
 TEST_F(ScheduledTaskTest, ARefusedSwitchIsRetriedThroughTheElevatedInstance) {
@@ -174,13 +177,14 @@ TEST_F(ScheduledTaskTest, ADeclinedRetryNamesBothFailures) {
   const std::string expected =
       "ERROR: Access is denied.; administrator retry failed: the elevated action exited with "
       "code -1";
-  EXPECT_EQ(outcome(set_scheduled_task_enabled("\\Folder\\My task", false,
-                                               launcher.elevation(false))),
-            expected);
+  EXPECT_EQ(
+      outcome(set_scheduled_task_enabled("\\Folder\\My task", false, launcher.elevation(false))),
+      expected);
   EXPECT_EQ(launcher.calls(), (std::vector<std::string>{"--elevated-task 0|\\Folder\\My task"}));
   EXPECT_EQ(task_state("\\Folder\\My task").value("enabled", true), true);
   EXPECT_EQ(audit_log(), (std::vector<std::string>{"scheduled-task-change \\Folder\\My task "
-                                                   "failed: " + expected}));
+                                                   "failed: " +
+                                                   expected}));
 
   // Elevated, schtasks' own text is the answer and nothing is retried.
   EXPECT_EQ(outcome(set_scheduled_task_enabled("\\Nowhere", true, launcher.elevation(true))),
@@ -190,8 +194,8 @@ TEST_F(ScheduledTaskTest, ADeclinedRetryNamesBothFailures) {
 
 TEST_F(ScheduledTaskTest, WindowsTasksAreRefusedWithoutRunningAnything) {
   set_tasks(fixed_tasks());
-  for (const char* path : {"\\Microsoft\\Windows\\Defrag\\ScheduledDefrag",
-                           "\\Zintrel Update drift watch", ""}) {
+  for (const char* path :
+       {"\\Microsoft\\Windows\\Defrag\\ScheduledDefrag", "\\Zintrel Update drift watch", ""}) {
     EXPECT_EQ(outcome(set_scheduled_task_enabled(path, false, launcher.elevation(false))),
               "that task is managed by Windows")
         << path;
@@ -215,14 +219,14 @@ TEST_F(ScheduledTaskTest, APathHoldingNulStartsNothingAndLeavesTheDriftWatchTask
     return launch_elevated_action_of(sibling_program("zintrel"), action);
   };
   const std::string refused = "The parameter is incorrect. (os error 87)";
-  for (const char* path : {R"(Zintrel Update drift watch\u0000)",
-                           R"(\\Zintrel Update drift watch\u0000\\Other)"}) {
+  for (const char* path :
+       {R"(Zintrel Update drift watch\u0000)", R"(\\Zintrel Update drift watch\u0000\\Other)"}) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(call("set_scheduled_task_enabled",
-                   std::string(R"({"path": ")") + path + R"(", "enabled": false})"),
-              failure("could not run schtasks: " + refused +
-                      "; administrator retry failed: elevation was cancelled or failed: " +
-                      refused));
+    EXPECT_EQ(
+        call("set_scheduled_task_enabled",
+             std::string(R"({"path": ")") + path + R"(", "enabled": false})"),
+        failure("could not run schtasks: " + refused +
+                "; administrator retry failed: elevation was cancelled or failed: " + refused));
   }
   EXPECT_EQ(task_state("\\Zintrel Update drift watch").value("enabled", true), true);
   EXPECT_FALSE(platform::entry_exists(root_ / "state" / "tool-calls.jsonl").value_or(true));
@@ -248,18 +252,21 @@ TEST_F(ScheduledTaskTest, TheElevatedOperationParsesItsPayload) {
 // The logon task of the drift watch, by the command lines that create, query and delete it.
 TEST_F(ScheduledTaskTest, TheSimulatedSchtasksCreatesQueriesAndDeletesALogonTask) {
   set_tasks(Json::array(), /*refuse_unelevated=*/true);
-  const std::vector<std::string> create = {
-      "/create", "/f",      "/tn", kDriftWatchTaskName, "/tr", "\"C:\\Apps\\zintrel.exe\" --check-drift",
-      "/sc",     "onlogon", "/delay", "0002:00",        "/rl", "LIMITED"};
+  const std::vector<std::string> create = {"/create", "/f",
+                                           "/tn",     kDriftWatchTaskName,
+                                           "/tr",     "\"C:\\Apps\\zintrel.exe\" --check-drift",
+                                           "/sc",     "onlogon",
+                                           "/delay",  "0002:00",
+                                           "/rl",     "LIMITED"};
   const std::vector<std::string> query = {"/query", "/tn", kDriftWatchTaskName};
   const std::vector<std::string> remove = {"/delete", "/f", "/tn", kDriftWatchTaskName};
   auto run = [](const std::vector<std::string>& arguments) {
     auto output = system_tool_output("schtasks", arguments);
     EXPECT_TRUE(output.ok());
-    return output.ok() ? std::to_string(output->exit_code) + " " +
-                             std::string(trim_ascii_whitespace(decode_tool_output(
-                                 output->stderr_bytes)))
-                       : "not run";
+    return output.ok()
+               ? std::to_string(output->exit_code) + " " +
+                     std::string(trim_ascii_whitespace(decode_tool_output(output->stderr_bytes)))
+               : "not run";
   };
   EXPECT_EQ(run(create), "1 ERROR: Access is denied.");
   set_tasks(Json::array());

@@ -9,8 +9,8 @@ namespace {
 
 std::string task_xml(std::string_view triggers, std::string_view rest = "") {
   return "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<Task version=\"1.2\">\r\n"
-         "  <Triggers>" + std::string(triggers) + "</Triggers>\r\n" + std::string(rest) +
-         "</Task>\r\n";
+         "  <Triggers>" +
+         std::string(triggers) + "</Triggers>\r\n" + std::string(rest) + "</Task>\r\n";
 }
 
 TEST(TaskXmlTest, ElementTextIsTrimmedAndDecodedOnce) {
@@ -61,7 +61,8 @@ TEST(TaskXmlTest, FieldsComeFromTheirSections) {
   const std::string xml = task_xml(
       "<LogonTrigger/>",
       "  <RegistrationInfo><Author>Vendor &amp; Co</Author></RegistrationInfo>\r\n"
-      "  <Principals><Principal id=\"Author\"><UserId>S-1-5-18</UserId></Principal></Principals>\r\n"
+      "  <Principals><Principal "
+      "id=\"Author\"><UserId>S-1-5-18</UserId></Principal></Principals>\r\n"
       "  <Settings><Enabled>FALSE</Enabled></Settings>\r\n"
       "  <Actions><Exec><Command>C:\\a.exe</Command></Exec><Exec><Command>C:\\b.exe</Command>"
       "</Exec></Actions>\r\n");
@@ -85,18 +86,20 @@ TEST(TaskXmlTest, FieldsComeFromTheirSections) {
       "<Settings d=\"4\"><Enabled e=\"5\">false</Enabled></Settings>"
       "<Actions Context=\"Author\"><Exec id=\"first\"><Command f=\"6\">y.exe</Command></Exec>"
       "</Actions></Task>";
-  EXPECT_EQ(parse_task_xml("\\Attributed", attributed),
-            (ScheduledTaskEntry{"\\Attributed", "Attributed", "y.exe", "Vendor", false, "boot",
-                                false}));
+  EXPECT_EQ(
+      parse_task_xml("\\Attributed", attributed),
+      (ScheduledTaskEntry{"\\Attributed", "Attributed", "y.exe", "Vendor", false, "boot", false}));
 
-  for (const char* admin : {"<RunLevel>HighestAvailable</RunLevel>", "<GroupId>S-1-5-32-544</GroupId>"}) {
+  for (const char* admin :
+       {"<RunLevel>HighestAvailable</RunLevel>", "<GroupId>S-1-5-32-544</GroupId>"}) {
     EXPECT_TRUE(parse_task_xml("\\A", task_xml("<BootTrigger/>", admin))->requires_admin) << admin;
   }
-  EXPECT_FALSE(parse_task_xml("\\A", task_xml("<BootTrigger/>", "<RunLevel>highestavailable</RunLevel>"))
-                   ->requires_admin);
-  for (const auto& [value, enabled] : {std::pair{"<Enabled>True</Enabled>", true},
-                                       std::pair{"<Enabled></Enabled>", true},
-                                       std::pair{"<Enabled>yes</Enabled>", false}}) {
+  EXPECT_FALSE(
+      parse_task_xml("\\A", task_xml("<BootTrigger/>", "<RunLevel>highestavailable</RunLevel>"))
+          ->requires_admin);
+  for (const auto& [value, enabled] :
+       {std::pair{"<Enabled>True</Enabled>", true}, std::pair{"<Enabled></Enabled>", true},
+        std::pair{"<Enabled>yes</Enabled>", false}}) {
     const std::string settings = std::string("<Settings>") + value + "</Settings>";
     EXPECT_EQ(parse_task_xml("\\A", task_xml("<BootTrigger/>", settings))->enabled, enabled)
         << value;

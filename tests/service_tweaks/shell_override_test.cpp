@@ -6,8 +6,8 @@
 #include "rollback/rollback_store.h"
 #include "service_tweaks/sim_services_support.h"
 #include "special_tweaks/explorer_restart.h"
-#include "tweaks/tweak_test_support.h"
 #include "support/forwarding_registry.h"
+#include "tweaks/tweak_test_support.h"
 
 namespace zintrel::testing {
 namespace {
@@ -64,8 +64,8 @@ class ShellOverrideTest : public TweakTest {
  protected:
   // Every Explorer restart started has had its Explorer start, before the PC goes away.
   void TearDown() override {
-    EXPECT_TRUE(eventually(
-        [] { return tool_calls("explorer").size() == tool_calls("taskkill").size(); }));
+    EXPECT_TRUE(
+        eventually([] { return tool_calls("explorer").size() == tool_calls("taskkill").size(); }));
     TweakTest::TearDown();
   }
   static bool explorer_running() { return sim_state("explorer")["running"] == true; }

@@ -25,10 +25,11 @@ struct FakeClock {
   std::vector<std::chrono::milliseconds> sleeps;
   ServiceWaitClock clock() {
     return {.now = [this] { return now; },
-            .sleep = [this](std::chrono::milliseconds pause) {
-              sleeps.push_back(pause);
-              now += pause;
-            }};
+            .sleep =
+                [this](std::chrono::milliseconds pause) {
+                  sleeps.push_back(pause);
+                  now += pause;
+                }};
   }
 };
 
@@ -80,14 +81,14 @@ TEST_P(SearchServiceRoundTrip, RecordsDisablesAndRestoresStartTypeAndState) {
   set_service(row.start_type, row.state);
 
   ASSERT_TRUE(apply_disable_windows_search_service(store_path(), fake.clock()).ok());
-  EXPECT_EQ(snapshot(kId), SnapshotEntry(SnapshotEntry::Service{
-                               "WSearch", row.recorded_line, row.state == kServiceRunning}));
+  EXPECT_EQ(snapshot(kId), SnapshotEntry(SnapshotEntry::Service{"WSearch", row.recorded_line,
+                                                                row.state == kServiceRunning}));
   EXPECT_EQ(service()["start_type"], "disabled");
   EXPECT_EQ(service()["state"], kServiceStopped);
   // A stopped service makes sc stop fail with 1062, which counts as done.
-  EXPECT_EQ(new_sc_calls(), (std::vector<std::string>{"qc WSearch", "stop WSearch",
-                                                       "config WSearch start= disabled",
-                                                       "qc WSearch"}));
+  EXPECT_EQ(new_sc_calls(),
+            (std::vector<std::string>{"qc WSearch", "stop WSearch",
+                                      "config WSearch start= disabled", "qc WSearch"}));
 
   ASSERT_TRUE(rollback_disable_windows_search_service(store_path(), kId, fake.clock()).ok());
   EXPECT_EQ(service()["start_type"], row.start_type);
@@ -101,22 +102,35 @@ TEST_P(SearchServiceRoundTrip, RecordsDisablesAndRestoresStartTypeAndState) {
 INSTANTIATE_TEST_SUITE_P(
     Plan, SearchServiceRoundTrip,
     ::testing::Values(
-        RoundTrip{"delayed-auto", kServiceRunning,
+        RoundTrip{"delayed-auto",
+                  kServiceRunning,
                   "START_TYPE         : 2   AUTO_START  (DELAYED)",
                   {"config WSearch start= delayed-auto", "start WSearch"}},
-        RoundTrip{"auto", kServiceStopped, "START_TYPE         : 2   AUTO_START",
+        RoundTrip{"auto",
+                  kServiceStopped,
+                  "START_TYPE         : 2   AUTO_START",
                   {"config WSearch start= auto", "stop WSearch"}},
-        RoundTrip{"auto", kServiceRunning, "START_TYPE         : 2   AUTO_START",
+        RoundTrip{"auto",
+                  kServiceRunning,
+                  "START_TYPE         : 2   AUTO_START",
                   {"config WSearch start= auto", "start WSearch"}},
         // A disabled service cannot be started: it runs on demand start, then is disabled again.
-        RoundTrip{"disabled", kServiceRunning, "START_TYPE         : 4   DISABLED",
-                  {"config WSearch start= demand", "start WSearch",
-                   "config WSearch start= disabled"}},
-        RoundTrip{"disabled", kServiceStopped, "START_TYPE         : 4   DISABLED",
+        RoundTrip{
+            "disabled",
+            kServiceRunning,
+            "START_TYPE         : 4   DISABLED",
+            {"config WSearch start= demand", "start WSearch", "config WSearch start= disabled"}},
+        RoundTrip{"disabled",
+                  kServiceStopped,
+                  "START_TYPE         : 4   DISABLED",
                   {"config WSearch start= disabled", "stop WSearch"}},
-        RoundTrip{"demand", kServiceStopped, "START_TYPE         : 3   DEMAND_START",
+        RoundTrip{"demand",
+                  kServiceStopped,
+                  "START_TYPE         : 3   DEMAND_START",
                   {"config WSearch start= demand", "stop WSearch"}},
-        RoundTrip{"demand", kServiceRunning, "START_TYPE         : 3   DEMAND_START",
+        RoundTrip{"demand",
+                  kServiceRunning,
+                  "START_TYPE         : 3   DEMAND_START",
                   {"config WSearch start= demand", "start WSearch"}}));
 
 TEST_F(SearchServiceTest, DefaultPcRunsWithTheEngineAndRollsBack) {
@@ -190,10 +204,10 @@ TEST_F(SearchServiceTest, SnapshotWithoutRunningStateRestoresDisabledStoppedAndO
     const char* start_type;
     unsigned state;
   };
-  for (const Case& c : {Case{"START_TYPE         : 4   DISABLED", "disabled", kServiceStopped},
-                        Case{"START_TYPE         : 3   DEMAND_START", "demand", kServiceRunning},
-                        Case{"START_TYPE         : 2   AUTO_START  (DELAYED)", "delayed-auto",
-                             kServiceRunning}}) {
+  for (const Case& c :
+       {Case{"START_TYPE         : 4   DISABLED", "disabled", kServiceStopped},
+        Case{"START_TYPE         : 3   DEMAND_START", "demand", kServiceRunning},
+        Case{"START_TYPE         : 2   AUTO_START  (DELAYED)", "delayed-auto", kServiceRunning}}) {
     SCOPED_TRACE(c.recorded_line);
     set_service("disabled", kServiceStopped);
     save(SnapshotEntry::Service{"WSearch", c.recorded_line, std::nullopt});
@@ -248,8 +262,9 @@ TEST_F(SearchServiceTest, ServiceControlAcceptsOnlyTheExitCodesOfItsVerb) {
   set_service("delayed-auto", kServiceStopped);
   auto stopped = run_service_control({"stop", "WSearch"});  // 1062
   ASSERT_TRUE(stopped.ok()) << stopped.error();
-  EXPECT_EQ(*stopped, "[SC] ControlService FAILED 1062:\r\n\r\nThe service has not been "
-                      "started.\r\n\r\n");
+  EXPECT_EQ(*stopped,
+            "[SC] ControlService FAILED 1062:\r\n\r\nThe service has not been "
+            "started.\r\n\r\n");
   ASSERT_TRUE(run_service_control({"start", "WSearch"}).ok());
   EXPECT_TRUE(run_service_control({"start", "WSearch"}).ok());  // 1056
 
@@ -281,8 +296,7 @@ TEST(StartTypeName, NamesEachStartTypeLine) {
                         Case{"START_TYPE         : 3   DEMAND_START", "demand"},
                         Case{"START_TYPE         : 4   DISABLED", "disabled"},
                         // DELAYED alone does not make an automatic start.
-                        Case{"DELAYED DISABLED", "disabled"},
-                        Case{"", "demand"}}) {
+                        Case{"DELAYED DISABLED", "disabled"}, Case{"", "demand"}}) {
     EXPECT_EQ(start_type_name(c.line), c.name) << c.line;
   }
 }

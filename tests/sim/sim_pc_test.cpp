@@ -119,7 +119,8 @@ TEST(SimPcTest, ProcessEnvironmentLeavesAValueThatIsNotUnicodeAlone) {
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(std::string(kept), not_unicode);
   EXPECT_EQ(app_data_dir_from_env(), std::filesystem::path(".") / "com.oskel.zintrel-app");
-  EXPECT_EQ(get_env("LOCALAPPDATA"), path_to_utf8(dir / "pc" / "Users" / "User" / "AppData" / "Local"))
+  EXPECT_EQ(get_env("LOCALAPPDATA"),
+            path_to_utf8(dir / "pc" / "Users" / "User" / "AppData" / "Local"))
       << "an unset one is still filled in";
 }
 

@@ -26,7 +26,8 @@ namespace {
 
 constexpr char kRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr char kRun32[] = "Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr char kApproved[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\";
+constexpr char kApproved[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\";
 
 platform::RegistryData approved(std::vector<std::uint8_t> bytes) {
   return {platform::kRegBinary, std::move(bytes)};
@@ -37,8 +38,8 @@ std::string outcome(const Status& status) { return status.ok() ? "ok" : status.e
 
 StartupItem item(std::string name, std::string command, std::string scope, std::string location,
                  bool enabled = true, bool orphaned = false) {
-  return {std::move(name), std::move(command), scope, std::move(location), enabled,
-          scope == "HKLM", orphaned};
+  return {std::move(name), std::move(command), scope,   std::move(location),
+          enabled,         scope == "HKLM",    orphaned};
 }
 
 // The elevated instance for real: this build's executable with the flag and the payload, on
@@ -95,8 +96,8 @@ class StartupTest : public CommandTest {
 TEST_F(StartupTest, TheSimulatedPcListsItsSeededItems) {
   auto root = platform::sim::sim_root();
   ASSERT_TRUE(root.ok()) << root.error();
-  const std::filesystem::path roaming = platform::sim::user_profile_folder(*root, "User") /
-                                        "AppData" / "Roaming";
+  const std::filesystem::path roaming =
+      platform::sim::user_profile_folder(*root, "User") / "AppData" / "Roaming";
   ScopedEnv appdata("APPDATA", path_to_utf8(roaming));
   ScopedEnv machine_data("ProgramData", path_to_utf8(platform::sim::program_data_folder(*root)));
   const std::string pf = path_to_utf8(*root / "Program Files");
@@ -135,8 +136,8 @@ TEST_F(StartupTest, ListingSortsByLowerCasedNameAndKeepsSourceOrderForEqualNames
   const std::vector<StartupItem> expected = {
       item("Zt Alpha.lnk", path_to_utf8(user_folder / "Zt Alpha.lnk"), "HKCU", "folder"),
       item("zt beta", "beta.exe", "HKLM", "run"),
-      item("zt delta.url", path_to_utf8(folder_of(files / "ProgramData") / "zt delta.url"),
-           "HKLM", "folder"),
+      item("zt delta.url", path_to_utf8(folder_of(files / "ProgramData") / "zt delta.url"), "HKLM",
+           "folder"),
       item("zt gamma", "", "HKLM", "run32"),
       item("Zt Tool", "tool.exe --user", "HKCU", "run"),
       item("zt tool", "tool.exe --machine", "HKLM", "run"),
@@ -163,8 +164,7 @@ TEST_F(StartupTest, OnlyTheLowestBitOfTheFirstApprovalByteDisables) {
   std::set<std::string> names;
   for (const Case& c : cases) {
     put_run(kHkcu, kRun, c.name, reg_sz(u"x.exe"));
-    put_approved(kHkcu, "Run", c.name,
-                 c.bytes ? std::optional(approved(*c.bytes)) : std::nullopt);
+    put_approved(kHkcu, "Run", c.name, c.bytes ? std::optional(approved(*c.bytes)) : std::nullopt);
     names.insert(c.name);
   }
   for (const StartupItem& row : listed(names)) {
@@ -206,8 +206,8 @@ TEST_F(StartupTest, SwitchingAUserItemWritesTheApprovalValueHereWithOneAuditEntr
   put_run(kHkcu, kRun, "zt user tool", reg_sz(u"x.exe"));
   (void)approved_value(kHkcu, "Run", "zt user tool");
   const std::uint64_t before = unix_seconds_now();
-  ASSERT_TRUE(set_startup_enabled("HKCU", "run", "zt user tool", false,
-                                  launcher.elevation(false)).ok());
+  ASSERT_TRUE(
+      set_startup_enabled("HKCU", "run", "zt user tool", false, launcher.elevation(false)).ok());
   const std::uint64_t after = unix_seconds_now();
   auto value = approved_value(kHkcu, "Run", "zt user tool");
   ASSERT_TRUE(value.has_value());
@@ -222,8 +222,8 @@ TEST_F(StartupTest, SwitchingAUserItemWritesTheApprovalValueHereWithOneAuditEntr
   EXPECT_LE(filetime, after * 10'000'000 + 116444736000000000ULL);
   EXPECT_FALSE(listed({"zt user tool"}).front().enabled);
 
-  ASSERT_TRUE(set_startup_enabled("HKCU", "run", "zt user tool", true,
-                                  launcher.elevation(false)).ok());
+  ASSERT_TRUE(
+      set_startup_enabled("HKCU", "run", "zt user tool", true, launcher.elevation(false)).ok());
   EXPECT_EQ(approved_value(kHkcu, "Run", "zt user tool"),
             approved({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_TRUE(launcher.launches.empty());
@@ -234,10 +234,10 @@ TEST_F(StartupTest, SwitchingAUserItemWritesTheApprovalValueHereWithOneAuditEntr
 TEST_F(StartupTest, ApprovalKeyFollowsTheLocationAndAnyOtherScopeIsTheUsers) {
   (void)approved_value(kHkcu, "Run32", "zt odd scope");
   (void)approved_value(kHkcu, "StartupFolder", "zt file.lnk");
-  ASSERT_TRUE(set_startup_enabled("hklm", "run32", "zt odd scope", false,
-                                  launcher.elevation(false)).ok());
-  ASSERT_TRUE(set_startup_enabled("HKCU", "folder", "zt file.lnk", false,
-                                  launcher.elevation(false)).ok());
+  ASSERT_TRUE(
+      set_startup_enabled("hklm", "run32", "zt odd scope", false, launcher.elevation(false)).ok());
+  ASSERT_TRUE(
+      set_startup_enabled("HKCU", "folder", "zt file.lnk", false, launcher.elevation(false)).ok());
   EXPECT_EQ(approved_value(kHkcu, "Run32", "zt odd scope")->bytes.front(), 3);
   EXPECT_EQ(approved_value(kHkcu, "StartupFolder", "zt file.lnk")->bytes.front(), 3);
   EXPECT_TRUE(launcher.launches.empty());
@@ -247,15 +247,15 @@ TEST_F(StartupTest, AMachineItemWithoutElevationGoesThroughTheElevatedInstance) 
   put_run(kHklm, kRun, "zt machine|tool", reg_sz(u"x.exe"));
   (void)approved_value(kHklm, "Run", "zt machine|tool");
   launcher.work = run_real_instance;
-  ASSERT_TRUE(set_startup_enabled("HKLM", "run", "zt machine|tool", false,
-                                  launcher.elevation(false)).ok());
+  ASSERT_TRUE(
+      set_startup_enabled("HKLM", "run", "zt machine|tool", false, launcher.elevation(false)).ok());
   EXPECT_EQ(launcher.calls(),
             (std::vector<std::string>{"--elevated-startup HKLM|run|0|zt machine|tool"}));
   EXPECT_FALSE(listed({"zt machine|tool"}).front().enabled);
   EXPECT_EQ(approved_value(kHklm, "Run", "zt machine|tool")->bytes.front(), 3);
 
-  ASSERT_TRUE(set_startup_enabled("HKLM", "run", "zt machine|tool", true,
-                                  launcher.elevation(false)).ok());
+  ASSERT_TRUE(
+      set_startup_enabled("HKLM", "run", "zt machine|tool", true, launcher.elevation(false)).ok());
   EXPECT_EQ(launcher.calls().back(), "--elevated-startup HKLM|run|1|zt machine|tool");
   EXPECT_TRUE(listed({"zt machine|tool"}).front().enabled);
   EXPECT_EQ(approved_value(kHklm, "Run", "zt machine|tool"),
@@ -270,14 +270,16 @@ TEST_F(StartupTest, AMachineItemWithoutElevationGoesThroughTheElevatedInstance) 
 }
 
 TEST_F(StartupTest, ADeclinedPromptAnswersTheLauncherTextAndAuditsNothing) {
-  launcher.answer = Fail("elevation was cancelled or failed: The operation was canceled by the user.");
-  EXPECT_EQ(outcome(set_startup_enabled("HKLM", "folder", "zt x.lnk", false,
-                                        launcher.elevation(false))),
-            outcome(launcher.answer));
+  launcher.answer =
+      Fail("elevation was cancelled or failed: The operation was canceled by the user.");
+  EXPECT_EQ(
+      outcome(set_startup_enabled("HKLM", "folder", "zt x.lnk", false, launcher.elevation(false))),
+      outcome(launcher.answer));
   EXPECT_TRUE(audit_log().empty());
   // Elevated, the machine's item is written here.
   (void)approved_value(kHklm, "StartupFolder", "zt x.lnk");
-  ASSERT_TRUE(set_startup_enabled("HKLM", "folder", "zt x.lnk", false, launcher.elevation(true)).ok());
+  ASSERT_TRUE(
+      set_startup_enabled("HKLM", "folder", "zt x.lnk", false, launcher.elevation(true)).ok());
   EXPECT_EQ(launcher.launches.size(), 1u);
   EXPECT_EQ(approved_value(kHklm, "StartupFolder", "zt x.lnk")->bytes.front(), 3);
   EXPECT_EQ(audit_log(), (std::vector<std::string>{"startup-change zt x.lnk ok"}));
@@ -315,9 +317,10 @@ TEST_F(StartupTest, CommandsPassTheirArgumentsOnAndAnswerTheList) {
   EXPECT_EQ(call("set_startup_enabled",
                  R"({"scope": "HKCU", "location": "runonce", "name": "x", "enabled": false})"),
             failure("unknown startup location: runonce"));
-  EXPECT_EQ(call("set_startup_enabled", R"({"scope": "HKCU", "location": "run", "enabled": false})"),
-            failure("invalid args `name` for command `set_startup_enabled`: command "
-                    "set_startup_enabled missing required key name"));
+  EXPECT_EQ(
+      call("set_startup_enabled", R"({"scope": "HKCU", "location": "run", "enabled": false})"),
+      failure("invalid args `name` for command `set_startup_enabled`: command "
+              "set_startup_enabled missing required key name"));
   EXPECT_EQ(call("set_startup_enabled",
                  R"({"scope": "HKCU", "location": "run", "name": "x", "enabled": "true"})"),
             failure("invalid args `enabled` for command `set_startup_enabled`: invalid type: "

@@ -17,7 +17,8 @@ namespace zintrel::testing {
 class FakeApp final : public host::AppHandle, private host::PathResolver {
  public:
   // With no folder, the resolver fails as the host does when Windows reports no known folder.
-  explicit FakeApp(std::optional<std::filesystem::path> data_dir) : data_dir_(std::move(data_dir)) {}
+  explicit FakeApp(std::optional<std::filesystem::path> data_dir)
+      : data_dir_(std::move(data_dir)) {}
 
   const host::PathResolver& path() const override { return *this; }
   host::ManagedStates& states() override { return states_; }

@@ -17,8 +17,9 @@ TempDir::TempDir() {
   static std::atomic<unsigned> counter{0};
   std::random_device random;
   // Not platform::temp_folder(): on Linux that is the simulated PC's, which tests must not seed.
-  path_ = fs::temp_directory_path() / ("zintrel-test-" + std::to_string(platform::current_process_id()) + "-" +
-                  std::to_string(random()) + "-" + std::to_string(counter++));
+  path_ = fs::temp_directory_path() /
+          ("zintrel-test-" + std::to_string(platform::current_process_id()) + "-" +
+           std::to_string(random()) + "-" + std::to_string(counter++));
   fs::create_directories(path_);
 }
 

@@ -15,9 +15,11 @@ TEST_F(SystemToolsTest, SchtasksFailsWithItsErrorOutputTrimmed) {
     bool accept_output_on_failure;
     const char* error;
   } cases[] = {
-      {{"/query", "/tn", "No such task"}, false,
+      {{"/query", "/tn", "No such task"},
+       false,
        "ERROR: The system cannot find the file specified."},
-      {{"/query", "/tn", "No such task"}, true,  // no output to accept
+      {{"/query", "/tn", "No such task"},
+       true,  // no output to accept
        "ERROR: The system cannot find the file specified."},
       {{"/bogus"}, false, "schtasks: unsupported command line"},
   };

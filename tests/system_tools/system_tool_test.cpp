@@ -111,7 +111,8 @@ TEST_F(SystemToolsTest, CommandsAddSlashDForCmdAndNothingElse) {
       {"cmd", {}, {"/D"}},
       {"cmd", {"/C", "echo", "hi"}, {"/D", "/C", "echo", "hi"}},
       {"sc", {"query", "WSearch"}, {"query", "WSearch"}},
-      {"powershell", powershell_arguments("Get-Date"),
+      {"powershell",
+       powershell_arguments("Get-Date"),
        {"-NoProfile", "-NonInteractive", "-Command", "Get-Date"}},
   };
   const fs::path system = folder(true);
@@ -128,8 +129,7 @@ TEST_F(SystemToolsTest, CommandsAddSlashDForCmdAndNothingElse) {
 // PowerShell's own module folder; other tools keep what the program has. (The children's view
 // of the environment is checked with the runners.)
 TEST_F(SystemToolsTest, OnlyPowerShellGetsItsModulePath) {
-  const std::string modules =
-      path_to_utf8(folder(true) / "WindowsPowerShell" / "v1.0" / "Modules");
+  const std::string modules = path_to_utf8(folder(true) / "WindowsPowerShell" / "v1.0" / "Modules");
   for (const char* name : {"powershell", "cmd", "sc"}) {
     SCOPED_TRACE(name);
     auto command = system_tool_command(name, {});
@@ -138,7 +138,8 @@ TEST_F(SystemToolsTest, OnlyPowerShellGetsItsModulePath) {
     for (const auto& [variable, value] : command->environment) {
       if (variable == "PSModulePath") module_path = value;
     }
-    EXPECT_EQ(module_path, std::string(name) == "powershell" ? std::optional(modules) : std::nullopt);
+    EXPECT_EQ(module_path,
+              std::string(name) == "powershell" ? std::optional(modules) : std::nullopt);
   }
 }
 
@@ -206,8 +207,8 @@ class ProgramFilesRegistry : public platform::Registry {
 class PlacedFile {
  public:
   explicit PlacedFile(fs::path path) : path_(std::move(path)) {
-    auto file = platform::File::open(path_, {platform::Access::write,
-                                             platform::Disposition::create_new});
+    auto file =
+        platform::File::open(path_, {platform::Access::write, platform::Disposition::create_new});
     placed_ = file.ok();
     EXPECT_TRUE(placed_) << path_to_utf8(path_) << ": " << file.error().text();
   }
@@ -240,7 +241,9 @@ TEST_F(SystemToolsTest, NvidiaSmiIsInTheSystemFolderOrUnderProgramFiles) {
       {"absolute folder", reg_sz(path_to_utf8(program_files)), {}, expected},
       {"relative folder", reg_sz("Program Files"), {}, "Invalid Program Files directory"},
       {"empty text", reg_sz(""), {}, "Invalid Program Files directory"},
-      {"number", platform::RegistryData{platform::kRegDword, {1, 0, 0, 0}}, {},
+      {"number",
+       platform::RegistryData{platform::kRegDword, {1, 0, 0, 0}},
+       {},
        "Invalid Program Files directory"},
       {"missing value", std::nullopt, {}, platform::windows_error(2).text()},
       {"key refused", reg_sz(path_to_utf8(program_files)), 5u, platform::windows_error(5).text()},

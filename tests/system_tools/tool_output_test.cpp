@@ -16,17 +16,24 @@ TEST(DecodeToolOutputTest, DropsZerosThenDecodesLeniently) {
     std::string expected;
   };
   const Case cases[] = {
-      {"O\0K\0"s, "OK"},                                  // UTF-16LE ASCII
+      {"O\0K\0"s, "OK"},  // UTF-16LE ASCII
       {"\0\0\0"s, ""},
       {"", ""},
-      {"gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80", "gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80"},
-      {"\xC3\0\xBC"s, "\xC3\xBC"},                        // the zeros go before decoding
-      {"a\xFF" "b", "a" + replacement + "b"},
-      {"\x80\x80", replacement + replacement},            // stray continuation bytes
-      {"\xE2\x82", replacement},                          // a cut-off sequence counts once
-      {"\xE2\x82" "A", replacement + "A"},
-      {"\xC0\x80", replacement + replacement},            // overlong
-      {"\xED\xA0\x80", replacement + replacement + replacement},  // a surrogate
+      {"gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"\xC3\0\xBC"s, "\xC3\xBC"},  // the zeros go before decoding
+      {"a\xFF"
+       "b",
+       "a" + replacement + "b"},
+      {"\x80\x80", replacement + replacement},  // stray continuation bytes
+      {"\xE2\x82", replacement},                // a cut-off sequence counts once
+      {"\xE2\x82"
+       "A",
+       replacement + "A"},
+      {"\xC0\x80", replacement + replacement},                                      // overlong
+      {"\xED\xA0\x80", replacement + replacement + replacement},                    // a surrogate
       {"\xF4\x90\x80\x80", replacement + replacement + replacement + replacement},  // > U+10FFFF
       {"\xF0\x9F\x98", replacement},
   };

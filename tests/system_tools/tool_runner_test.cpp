@@ -170,19 +170,26 @@ TEST_F(SystemToolsTest, EveryRunnerRefusesArgumentsHoldingNul) {
   TempDir dir;
   const fs::path marker = dir / "started.txt";
   // Run whole or cut at the NUL, cmd leaves the marker file behind.
-  const std::vector<std::string> arguments = {
-      "/C", "type nul > \"" + path_to_utf8(marker) + "\"", std::string("&\0exit 5", 8)};
+  const std::vector<std::string> arguments = {"/C", "type nul > \"" + path_to_utf8(marker) + "\"",
+                                              std::string("&\0exit 5", 8)};
   const std::string refused = platform::windows_error(87).text();
   struct Mode {
     const char* name;
     std::function<std::string()> run;  // the error, or "started"
   };
   const Mode modes[] = {
-      {"status", [&] { auto r = system_tool_status("cmd", arguments);
-                       return r.ok() ? "started" : r.error(); }},
-      {"output", [&] { auto r = system_tool_output("cmd", arguments);
-                       return r.ok() ? "started" : r.error(); }},
-      {"spawn", [&] {
+      {"status",
+       [&] {
+         auto r = system_tool_status("cmd", arguments);
+         return r.ok() ? "started" : r.error();
+       }},
+      {"output",
+       [&] {
+         auto r = system_tool_output("cmd", arguments);
+         return r.ok() ? "started" : r.error();
+       }},
+      {"spawn",
+       [&] {
          auto r = spawn_system_tool("cmd", arguments, {});
          if (!r.ok()) return r.error();
          (void)r->wait();
@@ -213,8 +220,8 @@ TEST_F(SystemToolsTest, ToolThatCannotStartFailsWithTheSystemsText) {
                   .ok());
 #endif
   // The file or, on Windows, its folder is not there.
-  const auto not_found = ::testing::AnyOf(platform::windows_error(2).text(),
-                                          platform::windows_error(3).text());
+  const auto not_found =
+      ::testing::AnyOf(platform::windows_error(2).text(), platform::windows_error(3).text());
   EXPECT_THAT(system_tool_status("nvidia-smi", {}).error(), not_found);
   EXPECT_THAT(system_tool_output("nvidia-smi", {}).error(), not_found);
   EXPECT_THAT(spawn_system_tool("nvidia-smi", {}, {}).error(), not_found);

@@ -29,13 +29,19 @@ class FakeWindow final : public host::Window {
     if (visibility_query_fails) return Fail("no answer");
     return visible;
   }
-  Status show() override { return record("show", [&] { visible = true; }); }
+  Status show() override {
+    return record("show", [&] { visible = true; });
+  }
   Status hide() override {
     if (hide_fails) return Fail("cannot hide");
     return record("hide", [&] { visible = false; });
   }
-  Status unminimize() override { return record("unminimize", [&] { minimized = false; }); }
-  Status set_focus() override { return record("focus", [] {}); }
+  Status unminimize() override {
+    return record("unminimize", [&] { minimized = false; });
+  }
+  Status set_focus() override {
+    return record("focus", [] {});
+  }
 
   bool visible = true;
   bool minimized = false;
@@ -58,7 +64,8 @@ class FakeWindow final : public host::Window {
 // shared stand-in's.
 class FakeDesktop final : public host::AppHandle, public host::TrayMenu {
  public:
-  explicit FakeDesktop(std::optional<std::filesystem::path> data_dir) : base_(std::move(data_dir)) {}
+  explicit FakeDesktop(std::optional<std::filesystem::path> data_dir)
+      : base_(std::move(data_dir)) {}
 
   const host::PathResolver& path() const override { return base_.path(); }
   host::ManagedStates& states() override { return base_.states(); }
@@ -77,7 +84,9 @@ class FakeDesktop final : public host::AppHandle, public host::TrayMenu {
     }
     return Ok();
   }
-  void show_message_dialog(host::MessageDialogOptions settings) override { dialogs.push_back(settings); }
+  void show_message_dialog(host::MessageDialogOptions settings) override {
+    dialogs.push_back(settings);
+  }
   void exit(int code) override { exit_code = code; }
   Status set_checked(std::string_view id, bool checked) override {
     ticks[std::string(id)] = checked;
@@ -110,7 +119,8 @@ class TrayTest : public ::testing::Test {
     for (auto marker : markers) testing::write_text(dir_.path() / marker, "x");
     ASSERT_TRUE(run_setup_hook(app_).ok());
   }
-  bool close(FakeWindow& window, host::WindowEventKind kind = host::WindowEventKind::close_requested) {
+  bool close(FakeWindow& window,
+             host::WindowEventKind kind = host::WindowEventKind::close_requested) {
     host::WindowEvent event{kind};
     hide_main_window_on_close(window, event);
     return event.prevent_close;

@@ -183,8 +183,9 @@ TEST_F(RegistryGroupTweakTest, ApplyWritesTheWholeGroupAndRollbackRestoresEveryV
     SnapshotEntry::Composite expected;
     for (std::size_t i = 0; i < c.written.size(); ++i) {
       targets.push_back({c.hive, c.path, c.written[i].first});
-      prior.push_back(i == 0 ? std::optional(reg_dword(3))
-                             : i == 1 ? std::optional(reg_sz(u"10")) : std::nullopt);
+      prior.push_back(i == 0   ? std::optional(reg_dword(3))
+                      : i == 1 ? std::optional(reg_sz(u"10"))
+                               : std::nullopt);
       put(targets.back(), prior.back());
       expected.entries.push_back(
           recorded(targets.back(), i == 0   ? std::optional(RegistryValue::dword(3))
@@ -221,12 +222,11 @@ TEST_F(RegistryGroupTweakTest, AFailedWriteLeavesTheEarlierValuesChangedAndAllRe
   EXPECT_EQ(raw(mouse[0]), reg_sz(u"0"));
   EXPECT_EQ(raw(mouse[1]), reg_sz(u"0"));
   EXPECT_EQ(raw(mouse[2]), prior[2]);
-  EXPECT_EQ(snapshot("reduce_input_lag"),
-            SnapshotEntry(SnapshotEntry::Composite{{
-                recorded(mouse[0], RegistryValue::str("1")),
-                recorded(mouse[1], RegistryValue::str("6")),
-                recorded(mouse[2], RegistryValue::str("10")),
-            }}));
+  EXPECT_EQ(snapshot("reduce_input_lag"), SnapshotEntry(SnapshotEntry::Composite{{
+                                              recorded(mouse[0], RegistryValue::str("1")),
+                                              recorded(mouse[1], RegistryValue::str("6")),
+                                              recorded(mouse[2], RegistryValue::str("10")),
+                                          }}));
 
   ASSERT_TRUE(rollback_reduce_input_lag(store_path()).ok());
   for (std::size_t i = 0; i < mouse.size(); ++i) EXPECT_EQ(raw(mouse[i]), prior[i]);

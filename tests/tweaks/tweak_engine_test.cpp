@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "catalog/tweak_catalog.h"
 #include "catalog/power_tweak_table.h"
+#include "catalog/tweak_catalog.h"
 #include "platform/files.h"
 #include "tweak_test_support.h"
 
@@ -37,7 +37,7 @@ TEST(SplitTweakBatchTest, KeepsFirstOccurrencesInOrderAndSplitsByRights) {
       {"dark_mode", "priority_separation", "dark_mode", "no_such_tweak", "pcie_link_power",
        "reduce_input_lag", "games_task_priority", "no_such_tweak", "priority_separation"});
   EXPECT_EQ(batch.needs_admin, (std::vector<std::string>{"priority_separation", "pcie_link_power",
-                                                          "games_task_priority"}));
+                                                         "games_task_priority"}));
   EXPECT_EQ(batch.no_admin,
             (std::vector<std::string>{"dark_mode", "no_such_tweak", "reduce_input_lag"}));
 }
@@ -89,8 +89,8 @@ TEST_F(TweakEngineTest, ADarkModeRoundTripFromANonElevatedProcess) {
   ASSERT_TRUE(applied.ok()) << applied.error();
   EXPECT_EQ(raw(kDarkMode), reg_dword(0));
   EXPECT_EQ(snapshot("dark_mode"),
-            SnapshotEntry(RegistrySnapshot{"HKCU", kDarkMode.path, kDarkMode.name,
-                                           RegistryValue::dword(1)}));
+            SnapshotEntry(
+                RegistrySnapshot{"HKCU", kDarkMode.path, kDarkMode.name, RegistryValue::dword(1)}));
   EXPECT_EQ(audit_log(), (std::vector<std::string>{"tweak-applied dark_mode ok"}));
 
   const auto rolled_back = rollback_tweak(app(), "dark_mode", launcher.elevation(false));
@@ -98,7 +98,7 @@ TEST_F(TweakEngineTest, ADarkModeRoundTripFromANonElevatedProcess) {
   EXPECT_EQ(raw(kDarkMode), reg_dword(1));
   EXPECT_EQ(*applied_tweak_ids(store_path()), std::set<std::string>{});
   EXPECT_EQ(audit_log(), (std::vector<std::string>{"tweak-applied dark_mode ok",
-                                                    "tweak-reverted dark_mode ok"}));
+                                                   "tweak-reverted dark_mode ok"}));
   EXPECT_TRUE(launcher.launches.empty());
 }
 
@@ -133,10 +133,10 @@ TEST_F(TweakEngineTest, AnUnknownIdFailsInProcessAndIsAudited) {
     EXPECT_TRUE(launcher.launches.empty());
     const std::vector<std::string> log = audit_log();
     ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[log.size() - 2], "tweak-applied " + std::string(id) +
-                                       " failed: unknown tweak: " + std::string(id));
-    EXPECT_EQ(log.back(), "tweak-reverted " + std::string(id) +
-                              " failed: unknown tweak: " + std::string(id));
+    EXPECT_EQ(log[log.size() - 2],
+              "tweak-applied " + std::string(id) + " failed: unknown tweak: " + std::string(id));
+    EXPECT_EQ(log.back(),
+              "tweak-reverted " + std::string(id) + " failed: unknown tweak: " + std::string(id));
   }
   EXPECT_FALSE(fs::exists(store_path()));
 }
@@ -182,7 +182,7 @@ TEST_F(TweakEngineTest, AnElevatedProcessChangesATweakNeedingRightsItself) {
 
   EXPECT_TRUE(launcher.launches.empty());
   EXPECT_EQ(audit_log(), (std::vector<std::string>{"tweak-applied priority_separation ok",
-                                                    "tweak-reverted priority_separation ok"}));
+                                                   "tweak-reverted priority_separation ok"}));
 }
 
 TEST_F(TweakEngineTest, WithoutADataFolderNothingIsTouched) {
@@ -257,22 +257,21 @@ TEST_F(TweakBatchTest, EachIdOnceTheOnesNeedingNoRightsFirstAndOneLaunchForTheRe
     FakeLauncher launcher = elevated_instance(command);
     const std::string act = command.action;
 
-    const auto reply = command.run(app(),
-                                   {"priority_separation", "dark_mode", "disable_cortana",
-                                    "dark_mode", "no_such_tweak", "disable_game_dvr",
-                                    "priority_separation"},
-                                   launcher.elevation(false));
+    const auto reply =
+        command.run(app(),
+                    {"priority_separation", "dark_mode", "disable_cortana", "dark_mode",
+                     "no_such_tweak", "disable_game_dvr", "priority_separation"},
+                    launcher.elevation(false));
     ASSERT_TRUE(reply.ok()) << reply.error();
     EXPECT_EQ(*reply, (std::vector<std::string>{"no_such_tweak: unknown tweak: no_such_tweak"}));
     EXPECT_EQ(launcher.calls(), std::vector<std::string>{std::string(command.flag) +
                                                          " priority_separation,disable_cortana"});
     // The elevated instance's entries come last: it ran after every tweak handled here.
-    EXPECT_EQ(audit_log(),
-              (std::vector<std::string>{act + " dark_mode ok",
-                                        act + " no_such_tweak failed: unknown tweak: no_such_tweak",
-                                        act + " disable_game_dvr ok",
-                                        act + " priority_separation ok",
-                                        act + " disable_cortana ok"}));
+    EXPECT_EQ(audit_log(), (std::vector<std::string>{
+                               act + " dark_mode ok",
+                               act + " no_such_tweak failed: unknown tweak: no_such_tweak",
+                               act + " disable_game_dvr ok", act + " priority_separation ok",
+                               act + " disable_cortana ok"}));
     ASSERT_TRUE(delete_audit_log(data_dir()).ok());
     if (command.per_id == apply_tweak_by_id) {
       EXPECT_EQ(*applied_tweak_ids(store_path()),

@@ -27,9 +27,9 @@
 #include "registry/registry_access.h"
 #include "rollback/rollback_store.h"
 #include "support/fake_app.h"
+#include "support/forwarding_registry.h"
 #include "support/test_support.h"
 #include "tweaks/tweak_engine.h"
-#include "support/forwarding_registry.h"
 
 namespace zintrel {
 
@@ -285,8 +285,8 @@ class TweakTest : public ::testing::Test {
       if (it->data) {
         auto key = registry().create_key(target.hive, target.path);
         if (key.ok()) (void)(*key)->set_value(target.name, *it->data);
-      } else if (auto key = registry().open_key(target.hive, target.path,
-                                                platform::RegistryAccess::all);
+      } else if (auto key =
+                     registry().open_key(target.hive, target.path, platform::RegistryAccess::all);
                  key.ok()) {
         (void)(*key)->delete_value(target.name);
       }

@@ -34,7 +34,8 @@ TEST(PatchLevelTest, ReadsBuildAndRevisionByItsOwnRule) {
       {"build trimmed", reg_sz(u" 22631\t"), reg_dword(0), PatchLevel{22631, 0}},
       {"expandable text", expand_sz, reg_dword(3803), PatchLevel{19045, 3803}},
       {"big-endian revision", reg_sz(u"22631"),
-       RegistryData{platform::kRegDwordBigEndian, {0x00, 0x00, 0x0F, 0xC5}}, PatchLevel{22631, 4037}},
+       RegistryData{platform::kRegDwordBigEndian, {0x00, 0x00, 0x0F, 0xC5}},
+       PatchLevel{22631, 4037}},
       {"largest numbers", reg_sz(u"4294967295"), reg_dword(0xFFFFFFFF),
        PatchLevel{0xFFFFFFFF, 0xFFFFFFFF}},
       {"build past 32 bits", reg_sz(u"4294967296"), reg_dword(1), std::nullopt},
@@ -138,7 +139,8 @@ TEST(DriftRuleTest, OnlyAppliedRowsWhoseValueIsNoLongerSetAreReverted) {
   auto row_case = [&](const RegistryTweak* row, std::optional<RegistryData> live,
                       DriftOutcome outcome) {
     registry.put_key(row->hive, std::string(row->key_path));
-    if (live) registry.put(row->hive, std::string(row->key_path), std::string(row->value_name), *live);
+    if (live)
+      registry.put(row->hive, std::string(row->key_path), std::string(row->value_name), *live);
     expected[row->id] = outcome;
   };
   row_case(numbers[0], raw(numbers[0]->value), DriftOutcome::matches);
@@ -171,7 +173,8 @@ TEST(DriftRuleTest, OnlyAppliedRowsWhoseValueIsNoLongerSetAreReverted) {
     const RegistryTweak& row = registry_tweak_catalog()[i];
     EXPECT_EQ(outcomes[i].id, row.id);
     const auto want = expected.find(row.id);
-    EXPECT_EQ(outcomes[i].outcome, want == expected.end() ? DriftOutcome::not_applied : want->second)
+    EXPECT_EQ(outcomes[i].outcome,
+              want == expected.end() ? DriftOutcome::not_applied : want->second)
         << row.id;
     if (want != expected.end() && want->second == DriftOutcome::differs) {
       reverted_in_table_order.emplace_back(row.id);
@@ -216,8 +219,9 @@ TEST(DriftCheckResultTest, WritesCamelCaseKeysInOrderWithNullForNoPreviousLevel)
   const auto text = [](const DriftCheckResult& result) {
     return write_json(serialize_drift_check_result(result), JsonLayout::compact).value();
   };
-  EXPECT_EQ(text({false, std::nullopt, "22631.4037", {}}),
-            R"({"windowsUpdated":false,"previousPatch":null,"currentPatch":"22631.4037","reverted":[]})");
+  EXPECT_EQ(
+      text({false, std::nullopt, "22631.4037", {}}),
+      R"({"windowsUpdated":false,"previousPatch":null,"currentPatch":"22631.4037","reverted":[]})");
   EXPECT_EQ(text({true, "22631.4037", "22631.4169", {"dark_mode", "mouse_acceleration"}}),
             R"({"windowsUpdated":true,"previousPatch":"22631.4037","currentPatch":"22631.4169",)"
             R"("reverted":["dark_mode","mouse_acceleration"]})");
@@ -225,7 +229,8 @@ TEST(DriftCheckResultTest, WritesCamelCaseKeysInOrderWithNullForNoPreviousLevel)
 
 TEST(DriftCheckTest, AnUnresolvableDataFolderIsNamed) {
   testing::FakeApp lost(std::nullopt);
-  EXPECT_EQ(check_update_drift(lost).error(), "could not resolve the app data folder: unknown path");
+  EXPECT_EQ(check_update_drift(lost).error(),
+            "could not resolve the app data folder: unknown path");
 }
 
 }  // namespace

@@ -76,8 +76,8 @@ class DriftWatchTest : public testing::CommandTest {
 
   static Json shown() { return state(platform::sim::kNotificationsState)["shown"]; }
   static Json toast(const std::string& message) {
-    return Json::array({Json{{"app_id", "com.oskel.zintrel-app"},
-                             {"texts", Json::array({"Zintrel", message})}}});
+    return Json::array(
+        {Json{{"app_id", "com.oskel.zintrel-app"}, {"texts", Json::array({"Zintrel", message})}}});
   }
 
   platform::ChildOutcome run_logon_check() {
@@ -117,7 +117,8 @@ TEST_F(DriftWatchTest, AnUpdateThatPutsAValueBackIsFoundByTheCommandAndTheLogonC
   ASSERT_EQ(rows.size(), 3u);
   std::vector<platform::sim::UpdatedValue> originals;
   for (const RegistryTweak* row : rows) {
-    const testing::Target target{row->hive, std::string(row->key_path), std::string(row->value_name)};
+    const testing::Target target{row->hive, std::string(row->key_path),
+                                 std::string(row->value_name)};
     originals.push_back({row->hive, target.path, target.name, raw(target)});
     ASSERT_EQ(call("apply_tweak", R"({"id":")" + std::string(row->id) + R"("})"), success("null"));
   }
@@ -147,8 +148,10 @@ TEST_F(DriftWatchTest, AnUpdateThatPutsAValueBackIsFoundByTheCommandAndTheLogonC
   EXPECT_EQ(three.exit_code, 0) << three.standard_error;
   EXPECT_EQ(audit_log().back(), "update-drift scheduled ok (detail: 3 tweak(s) reverted)");
   ASSERT_EQ(shown().size(), 2u);
-  EXPECT_EQ(shown()[1]["texts"][1], "A Windows update reverted 3 tweaks. Open Zintrel to re-apply them.");
-  EXPECT_EQ(load_watch_state(data_dir()), (PatchLevel{22631, 4170})) << "recorded by the logon check";
+  EXPECT_EQ(shown()[1]["texts"][1],
+            "A Windows update reverted 3 tweaks. Open Zintrel to re-apply them.");
+  EXPECT_EQ(load_watch_state(data_dir()), (PatchLevel{22631, 4170}))
+      << "recorded by the logon check";
 }
 
 TEST_F(DriftWatchTest, ALogonCheckThatFindsNothingRecordsTheLevelOnly) {
@@ -202,9 +205,11 @@ TEST_F(DriftWatchTest, TheTaskIsSwitchedInProcessWithItsExactCommandLines) {
       {"/create", "/f", "/tn", "Zintrel Update drift watch", "/tr",
        "\"" + program + "\" --check-drift", "/sc", "onlogon", "/delay", "0002:00", "/rl",
        "LIMITED"},
-      query, query,
+      query,
+      query,
       {"/delete", "/f", "/tn", "Zintrel Update drift watch"},
-      query, query};
+      query,
+      query};
   EXPECT_EQ(schtasks_calls(), expected);
   EXPECT_TRUE(launcher.launches.empty());
   EXPECT_EQ(audit_log(), (std::vector<std::string>{"update-drift-watch enabled ok",
@@ -226,9 +231,9 @@ TEST_F(DriftWatchTest, ARefusedSwitchIsRetriedThroughTheElevatedInstance) {
   EXPECT_EQ(call("drift_watch_enabled"), success("false"));
   EXPECT_EQ(launcher.calls(), (std::vector<std::string>{"--elevated-drift-watch enable",
                                                         "--elevated-drift-watch disable"}));
-  EXPECT_EQ(audit_log(), (std::vector<std::string>{
-                             "restore-point system ok", "update-drift-watch enabled ok",
-                             "restore-point system ok", "update-drift-watch disabled ok"}))
+  EXPECT_EQ(audit_log(),
+            (std::vector<std::string>{"restore-point system ok", "update-drift-watch enabled ok",
+                                      "restore-point system ok", "update-drift-watch disabled ok"}))
       << "the instance audits only its restore point";
 }
 
@@ -245,8 +250,9 @@ TEST_F(DriftWatchTest, AFailedRetryAnswersBothErrorsAndAuditsNothing) {
 TEST_F(DriftWatchTest, DeletingAMissingTaskFailsWithSchtasksTextElevatedOrNot) {
   const std::string missing = "ERROR: The system cannot find the file specified.";
   elevate_through_program();
-  EXPECT_EQ(call("set_drift_watch", R"({"enabled":false})"),
-            failure(missing + "; administrator retry failed: the elevated action exited with code 1"));
+  EXPECT_EQ(
+      call("set_drift_watch", R"({"enabled":false})"),
+      failure(missing + "; administrator retry failed: the elevated action exited with code 1"));
 
   app().states().manage(std::make_shared<ElevationAccess>(launcher.elevation(true)));
   EXPECT_EQ(call("set_drift_watch", R"({"enabled":false})"), failure(missing));

@@ -112,12 +112,12 @@ TEST_F(BridgeTest, OpensOnlyUrlsTheOpenerAllows) {
 TEST_F(BridgeTest, DialogsAnswerThePathOrNullWhenCancelled) {
   EXPECT_EQ(call("main", "plugin:dialog|save"), (Reply{true, "null"}));
   host_.save_answer = "/home/u/report.md";
-  EXPECT_EQ(call("main", "plugin:dialog|save",
-                 R"({"options":{"title":"Save","filters":[{"name":"Markdown","extensions":["md"]}]}})"),
-            (Reply{true, R"("/home/u/report.md")"}));
+  EXPECT_EQ(
+      call("main", "plugin:dialog|save",
+           R"({"options":{"title":"Save","filters":[{"name":"Markdown","extensions":["md"]}]}})"),
+      (Reply{true, R"("/home/u/report.md")"}));
   EXPECT_EQ(host_.last_options.title, "Save");
-  EXPECT_EQ(host_.last_options.filters,
-            (std::vector<SaveDialogFilter>{{"Markdown", {"md"}}}));
+  EXPECT_EQ(host_.last_options.filters, (std::vector<SaveDialogFilter>{{"Markdown", {"md"}}}));
 
   EXPECT_EQ(call("main", "plugin:dialog|open"), (Reply{true, "null"}));
   host_.open_answer = {"/a.json", "/b.json"};
@@ -129,8 +129,8 @@ TEST_F(BridgeTest, DialogsAnswerThePathOrNullWhenCancelled) {
 
 TEST_F(BridgeTest, WindowOperationsActOnTheCallersWindowAndHostFailuresReachThePage) {
   // A page cannot reach another window by naming it.
-  EXPECT_TRUE(call("hud", "plugin:window|set_size", R"({"label":"main","width":399,"height":36})")
-                  .success);
+  EXPECT_TRUE(
+      call("hud", "plugin:window|set_size", R"({"label":"main","width":399,"height":36})").success);
   EXPECT_TRUE(call("main", "plugin:window|minimize").success);
   EXPECT_EQ(host_.calls, (std::vector<std::string>{"hud set_size", "main minimize"}));
   EXPECT_EQ(call("main", "plugin:process|restart"), failure("cannot restart here"));
@@ -141,8 +141,7 @@ TEST_F(BridgeTest, WindowOperationsActOnTheCallersWindowAndHostFailuresReachTheP
 }
 
 TEST(EventMessageTest, WrapsTheNameAndThePayload) {
-  EXPECT_EQ(event_message_json("hud-compact", "true"),
-            R"({"event":"hud-compact","payload":true})");
+  EXPECT_EQ(event_message_json("hud-compact", "true"), R"({"event":"hud-compact","payload":true})");
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ TEST(PageMessage, ReadsTheTransportsMessage) {
   ASSERT_EQ(message->args.members().size(), 1u);
   EXPECT_EQ(message->args.members()[0].value.as_string(), "x");
 
-  for (std::string_view absent : {R"({"command": "list_tweaks"})",
-                                  R"({"command": "list_tweaks", "args": null})"}) {
+  for (std::string_view absent :
+       {R"({"command": "list_tweaks"})", R"({"command": "list_tweaks", "args": null})"}) {
     auto without = parse_page_message(absent);
     ASSERT_TRUE(without.ok()) << absent;
     EXPECT_EQ(without->args.kind(), JsonKind::object);
@@ -47,9 +47,9 @@ TEST(PageMessage, ReadsTheTransportsMessage) {
 }
 
 TEST(PageMessage, RefusesMalformedMessages) {
-  for (std::string_view bad : {"", "[]", "{}", R"({"command": 5})",
-                               R"({"command": "a", "args": [1]})",
-                               R"({"command": "a", "command": "b"})", "{\"command\": \"a\""}) {
+  for (std::string_view bad :
+       {"", "[]", "{}", R"({"command": 5})", R"({"command": "a", "args": [1]})",
+        R"({"command": "a", "command": "b"})", "{\"command\": \"a\""}) {
     auto message = parse_page_message(bad);
     ASSERT_FALSE(message.ok()) << bad;
     EXPECT_TRUE(message.error().starts_with("invalid IPC message: ")) << message.error();

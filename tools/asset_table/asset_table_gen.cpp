@@ -157,8 +157,8 @@ std::string render(const std::vector<InputFile>& files, const PerfectHash& file_
   }
   out << "constexpr host::EmbeddedFile kFiles[] = {\n";
   for (std::size_t slot = 0; slot < files.size(); ++slot) {
-    out << "    {" << cpp_string_literal(files[file_hash.slot_to_key[slot]].path) << ", kStored" << slot
-        << "},\n";
+    out << "    {" << cpp_string_literal(files[file_hash.slot_to_key[slot]].path) << ", kStored"
+        << slot << "},\n";
   }
   out << "};\n\nconstexpr host::DisplacementPair kFileDisplacements[] = {"
       << displacement_list(file_hash.displacements) << "};\n\n";

@@ -59,7 +59,8 @@ Result<std::optional<std::string>> ScriptedDesktop::save_dialog(
   return save_answer_;
 }
 
-Status ScriptedDesktop::message_dialog(std::string_view, const host::MessageDialogOptions& settings) {
+Status ScriptedDesktop::message_dialog(std::string_view,
+                                       const host::MessageDialogOptions& settings) {
   std::lock_guard lock(mutex_);
   messages_.push_back(settings.message);
   return Ok();

@@ -57,7 +57,8 @@ class ScriptedDesktop final : public window_host::HostOperations, public host::S
       std::string_view window, const window_host::FileDialogOptions& options) override;
   Result<std::optional<std::string>> save_dialog(
       std::string_view window, const window_host::FileDialogOptions& options) override;
-  Status message_dialog(std::string_view window, const host::MessageDialogOptions& settings) override;
+  Status message_dialog(std::string_view window,
+                        const host::MessageDialogOptions& settings) override;
   Status open_url(std::string_view url) override;
   Result<std::string> window_operation(std::string_view target, std::string_view operation,
                                        const JsonValue& args) override;

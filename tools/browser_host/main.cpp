@@ -59,8 +59,7 @@ class EventHub {
   }
   // The next message, or nothing after `wait` without one (the stream then sends a keep-alive
   // comment) or once the hub closed.
-  std::optional<std::string> next(Subscriber& subscriber, std::chrono::seconds wait,
-                                  bool& closed) {
+  std::optional<std::string> next(Subscriber& subscriber, std::chrono::seconds wait, bool& closed) {
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, wait, [&] { return !subscriber.pending.empty() || subscriber.closed; });
     closed = subscriber.closed;
@@ -140,22 +139,22 @@ class Server {
         [this](const httplib::Request& request, httplib::Response& response) {
           return admit(request, response);
         });
-    server_.Post("/__zintrel/invoke", [this](const httplib::Request& request,
-                                             httplib::Response& response) {
-      invoke(request, response);
-    });
-    server_.Get("/__zintrel/events", [this](const httplib::Request& request,
-                                            httplib::Response& response) {
-      stream_events(request, response);
-    });
-    server_.Post("/__zintrel/control/script", [this](const httplib::Request& request,
-                                                     httplib::Response& response) {
-      auto script = parse_json(request.body);
-      if (!script.ok()) return answer_json(response, 400, Json(script.error().text()));
-      auto applied = desktop_->apply_script(*script);
-      answer_json(response, applied.ok() ? 200 : 400,
-                  applied.ok() ? Json(nullptr) : Json(applied.error()));
-    });
+    server_.Post("/__zintrel/invoke",
+                 [this](const httplib::Request& request, httplib::Response& response) {
+                   invoke(request, response);
+                 });
+    server_.Get("/__zintrel/events",
+                [this](const httplib::Request& request, httplib::Response& response) {
+                  stream_events(request, response);
+                });
+    server_.Post("/__zintrel/control/script",
+                 [this](const httplib::Request& request, httplib::Response& response) {
+                   auto script = parse_json(request.body);
+                   if (!script.ok()) return answer_json(response, 400, Json(script.error().text()));
+                   auto applied = desktop_->apply_script(*script);
+                   answer_json(response, applied.ok() ? 200 : 400,
+                               applied.ok() ? Json(nullptr) : Json(applied.error()));
+                 });
     server_.Get("/__zintrel/control/log",
                 [this](const httplib::Request&, httplib::Response& response) {
                   answer_json(response, 200, desktop_->log());
@@ -191,7 +190,8 @@ class Server {
                                          httplib::Response& response) {
     using Handled = httplib::Server::HandlerResponse;
     if (is_control(request)) {
-      if (request.get_header_value("Authorization") == "Bearer " + token_) return Handled::Unhandled;
+      if (request.get_header_value("Authorization") == "Bearer " + token_)
+        return Handled::Unhandled;
     } else if (request.has_param("token") && request.get_param_value("token") == token_) {
       response.set_header("Set-Cookie", std::string(kTokenCookie) + "=" + token_ +
                                             "; Path=/; HttpOnly; SameSite=Strict");
@@ -221,7 +221,7 @@ class Server {
 
   config::CallerOrigin origin_of(const httplib::Request& request) const {
     return request.get_header_value("Origin") == origin_ ? config::CallerOrigin::local
-                                                        : config::CallerOrigin::remote;
+                                                         : config::CallerOrigin::remote;
   }
 
   void invoke(const httplib::Request& request, httplib::Response& response) {
@@ -243,9 +243,8 @@ class Server {
     }
     std::promise<host::Reply> answered;
     auto reply = answered.get_future();
-    window_host::handle_page_call(
-        app_, *desktop_, std::move(call),
-        [&answered](host::Reply r) { answered.set_value(std::move(r)); });
+    window_host::handle_page_call(app_, *desktop_, std::move(call),
+                                  [&answered](host::Reply r) { answered.set_value(std::move(r)); });
     const host::Reply result = reply.get();
     response.status = 200;
     response.set_content(std::string("{\"ok\":") + (result.success ? "true" : "false") +

@@ -140,9 +140,7 @@ void run_line(const Line& line, Outcome& outcome) {
   for (const Command& command : line.commands) {
     const auto print = command.to_error ? print_error : print_output;
     switch (command.verb) {
-      case Verb::echo:
-        print(command.operand + "\r\n");
-        break;
+      case Verb::echo: print(command.operand + "\r\n"); break;
       case Verb::exit:
         outcome.errorlevel = command.exit_code;
         outcome.exited = true;

@@ -373,8 +373,9 @@ constexpr Handler kPowershellHandlers[] = {run_command};
 std::span<const Handler> powershell_handlers() {
   static const std::vector<Handler> handlers = [] {
     std::vector<Handler> all(std::begin(kPowershellHandlers), std::end(kPowershellHandlers));
-    for (const std::span<const Handler> area : {powershell_notification_handlers(), powershell_drivers_handlers(),
-                                                  powershell_drives_handlers()}) {
+    for (const std::span<const Handler> area :
+         {powershell_notification_handlers(), powershell_drivers_handlers(),
+          powershell_drives_handlers(), powershell_profile_handlers()}) {
       all.insert(all.end(), area.begin(), area.end());
     }
     return all;

@@ -63,7 +63,8 @@ std::optional<int> show_toast(const ToolCall& call) {
         if (!state.is_object()) state = platform::sim::default_notifications_state();
         const Json& known = state["start_apps"];
         for (std::string_view candidate : kCandidates) {
-          if (!known.is_array() || std::find(known.begin(), known.end(), candidate) == known.end()) {
+          if (!known.is_array() ||
+              std::find(known.begin(), known.end(), candidate) == known.end()) {
             continue;
           }
           state["shown"].push_back(

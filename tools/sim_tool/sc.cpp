@@ -100,21 +100,24 @@ std::optional<int> query_config(const ToolCall& call) {
   if (call.arguments.size() != 2 || call.arguments[0] != "qc") return std::nullopt;
   const std::string& name = call.arguments[1];
   return with_service(call, name, [&](Json& service) {
-    print_output("[SC] QueryServiceConfig SUCCESS\r\n\r\n"
-                 "SERVICE_NAME: " + name + "\r\n"
-                 "        TYPE               : 10  WIN32_OWN_PROCESS \r\n"
-                 "        START_TYPE         : " +
-                 start_type_field(text_of(service, "start_type", "demand")) +
-                 "\r\n"
-                 "        ERROR_CONTROL      : 1   NORMAL\r\n"
-                 "        BINARY_PATH_NAME   : C:\\WINDOWS\\system32\\SearchIndexer.exe "
-                 "/Embedding\r\n"
-                 "        LOAD_ORDER_GROUP   : \r\n"
-                 "        TAG                : 0\r\n"
-                 "        DISPLAY_NAME       : Windows Search\r\n"
-                 "        DEPENDENCIES       : RPCSS\r\n"
-                 "                           : BrokerInfrastructure\r\n"
-                 "        SERVICE_START_NAME : LocalSystem\r\n");
+    print_output(
+        "[SC] QueryServiceConfig SUCCESS\r\n\r\n"
+        "SERVICE_NAME: " +
+        name +
+        "\r\n"
+        "        TYPE               : 10  WIN32_OWN_PROCESS \r\n"
+        "        START_TYPE         : " +
+        start_type_field(text_of(service, "start_type", "demand")) +
+        "\r\n"
+        "        ERROR_CONTROL      : 1   NORMAL\r\n"
+        "        BINARY_PATH_NAME   : C:\\WINDOWS\\system32\\SearchIndexer.exe "
+        "/Embedding\r\n"
+        "        LOAD_ORDER_GROUP   : \r\n"
+        "        TAG                : 0\r\n"
+        "        DISPLAY_NAME       : Windows Search\r\n"
+        "        DEPENDENCIES       : RPCSS\r\n"
+        "                           : BrokerInfrastructure\r\n"
+        "        SERVICE_START_NAME : LocalSystem\r\n");
     return 0;
   });
 }

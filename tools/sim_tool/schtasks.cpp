@@ -114,7 +114,8 @@ std::optional<int> query_csv(const ToolCall& call) {
   std::vector<const Json*> tasks;
   for (const Json& task : tasks_of(*state)) tasks.push_back(&task);
   std::stable_sort(tasks.begin(), tasks.end(), [](const Json* a, const Json* b) {
-    return ascii_lower(folder_of(text_of(*a, "path"))) < ascii_lower(folder_of(text_of(*b, "path")));
+    return ascii_lower(folder_of(text_of(*a, "path"))) <
+           ascii_lower(folder_of(text_of(*b, "path")));
   });
   std::string out;
   for (const Json* task : tasks) {
@@ -143,10 +144,10 @@ std::optional<int> query_task(const ToolCall& call) {
   }
   const std::string path = text_of(*task, "path");
   print_utf16("\r\nFolder: " + folder_of(path) + "\r\n" + padded("TaskName", 41) +
-              padded("Next Run Time", 23) + padded("Status", 15) + "\r\n" +
-              std::string(40, '=') + " " + std::string(22, '=') + " " + std::string(15, '=') +
-              "\r\n" + padded(last_part(path), 41) + padded("N/A", 23) +
-              padded(status_of(*task), 15) + "\r\n");
+              padded("Next Run Time", 23) + padded("Status", 15) + "\r\n" + std::string(40, '=') +
+              " " + std::string(22, '=') + " " + std::string(15, '=') + "\r\n" +
+              padded(last_part(path), 41) + padded("N/A", 23) + padded(status_of(*task), 15) +
+              "\r\n");
   return 0;
 }
 
@@ -178,7 +179,8 @@ std::pair<std::string, std::string> split_task_run(const std::string& text) {
   } else {
     end = std::min(text.find(' '), text.size());
   }
-  return {text.substr(0, end), std::string(trim_ascii_whitespace(std::string_view(text).substr(end)))};
+  return {text.substr(0, end),
+          std::string(trim_ascii_whitespace(std::string_view(text).substr(end)))};
 }
 
 // /create [/f] /tn <name> /tr <command> /sc onlogon [/delay <mmmm:ss>] [/rl LIMITED|HIGHEST]
@@ -220,9 +222,8 @@ std::optional<int> create_task(const ToolCall& call) {
               {"command", program},
               {"enabled", true},
               {"triggers", Json::array({"logon"})},
-              {"run_level",
-               run_level && is_option(*run_level, "HIGHEST") ? "HighestAvailable"
-                                                             : "LeastPrivilege"},
+              {"run_level", run_level && is_option(*run_level, "HIGHEST") ? "HighestAvailable"
+                                                                          : "LeastPrivilege"},
               {"task_run", *task_run},
               {"schedule", *schedule}};
     if (!arguments.empty()) task["arguments"] = arguments;
@@ -230,7 +231,8 @@ std::optional<int> create_task(const ToolCall& call) {
       task["create_delay"] = *delay;
       // mmmm:ss, as /delay takes it, becomes the trigger's duration
       const auto colon = delay->find(':');
-      const int minutes = colon == std::string::npos ? 0 : std::atoi(delay->substr(0, colon).c_str());
+      const int minutes =
+          colon == std::string::npos ? 0 : std::atoi(delay->substr(0, colon).c_str());
       task["delay"] = "PT" + std::to_string(minutes) + "M";
     }
     if (run_level) task["create_run_level"] = *run_level;

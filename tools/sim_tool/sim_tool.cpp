@@ -22,10 +22,20 @@ struct ToolHandlers {
 // Every tool the tool runner can start; those without handlers yet refuse every command line.
 std::vector<ToolHandlers> tool_table() {
   return {
-      {"cmd", cmd_handlers()}, {"sc", sc_handlers()},       {"sfc", sfc_handlers()}, {"dism", dism_handlers()},
-      {"defrag", defrag_handlers()},          {"schtasks", schtasks_handlers()}, {"taskkill", taskkill_handlers()}, {"shutdown", shutdown_handlers()},
-      {"powercfg", powercfg_handlers()},        {"ipconfig", ipconfig_handlers()}, {"powershell", powershell_handlers()}, {"nvidia-smi", {}},
-      {"explorer", explorer_handlers()}, {"cmd", cmd_start_handlers()},
+      {"cmd", cmd_handlers()},
+      {"sc", sc_handlers()},
+      {"sfc", sfc_handlers()},
+      {"dism", dism_handlers()},
+      {"defrag", defrag_handlers()},
+      {"schtasks", schtasks_handlers()},
+      {"taskkill", taskkill_handlers()},
+      {"shutdown", shutdown_handlers()},
+      {"powercfg", powercfg_handlers()},
+      {"ipconfig", ipconfig_handlers()},
+      {"powershell", powershell_handlers()},
+      {"nvidia-smi", {}},
+      {"explorer", explorer_handlers()},
+      {"cmd", cmd_start_handlers()},
   };
 }
 
@@ -55,8 +65,9 @@ Status record_call(const ToolCall& call) {
   auto line = write_json(record, JsonLayout::compact);
   if (!line.ok()) return Fail(line.error());
   // One write in append mode: lines of calls running at the same time do not interleave.
-  auto file = platform::File::open(platform::sim::tool_calls_log(call.root),
-                                   {platform::Access::append, platform::Disposition::open_or_create});
+  auto file =
+      platform::File::open(platform::sim::tool_calls_log(call.root),
+                           {platform::Access::append, platform::Disposition::open_or_create});
   if (!file.ok()) return Fail(file.error().text());
   if (auto written = file->write_all(*line + "\n"); !written.ok()) {
     return Fail(written.error().text());
@@ -97,13 +108,9 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-void print_output(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-}
+void print_output(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
 
-void print_error(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-}
+void print_error(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stderr); }
 
 std::string utf16le_output(std::string_view text) {
   const std::vector<std::uint8_t> bytes =

@@ -15,8 +15,8 @@
 namespace zintrel::sim_tool {
 
 struct ToolCall {
-  std::filesystem::path root;  // the simulated PC
-  std::string tool;            // "cmd", "powershell", ...
+  std::filesystem::path root;          // the simulated PC
+  std::string tool;                    // "cmd", "powershell", ...
   std::vector<std::string> arguments;  // after the program's own path
 };
 
@@ -40,6 +40,7 @@ std::span<const Handler> powershell_handlers();
 std::span<const Handler> powershell_notification_handlers();
 std::span<const Handler> powershell_drivers_handlers();
 std::span<const Handler> powershell_drives_handlers();
+std::span<const Handler> powershell_profile_handlers();
 std::span<const Handler> sc_handlers();
 std::span<const Handler> taskkill_handlers();
 std::span<const Handler> explorer_handlers();

@@ -1,5 +1,5 @@
-#include "common/utf.h"
 #include "platform/arguments.h"
+#include "common/utf.h"
 
 namespace zintrel::platform {
 

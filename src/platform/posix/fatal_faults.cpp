@@ -116,7 +116,7 @@ thread_local AltStack t_alt_stack;
 void install_fatal_fault_handler(FatalFaultCallback callback) {
   g_callback.store(callback);
   prepare_thread_for_fatal_faults();
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = on_fatal_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_ONSTACK | SA_RESETHAND;

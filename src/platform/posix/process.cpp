@@ -93,9 +93,7 @@ class SigpipeBlock {
   bool raised_ = false;
 };
 
-std::string_view entry_name(std::string_view entry) {
-  return entry.substr(0, entry.find('='));
-}
+std::string_view entry_name(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 
 SysResult<std::vector<std::string>> child_environment(const SpawnOptions& options) {
   std::vector<std::string> entries;
@@ -173,8 +171,7 @@ SysStatus connect_stream(posix_spawn_file_actions_t* actions, int fd, ChildStrea
   }
   int rc = 0;
   switch (choice) {
-    case ChildStream::inherited:
-      break;
+    case ChildStream::inherited: break;
     case ChildStream::empty:
       rc = posix_spawn_file_actions_addopen(actions, fd, "/dev/null",
                                             child_reads ? O_RDONLY : O_WRONLY, 0);

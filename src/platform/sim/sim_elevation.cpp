@@ -19,7 +19,8 @@ SysResult<std::int32_t> run_elevated_and_wait(const std::filesystem::path& progr
   auto elevation = sim::read_state(sim::kElevationState);
   if (!elevation.ok()) return Fail(make_system_error(5, elevation.error()));
   const auto consent = elevation->is_object() ? elevation->find("consent") : elevation->end();
-  if (consent != elevation->end() && *consent == "decline") return Fail(windows_error(kCancelledByUser));
+  if (consent != elevation->end() && *consent == "decline")
+    return Fail(windows_error(kCancelledByUser));
 
   // The child reads its arguments back from the parameter string by the Windows rules, so a
   // quoting fault shows here as it would on Windows.

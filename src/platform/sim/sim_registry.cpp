@@ -35,15 +35,15 @@ constexpr std::uint32_t kKeyDeleted = 1018;
 
 std::string_view state_name(RegistryHive hive) {
   return hive == RegistryHive::local_machine ? sim::kLocalMachineHiveState
-                                              : sim::kCurrentUserHiveState;
+                                             : sim::kCurrentUserHiveState;
 }
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return ascii_lower(x) == ascii_lower(y);
+         });
 }
 
 Json new_key(std::string_view name) {

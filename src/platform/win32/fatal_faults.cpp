@@ -37,7 +37,8 @@ char* append(char* out, const char* end, const char* text) {
 
 char* append_hex8(char* out, const char* end, DWORD value) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  for (int shift = 28; shift >= 0 && out < end; shift -= 4) *out++ = kDigits[(value >> shift) & 0xF];
+  for (int shift = 28; shift >= 0 && out < end; shift -= 4)
+    *out++ = kDigits[(value >> shift) & 0xF];
   return out;
 }
 

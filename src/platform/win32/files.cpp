@@ -52,9 +52,8 @@ SysStatus delete_entry(const fs::path& path) {
   auto attributes = attributes_of(path);
   if (!attributes.ok()) return Fail(std::move(attributes).error());
   const DWORD folder_link = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-  const BOOL deleted = (*attributes & folder_link) == folder_link
-                           ? ::RemoveDirectoryW(path.c_str())
-                           : ::DeleteFileW(path.c_str());
+  const BOOL deleted = (*attributes & folder_link) == folder_link ? ::RemoveDirectoryW(path.c_str())
+                                                                  : ::DeleteFileW(path.c_str());
   if (!deleted) return Fail(last_error());
   return {};
 }
@@ -85,12 +84,12 @@ SysResult<EntryInfo> info_of_handle(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION information;
   if (!::GetFileInformationByHandle(handle, &information)) return Fail(last_error());
   // A console, a pipe or another device is no file on a disk.
-  return EntryInfo{(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
-                   (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0,
-                   (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) |
-                       information.nFileSizeLow,
-                   (information.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0 ||
-                       ::GetFileType(handle) != FILE_TYPE_DISK};
+  return EntryInfo{
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+      (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0,
+      (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow,
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0 ||
+          ::GetFileType(handle) != FILE_TYPE_DISK};
 }
 
 // Opens a file or folder (backup semantics) with no access right, enough to ask what it is.
@@ -144,9 +143,9 @@ SysResult<File> File::open(const fs::path& path, OpenOptions options) {
       return Fail(std::move(deleted).error());
     }
   }
-  auto handle = open_handle(path, desired_access(options.access),
-                            creation_disposition(options.disposition), options.follow_links,
-                            options.deny_writers ? FILE_SHARE_READ : kShareAll);
+  auto handle =
+      open_handle(path, desired_access(options.access), creation_disposition(options.disposition),
+                  options.follow_links, options.deny_writers ? FILE_SHARE_READ : kShareAll);
   if (!handle.ok()) return Fail(std::move(handle).error());
   return File(handle->release());
 }

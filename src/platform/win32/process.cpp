@@ -90,8 +90,8 @@ SECURITY_ATTRIBUTES inheritable_attributes() {
 SysResult<ScopedHandle> open_null_device(bool child_reads) {
   SECURITY_ATTRIBUTES inheritable = inheritable_attributes();
   ScopedHandle device(::CreateFileW(L"NUL", child_reads ? GENERIC_READ : GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!device.is_valid()) return Fail(last_error());
   return device;
 }
@@ -370,9 +370,8 @@ SysResult<ChildOutcome> ChildProcess::communicate(std::string_view input) {
       if (input_.is_open()) {
         // A child that ends or closes its input before taking all of it is not a failure of
         // ours, so the write's result does not count.
-        input_feeder = std::jthread([pipe = std::move(input_), input]() mutable {
-          (void)pipe.write_all(input);
-        });
+        input_feeder = std::jthread(
+            [pipe = std::move(input_), input]() mutable { (void)pipe.write_all(input); });
       }
     } catch (const std::system_error&) {
       // Closing our ends lets the child, and a reader already started, come to an end.

@@ -34,8 +34,8 @@ RestorePointAnswer request_restore_point() {
   // Only from the system folder: a DLL of that name planted beside the program must not load.
   HMODULE library = ::LoadLibraryExW(L"srclient.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (library == nullptr) return {RestorePointCall::library_unavailable, 0};
-  const auto set_restore_point =
-      reinterpret_cast<SetRestorePoint>(reinterpret_cast<void*>(::GetProcAddress(library, "SRSetRestorePointW")));
+  const auto set_restore_point = reinterpret_cast<SetRestorePoint>(
+      reinterpret_cast<void*>(::GetProcAddress(library, "SRSetRestorePointW")));
   if (set_restore_point == nullptr) {
     ::FreeLibrary(library);
     return {RestorePointCall::function_missing, 0};

@@ -40,9 +40,8 @@ JsonResult<SaveDialogFilter> read_filter(const JsonValue& value) {
 }
 
 JsonResult<FileDialogOptions> read_dialog_options(const JsonValue& value) {
-  auto object = JsonObjectReader::open(value, "dialog options",
-                                       {"title", "defaultPath", "filters", "multiple",
-                                        "directory"});
+  auto object = JsonObjectReader::open(
+      value, "dialog options", {"title", "defaultPath", "filters", "multiple", "directory"});
   if (!object.ok()) return Fail(std::move(object).error());
   FileDialogOptions options;
   auto title = object->optional_string("title");
@@ -101,12 +100,12 @@ Answer dialog_message(HostOperations& host, const CommandCall& call) {
   MessageDialogOptions settings;
   settings.message = std::move(*message);
   settings.parent_window = call.window;
-  if (auto title = find_json_arg(call, "title", false); title.ok() && *title &&
-                                                          (*title)->kind() == JsonKind::string) {
+  if (auto title = find_json_arg(call, "title", false);
+      title.ok() && *title && (*title)->kind() == JsonKind::string) {
     settings.title = (*title)->as_string();
   }
-  if (auto kind = find_json_arg(call, "kind", false); kind.ok() && *kind &&
-                                                        (*kind)->kind() == JsonKind::string) {
+  if (auto kind = find_json_arg(call, "kind", false);
+      kind.ok() && *kind && (*kind)->kind() == JsonKind::string) {
     const std::string& word = (*kind)->as_string();
     if (word == "warning") settings.kind = MessageDialogKind::warning;
     if (word == "error") settings.kind = MessageDialogKind::error;
@@ -129,8 +128,7 @@ Answer opener_open_url(HostOperations& host, const CommandCall& call) {
 
 // A page acts on its own window only: its grants are its window's, so another window's
 // operations stay out of its reach.
-Answer window_operation(HostOperations& host, const CommandCall& call,
-                        std::string_view operation) {
+Answer window_operation(HostOperations& host, const CommandCall& call, std::string_view operation) {
   static const JsonValue kNoArgs;
   const auto* args = std::get_if<JsonValue>(&call.args);
   return host.window_operation(call.window, operation, args ? *args : kNoArgs);
@@ -190,8 +188,8 @@ void handle_page_call(AppHandle& app, HostOperations& host, PageCall call,
   // Argument texts name the operation as the host's own commands do.
   const std::string key = call.command;
   const std::size_t bar = key.find('|');
-  CommandCall host_call{bar == std::string::npos ? key : key.substr(bar + 1),
-                        std::move(call.args), std::move(call.window), ReplyHandle()};
+  CommandCall host_call{bar == std::string::npos ? key : key.substr(bar + 1), std::move(call.args),
+                        std::move(call.window), ReplyHandle()};
   Answer answer = run_host_operation(app, host, host_call, key);
   ReplyHandle reply(std::move(deliver));
   if (answer.ok()) {
@@ -202,8 +200,8 @@ void handle_page_call(AppHandle& app, HostOperations& host, PageCall call,
 }
 
 std::string event_message_json(std::string_view event, std::string_view payload_json) {
-  return "{\"event\":" + json_text(Json(std::string(event))) + ",\"payload\":" +
-         std::string(payload_json) + "}";
+  return "{\"event\":" + json_text(Json(std::string(event))) +
+         ",\"payload\":" + std::string(payload_json) + "}";
 }
 
 }  // namespace zintrel::window_host

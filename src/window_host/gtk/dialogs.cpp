@@ -9,22 +9,20 @@ namespace {
 
 GtkMessageType message_type(host::MessageDialogKind kind) {
   switch (kind) {
-    case host::MessageDialogKind::warning:
-      return GTK_MESSAGE_WARNING;
-    case host::MessageDialogKind::error:
-      return GTK_MESSAGE_ERROR;
-    case host::MessageDialogKind::info:
-      break;
+    case host::MessageDialogKind::warning: return GTK_MESSAGE_WARNING;
+    case host::MessageDialogKind::error: return GTK_MESSAGE_ERROR;
+    case host::MessageDialogKind::info: break;
   }
   return GTK_MESSAGE_INFO;
 }
 
 GtkWidget* new_message_dialog(const host::MessageDialogOptions& settings, GtkWindow* parent) {
   // "%s" keeps the texts from being read as format strings.
-  GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT,
-                                             message_type(settings.kind), GTK_BUTTONS_OK, "%s",
-                                             settings.title.c_str());
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", settings.message.c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, message_type(settings.kind),
+                             GTK_BUTTONS_OK, "%s", settings.title.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
+                                           settings.message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), settings.title.c_str());
   return dialog;
 }
@@ -58,9 +56,9 @@ void apply_default_path(GtkFileChooser* chooser, const std::string& default_path
 GtkFileChooserNative* new_file_dialog(const FileDialogOptions& options, GtkWindow* parent,
                                       GtkFileChooserAction action) {
   const bool saving = action == GTK_FILE_CHOOSER_ACTION_SAVE;
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      options.title.empty() ? nullptr : options.title.c_str(), parent, action,
-      saving ? "_Save" : "_Open", "_Cancel");
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(options.title.empty() ? nullptr : options.title.c_str(), parent,
+                                  action, saving ? "_Save" : "_Open", "_Cancel");
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   add_filters(chooser, options.filters);
   apply_default_path(chooser, options.default_path, saving);

@@ -67,9 +67,8 @@ void register_front_end_scheme(WebKitWebContext* context, const host::AssetProvi
                                const host::FrontEndSite& site, RequestWorker worker) {
   const std::string scheme(kAppScheme);
   auto* server = new Server{&assets, &site, std::move(worker)};
-  webkit_web_context_register_uri_scheme(
-      context, scheme.c_str(), on_request, server,
-      [](gpointer data) { delete static_cast<Server*>(data); });
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_request, server,
+                                         [](gpointer data) { delete static_cast<Server*>(data); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

@@ -116,12 +116,13 @@ Status GtkApp::create_web_context() {
           webkit_automation_session_set_application_info(session, info);
           webkit_application_info_unref(info);
           // The driver works on the main window; the program opens no windows for it.
-          g_signal_connect(session, "create-web-view",
-                           G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
-                             WebWindow* main = static_cast<GtkApp*>(data)->find_window("main");
-                             return main ? main->web_view() : nullptr;
-                           }),
-                           self);
+          g_signal_connect(
+              session, "create-web-view",
+              G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
+                WebWindow* main = static_cast<GtkApp*>(data)->find_window("main");
+                return main ? main->web_view() : nullptr;
+              }),
+              self);
         }),
         this);
   }
@@ -144,8 +145,7 @@ Result<int> GtkApp::run(const host::SetupHook& setup) {
 }
 
 void GtkApp::emit(std::string_view event, std::string payload_json) {
-  std::string script =
-      "window.__zintrelEvent?.(" + event_message_json(event, payload_json) + ");";
+  std::string script = "window.__zintrelEvent?.(" + event_message_json(event, payload_json) + ");";
   post_to_main([this, script = std::move(script)] {
     for (auto& [label, window] : windows_) window->run_page_script(script);
   });
@@ -172,7 +172,8 @@ Status GtkApp::create_tray_icon(host::TrayIconOptions settings) {
 
 void GtkApp::show_message_dialog(host::MessageDialogOptions settings) {
   post_to_main([this, settings = std::move(settings)] {
-    show_message_dialog_now(settings, settings.parent_window ? native_window(*settings.parent_window) : nullptr);
+    show_message_dialog_now(
+        settings, settings.parent_window ? native_window(*settings.parent_window) : nullptr);
   });
 }
 

@@ -51,8 +51,7 @@ class GtkApp final : public host::AppHandle, public HostOperations, public Windo
   Result<std::string> window_operation(std::string_view target, std::string_view operation,
                                        const JsonValue& args) override;
   Status restart_process() override;
-  std::optional<Result<std::string>> other_operation(std::string_view window,
-                                                     std::string_view key,
+  std::optional<Result<std::string>> other_operation(std::string_view window, std::string_view key,
                                                      const JsonValue& args) override;
 
   // WindowOwner

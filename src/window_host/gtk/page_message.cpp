@@ -26,7 +26,8 @@ Result<PageMessage> parse_page_message(std::string_view json) {
   PageMessage message;
   message.command = std::move(*command);
   if (const JsonValue* args = reader->find("args"); args && !args->is_null()) {
-    if (args->kind() != JsonKind::object) return Fail("invalid IPC message: args must be an object");
+    if (args->kind() != JsonKind::object)
+      return Fail("invalid IPC message: args must be an object");
     message.args = *args;
   } else {
     message.args = *parse_json("{}");

@@ -50,9 +50,9 @@ Result<std::unique_ptr<TrayIndicator>> TrayIndicator::create(
 
   const auto image = write_icon_image(tray->spec_.image, image_folder, tray->spec_.id);
   if (image) tray->image_file_ = *image;
-  AppIndicator* indicator = app_indicator_new(
-      tray->spec_.id.c_str(), image ? image->c_str() : "application-x-executable",
-      APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+  AppIndicator* indicator =
+      app_indicator_new(tray->spec_.id.c_str(), image ? image->c_str() : "application-x-executable",
+                        APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
   if (!indicator) return Fail("the notification-area icon could not be created");
   tray->indicator_ = indicator;
   // Indicators have no tooltip; the title is what notification-area hosts show instead.

@@ -33,7 +33,8 @@ void apply_geometry(GtkWindow* window, const host::WindowConfig& config) {
     hints.max_height = static_cast<int>(config.max_height.value_or(G_MAXINT16));
     mask |= GDK_HINT_MAX_SIZE;
   }
-  if (mask) gtk_window_set_geometry_hints(window, nullptr, &hints, static_cast<GdkWindowHints>(mask));
+  if (mask)
+    gtk_window_set_geometry_hints(window, nullptr, &hints, static_cast<GdkWindowHints>(mask));
   if (config.x && config.y) {
     gtk_window_move(window, static_cast<int>(*config.x), static_cast<int>(*config.y));
   } else if (config.center) {
@@ -60,16 +61,15 @@ WebWindow::WebWindow(WindowOwner& owner, const host::WindowConfig& config,
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler,
                                                                          nullptr);
-  g_signal_connect(content, "script-message-with-reply-received::zintrel",
-                   G_CALLBACK(on_message), this);
+  g_signal_connect(content, "script-message-with-reply-received::zintrel", G_CALLBACK(on_message),
+                   this);
   WebKitUserScript* script = label_script(config.label);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", options.context,
-                                       "user-content-manager", content,
-                                       "is-controlled-by-automation",
-                                       options.controlled_by_automation, nullptr));
+  view_ = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", options.context, "user-content-manager", content,
+      "is-controlled-by-automation", options.controlled_by_automation, nullptr));
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, options.developer_extras);

@@ -9,7 +9,10 @@
 //        "total_bytes": <u64>, "free_bytes": <u64>,
 //        "removable": <bool>,
 //        "health": "Healthy",         // what Get-PhysicalDisk reports; "" prints nothing
-//        "health_error": "..."        // optional: the health query fails with this text
+//        "health_error": "...",       // optional: the health query fails with this text
+//        "media_type": <int> | null,  // optional: the physical disk's media type as Windows
+//                                     // numbers it; by default 4 for an SSD, 3 for an HDD, else 0
+//        "bus_type": <int> | null     // optional: its bus type; by default 11 (SATA)
 //      }, ...]}
 //
 //   maintenance-tools.json

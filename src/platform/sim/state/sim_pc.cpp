@@ -17,6 +17,7 @@
 #include "platform/sim/state/sim_scheduled_tasks.h"
 #include "platform/sim/state/sim_services.h"
 #include "platform/sim/state/sim_startup.h"
+#include "platform/sim/state/sim_system_info.h"
 #include "platform/sim/state/sim_tools.h"
 
 namespace zintrel::platform::sim {
@@ -54,8 +55,8 @@ Status write_state_file(const fs::path& path, const Json& document) {
 
 // Holds the lock file of one state file for the object's lifetime.
 Result<File> lock_state(const fs::path& path) {
-  auto lock = File::open(path.string() + ".lock",
-                         {Access::read_write, Disposition::open_or_create, false});
+  auto lock =
+      File::open(path.string() + ".lock", {Access::read_write, Disposition::open_or_create, false});
   if (!lock.ok()) return Fail(lock.error().text());
   const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
   for (;;) {
@@ -84,11 +85,8 @@ Result<Json> read_state_file(const fs::path& path, std::string_view name) {
 
 // The areas whose defaults are the PC's own.
 Json default_machine_state() {
-  return Json{{"product_name", "Windows 11 Pro"},
-              {"display_version", "23H2"},
-              {"build", 22631},
-              {"computer_name", "ZINTREL-PC"},
-              {"user_name", "User"}};
+  return Json{{"product_name", "Windows 11 Pro"}, {"display_version", "23H2"}, {"build", 22631},
+              {"computer_name", "ZINTREL-PC"},    {"user_name", "User"},       {"chassis", 3}};
 }
 
 Json default_elevation_state() {
@@ -142,6 +140,7 @@ constexpr StateArea kStateAreas[] = {
     {kNotificationsState, rootless<default_notifications_state>, Written::on_first_change},
     {kDrivesState, rootless<default_drives_state>, Written::on_first_change},
     {kMaintenanceToolsState, rootless<default_maintenance_tools_state>, Written::on_first_change},
+    {kSystemInfoState, rootless<default_system_info_state>, Written::on_first_change},
 };
 
 const StateArea* find_area(std::string_view name) {
@@ -165,7 +164,8 @@ Status seed_sim_pc(const fs::path& root) {
   for (const fs::path& folder :
        {root / "state", root / "Windows" / "System32", profile / "AppData" / "Roaming",
         profile / "AppData" / "Local" / "Temp"}) {
-    if (auto made = platform::create_directories(folder); !made.ok()) return Fail(made.error().text());
+    if (auto made = platform::create_directories(folder); !made.ok())
+      return Fail(made.error().text());
   }
   if (auto tools = install_sim_tools(root); !tools.ok()) return tools;
   if (auto startup = seed_startup_files(root); !startup.ok()) return startup;

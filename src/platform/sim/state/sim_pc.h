@@ -22,7 +22,10 @@ namespace zintrel::platform::sim {
 
 // The areas whose defaults are the PC's own:
 //   machine.json          {"product_name", "display_version", "build", "computer_name",
-//                          "user_name"}: Windows 11 Pro 23H2, build 22631, user "User"
+//                          "user_name", "chassis", "profile_script_output"}: Windows 11 Pro
+//                          23H2, build 22631, user "User", chassis type 3 (a desktop); the
+//                          optional "profile_script_output" is printed by PowerShell in place
+//                          of its answer to the system-profile script
 //   elevation.json        {"processes_start_elevated": <bool>, "consent": "accept" | "decline"}
 //   system-restore.json   {"mode": "available" | "unavailable" | "function_missing" |
 //                          "disabled" | "refused", "refusal_status": <u32>, "points": [...]}
@@ -50,11 +53,13 @@ Json default_state(std::string_view name);
 
 // Both of the above against sim_root().
 [[nodiscard]] Result<Json> read_state(std::string_view name);
-[[nodiscard]] Status update_state(std::string_view name, const std::function<Status(Json&)>& change);
+[[nodiscard]] Status update_state(std::string_view name,
+                                  const std::function<Status(Json&)>& change);
 
 // The simulated user's name and profile folder.
 [[nodiscard]] Result<std::string> user_name(const std::filesystem::path& root);
-std::filesystem::path user_profile_folder(const std::filesystem::path& root, const std::string& user);
+std::filesystem::path user_profile_folder(const std::filesystem::path& root,
+                                          const std::string& user);
 
 // Set by the simulated consent prompt in the environment of an instance it starts elevated.
 inline constexpr char kElevatedMarkVariable[] = "ZINTREL_SIM_ELEVATED";

@@ -36,7 +36,8 @@ std::string trigger_xml(std::string_view kind, const Json& task) {
            (delay ? "      <Delay>" + escape_xml(*delay) + "</Delay>\r\n" : std::string()) +
            "    </LogonTrigger>\r\n";
   }
-  if (kind == "boot") return "    <BootTrigger>\r\n      <Enabled>true</Enabled>\r\n    </BootTrigger>\r\n";
+  if (kind == "boot")
+    return "    <BootTrigger>\r\n      <Enabled>true</Enabled>\r\n    </BootTrigger>\r\n";
   return "    <TimeTrigger>\r\n      <StartBoundary>2024-01-01T03:00:00</StartBoundary>\r\n"
          "      <Enabled>true</Enabled>\r\n    </TimeTrigger>\r\n";
 }
@@ -64,8 +65,7 @@ Json default_scheduled_tasks_state() {
                                        Json::array({"boot"}), "HighestAvailable"));
   boot["user_id"] = "S-1-5-18";
   boot["admin_only"] = true;
-  tasks.push_back(task("\\Backup nightly", "User", "C:\\Tools\\backup.exe",
-                       Json::array({"time"})));
+  tasks.push_back(task("\\Backup nightly", "User", "C:\\Tools\\backup.exe", Json::array({"time"})));
   return Json{{"refuse_unelevated", false}, {"tasks", std::move(tasks)}};
 }
 
@@ -81,8 +81,7 @@ std::string scheduled_task_xml(const Json& task) {
   const std::string* path = text_field(task, "path");
   out += "    <URI>" + escape_xml(path ? *path : "") + "</URI>\r\n  </RegistrationInfo>\r\n";
   out += "  <Triggers>\r\n";
-  if (const auto triggers = task.find("triggers");
-      triggers != task.end() && triggers->is_array()) {
+  if (const auto triggers = task.find("triggers"); triggers != task.end() && triggers->is_array()) {
     for (const Json& kind : *triggers) {
       if (kind.is_string()) out += trigger_xml(kind.get<std::string>(), task);
     }
@@ -96,10 +95,11 @@ std::string scheduled_task_xml(const Json& task) {
   const std::string* run_level = text_field(task, "run_level");
   out += "      <RunLevel>" + escape_xml(run_level ? *run_level : "LeastPrivilege") +
          "</RunLevel>\r\n    </Principal>\r\n  </Principals>\r\n";
-  out += "  <Settings>\r\n    <MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>\r\n"
-         "    <Enabled>" +
-         std::string(flag_field(task, "enabled", true) ? "true" : "false") +
-         "</Enabled>\r\n  </Settings>\r\n";
+  out +=
+      "  <Settings>\r\n    <MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>\r\n"
+      "    <Enabled>" +
+      std::string(flag_field(task, "enabled", true) ? "true" : "false") +
+      "</Enabled>\r\n  </Settings>\r\n";
   out += "  <Actions Context=\"Author\">\r\n";  // as Windows writes nearly every task
   if (const std::string* command = text_field(task, "command")) {
     out += "    <Exec>\r\n      <Command>" + escape_xml(*command) + "</Command>\r\n";

@@ -18,7 +18,8 @@ constexpr char kApprovedKey[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\";
 
 // 3, three zero bytes and a FILETIME (2024-03-01 12:00:00 UTC): switched off in Task Manager.
-const RegistryData kDisabled{kRegBinary, {3, 0, 0, 0, 0x00, 0xA0, 0x87, 0xFC, 0xCF, 0x6B, 0xDA, 0x01}};
+const RegistryData kDisabled{kRegBinary,
+                             {3, 0, 0, 0, 0x00, 0xA0, 0x87, 0xFC, 0xCF, 0x6B, 0xDA, 0x01}};
 const RegistryData kEnabled{kRegBinary, {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
 
 fs::path startup_folder(const fs::path& base) {

@@ -23,16 +23,22 @@ SysStatus write_value(const UpdatedValue& value) {
 
 void add_default_windows_version_keys(Json& hklm) {
   using namespace registry_form;
-  const std::string build = std::to_string(default_state(kMachineState)["build"].get<int>());
+  const Json machine = default_state(kMachineState);
+  const std::string build = std::to_string(machine["build"].get<int>());
   Json& current_version = key_at(hklm, kWindowsVersionKey);
   current_version["values"].push_back(file_value("CurrentBuild", sz_data(build)));
+  current_version["values"].push_back(file_value("CurrentBuildNumber", sz_data(build)));
   current_version["values"].push_back(file_value("UBR", dword_data(kDefaultUbr)));
+  current_version["values"].push_back(
+      file_value("DisplayVersion", sz_data(machine["display_version"].get<std::string>())));
+  // Windows 11 keeps the name of Windows 10 here.
+  current_version["values"].push_back(file_value("ProductName", sz_data(kDefaultProductName)));
 }
 
 Status play_windows_update(std::uint32_t ubr, const std::vector<UpdatedValue>& values) {
   std::vector<UpdatedValue> writes = values;
-  writes.push_back({RegistryHive::local_machine, kWindowsVersionKey, "UBR",
-                    registry_form::dword_data(ubr)});
+  writes.push_back(
+      {RegistryHive::local_machine, kWindowsVersionKey, "UBR", registry_form::dword_data(ubr)});
   for (const UpdatedValue& value : writes) {
     if (SysStatus written = write_value(value); !written.ok()) {
       return Fail(written.error().text());

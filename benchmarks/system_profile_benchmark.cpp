@@ -1,0 +1,151 @@
+// A cached system profile through the dispatcher beside a bare `powercfg /getactivescheme`, the
+// one tool run a cached request still makes: the target is at most 1.3 times. Prints the ratio.
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "commands/async_runtime.h"
+#include "commands/invoke_command.h"
+#include "common/utf.h"
+#include "host/app_context.h"
+#include "host/app_handle.h"
+#include "host/managed_states.h"
+#include "host/path_resolver.h"
+#include "host/reply_handle.h"
+#include "platform/environment.h"
+#include "platform/process.h"
+#include "system_tools/tool_runner.h"
+#include "systemprofile/system_profile.h"
+
+namespace {
+
+using namespace zintrel;
+
+constexpr double kTarget = 1.3;
+
+class BenchApp final : public host::AppHandle, private host::PathResolver {
+ public:
+  BenchApp() {
+    states_.manage(std::make_shared<AsyncRuntime>());
+    states_.manage(std::make_shared<SystemProfileState>());
+  }
+  const host::PathResolver& path() const override { return *this; }
+  host::ManagedStates& states() override { return states_; }
+  const host::AppContext& context() const override { return context_; }
+  void emit(std::string_view, std::string) override {}
+
+ private:
+  Result<std::filesystem::path> app_data_dir() const override { return Fail("unknown path"); }
+  host::ManagedStates states_;
+  host::AppContext context_;
+};
+
+BenchApp& bench_app() {
+  static BenchApp app;
+  return app;
+}
+
+class Mailbox {
+ public:
+  void put(host::Reply reply) {
+    {
+      std::lock_guard lock(mutex_);
+      reply_ = std::move(reply);
+      full_ = true;
+    }
+    changed_.notify_one();
+  }
+  host::Reply take() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return full_; });
+    full_ = false;
+    return std::move(reply_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool full_ = false;
+  host::Reply reply_;
+};
+
+host::Reply profile_once(Mailbox& mailbox) {
+  invoke_command(bench_app(), "system_profile", JsonValue(), "main",
+                 [&](host::Reply reply) { mailbox.put(std::move(reply)); });
+  return mailbox.take();
+}
+
+void BM_BarePowercfg(benchmark::State& state) {
+  for (auto _ : state) {
+    auto output = system_tool_output("powercfg", {"/getactivescheme"});
+    if (!output.ok() || output->exit_code != 0) state.SkipWithError("powercfg failed");
+    benchmark::DoNotOptimize(output);
+  }
+}
+BENCHMARK(BM_BarePowercfg)->UseRealTime();
+
+void BM_CachedSystemProfile(benchmark::State& state) {
+  Mailbox mailbox;
+  if (!profile_once(mailbox).success) state.SkipWithError("the first detection failed");
+  for (auto _ : state) {
+    host::Reply reply = profile_once(mailbox);
+    if (!reply.success) state.SkipWithError("system_profile failed");
+    benchmark::DoNotOptimize(reply);
+  }
+}
+BENCHMARK(BM_CachedSystemProfile)->UseRealTime();
+
+// Keeps each run's real time per iteration beside the console's report.
+class RatioReporter final : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.iterations > 0) {
+        seconds_[run.benchmark_name()] =
+            run.real_accumulated_time / static_cast<double>(run.iterations);
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  double seconds(const std::string& name) const {
+    const auto it = seconds_.find(name);
+    return it == seconds_.end() ? 0 : it->second;
+  }
+
+ private:
+  std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifndef _WIN32
+  // A simulated PC of the benchmark's own, removed afterwards.
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() /
+      ("zintrel-profile-benchmark-" + std::to_string(platform::current_process_id()));
+  std::filesystem::remove_all(root);
+  platform::set_env("ZINTREL_SIM_ROOT", path_to_utf8(root));
+#endif
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double bare = reporter.seconds("BM_BarePowercfg/real_time");
+  const double cached = reporter.seconds("BM_CachedSystemProfile/real_time");
+  if (bare > 0 && cached > 0) {
+    const double ratio = cached / bare;
+    std::printf("cached system_profile / bare powercfg: %.3f (target at most %.1f): %s\n", ratio,
+                kTarget, ratio <= kTarget ? "met" : "NOT met");
+  }
+  benchmark::Shutdown();
+#ifndef _WIN32
+  std::filesystem::remove_all(root);
+#endif
+  return 0;
+}

@@ -1,0 +1,135 @@
+// The system-information seam on the simulated PC: the figures of system-info.json. The
+// processors' busy time accumulates in this process at the load the state gives at each reading,
+// so the load measured between two readings is the state's load.
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+#include "platform/sim/state/sim_pc.h"
+#include "platform/sim/state/sim_system_info.h"
+#include "platform/system_info.h"
+
+namespace zintrel::platform {
+namespace {
+
+Json system_state() {
+  auto state = sim::read_state(sim::kSystemInfoState);
+  return state.ok() && state->is_object() ? *state : Json::object();
+}
+
+const Json* member(const Json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  const auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+std::uint64_t u64_of(const Json* value) {
+  if (value == nullptr || !value->is_number_integer() || value->get<std::int64_t>() < 0) return 0;
+  return value->get<std::uint64_t>();
+}
+
+class SimSystemInfo final : public SystemInfo {
+ public:
+  std::vector<std::string> processor_brands() override {
+    const Json state = system_state();
+    const Json* processors = member(state, "processors");
+    const Json* brand = processors ? member(*processors, "brand") : nullptr;
+    const std::uint64_t count = processors ? u64_of(member(*processors, "logical")) : 0;
+    return std::vector<std::string>(
+        count, brand && brand->is_string() ? brand->get<std::string>() : std::string());
+  }
+
+  std::optional<ProcessorTimes> processor_times() override {
+    const Json state = system_state();
+    const Json* processors = member(state, "processors");
+    const Json* load = processors ? member(*processors, "load_percent") : nullptr;
+    const double busy =
+        std::clamp(load && load->is_number() ? load->get<double>() : 0.0, 0.0, 100.0) / 100.0;
+    const std::scoped_lock lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    const auto elapsed = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(now - last_reading_).count());
+    last_reading_ = now;
+    times_.total += elapsed;
+    times_.idle += static_cast<std::uint64_t>(static_cast<double>(elapsed) * (1.0 - busy));
+    return times_;
+  }
+
+  std::optional<std::uint64_t> physical_core_count() override {
+    const Json state = system_state();
+    const Json* processors = member(state, "processors");
+    const Json* cores = processors ? member(*processors, "physical_cores") : nullptr;
+    if (cores == nullptr || !cores->is_number_integer()) return std::nullopt;
+    return u64_of(cores);
+  }
+
+  PhysicalMemory physical_memory() override {
+    const Json state = system_state();
+    const Json* memory = member(state, "memory");
+    if (memory == nullptr) return {};
+    return {u64_of(member(*memory, "total_bytes")), u64_of(member(*memory, "available_bytes"))};
+  }
+
+  std::uint64_t tick_count_ms() override { return u64_of(member(system_state(), "uptime_ms")); }
+
+  std::vector<ListedProcess> list_processes() override {
+    std::vector<ListedProcess> list;
+    const Json state = system_state();
+    const Json* processes = member(state, "processes");
+    if (processes == nullptr || !processes->is_array()) return list;
+    for (const Json& entry : *processes) {
+      const Json* id = member(entry, "id");
+      if (id == nullptr || !id->is_number_integer() || id->get<std::int64_t>() < 0) continue;
+      const Json* name = member(entry, "name");
+      list.push_back(
+          {id->get<std::uint32_t>(),
+           name && name->is_string() ? std::optional(name->get<std::string>()) : std::nullopt,
+           u64_of(member(entry, "working_set_bytes"))});
+    }
+    return list;
+  }
+
+  TrimOutcome empty_working_set(std::uint32_t id) override {
+    TrimOutcome outcome = TrimOutcome::not_opened;
+    // A process that is not in the table has ended: it cannot be opened either.
+    (void)sim::update_state(sim::kSystemInfoState, [&](Json& state) -> Status {
+      Json* processes = state.contains("processes") ? &state["processes"] : nullptr;
+      if (processes == nullptr || !processes->is_array()) return Fail("no processes");
+      for (Json& entry : *processes) {
+        if (entry.value("id", -1ll) != static_cast<long long>(id)) continue;
+        if (id == 0 || id == 4 || !entry.value("openable", true)) return Fail("not opened");
+        if (!entry.value("trimmable", true)) {
+          outcome = TrimOutcome::not_trimmed;
+          return Fail("not trimmed");
+        }
+        Json& memory = state["memory"];
+        const std::uint64_t total = memory.value("total_bytes", 0ull);
+        std::uint64_t available = memory.value("available_bytes", 0ull);
+        available =
+            std::min<std::uint64_t>(total, available + entry.value("working_set_bytes", 0ull));
+        const std::uint64_t growth = state.value("trim_growth_bytes", 0ull);
+        available = available > growth ? available - growth : 0;
+        memory["available_bytes"] = available;
+        entry["working_set_bytes"] = 0;
+        outcome = TrimOutcome::trimmed;
+        return Ok();
+      }
+      return Fail("not listed");
+    });
+    return outcome;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::chrono::steady_clock::time_point last_reading_ = std::chrono::steady_clock::now();
+  ProcessorTimes times_;
+};
+
+}  // namespace
+
+SystemInfo& system_info() {
+  static SimSystemInfo info;
+  return info;
+}
+
+}  // namespace zintrel::platform

@@ -1,0 +1,44 @@
+// The simulated PC's processors, memory, time since start and process table, as one state file
+// holds them. The system-information seam reads it, a working-set trim and a standby-list purge
+// change it; tests write it to fix what a run sees.
+//
+//   system-info.json
+//     {"processors": {
+//        "brand": "...",              // every logical processor's brand text ("" for none)
+//        "logical": <u32>,            // logical processors; 0 lists none
+//        "physical_cores": <u32> | null,  // null: the system cannot tell
+//        "load_percent": <number>},   // busy share of the time from now on, 0 to 100
+//      "memory": {"total_bytes": <u64>, "available_bytes": <u64>},
+//      "uptime_ms": <u64>,            // the tick count every reading gives
+//      "processes": [{
+//        "id": <u32>,
+//        "name": "a.exe" | null,      // null: Windows lists no image name
+//        "working_set_bytes": <u64>,
+//        "openable": <bool>,          // optional, true: false refuses the trim's open
+//        "trimmable": <bool>          // optional, true: false refuses the emptying
+//      }, ...],
+//      "trim_growth_bytes": <u64>,    // memory in use grows by this with every process trimmed
+//      "purge": {
+//        "status": <u32> | null,      // what the purge call answers; null: 0 when the calling
+//                                     // process is elevated, else 0xC0000061
+//        "freed_bytes": <i64>}}       // a successful purge adds this to the available memory
+//                                     // (negative: less is free afterwards), kept within 0 and
+//                                     // the total
+//
+// A trimmed process's working set moves to the available memory (never above the total); the
+// idle (0) and System (4) processes, and any marked so, cannot be opened.
+#pragma once
+
+#include "common/json_write.h"
+
+namespace zintrel::platform::sim {
+
+inline constexpr char kSystemInfoState[] = "system-info";
+
+// An 8-core desktop with 16 GiB, up for a day, with a handful of processes.
+Json default_system_info_state();
+
+// The display adapter the PC's registry lists (HKLM, the display device class, subkey 0000).
+void add_default_display_adapter_keys(Json& hklm);
+
+}  // namespace zintrel::platform::sim

@@ -1,0 +1,69 @@
+// Seam for the figures of this PC that the system monitor and the profile read: the logical
+// processors and their busy time, the physical cores, the physical memory, the time since start,
+// Windows' list of all processes and the emptying of one process's working set. The readings are
+// raw; the collector of the system monitor keeps and combines them.
+//
+// An interface, so that a test can put a source of its own in front of the system's (one that
+// fails, or whose memory grows during a trim).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zintrel::platform {
+
+// Time the processors spent since Windows started, summed over all logical processors, in the
+// same unit: idle, and everything (idle included).
+struct ProcessorTimes {
+  std::uint64_t idle = 0;
+  std::uint64_t total = 0;
+};
+
+// Windows' global memory status; both 0 when it cannot be read.
+struct PhysicalMemory {
+  std::uint64_t total_bytes = 0;
+  std::uint64_t available_bytes = 0;
+};
+
+// One process of Windows' list of all processes.
+struct ListedProcess {
+  std::uint32_t id = 0;
+  // As the list gives it (invalid UTF-16 replaced); nullopt when the list gives no image name,
+  // which is something else than an empty one.
+  std::optional<std::string> image_name;
+  std::uint64_t working_set_bytes = 0;
+};
+
+enum class TrimOutcome {
+  trimmed,      // the working set was emptied
+  not_opened,   // the process could not be opened for it
+  not_trimmed,  // opened, but Windows refused to empty it
+};
+
+class SystemInfo {
+ public:
+  virtual ~SystemInfo() = default;
+
+  // The brand text of each logical processor, in the system's order; empty when none is known.
+  virtual std::vector<std::string> processor_brands() = 0;
+  // nullopt when the times cannot be read.
+  virtual std::optional<ProcessorTimes> processor_times() = 0;
+  // nullopt when the system cannot tell.
+  virtual std::optional<std::uint64_t> physical_core_count() = 0;
+  virtual PhysicalMemory physical_memory() = 0;
+  // Milliseconds since Windows started, 64 bits.
+  virtual std::uint64_t tick_count_ms() = 0;
+  // Every process Windows lists, the idle and System processes included; empty when the list
+  // cannot be read.
+  virtual std::vector<ListedProcess> list_processes() = 0;
+  // Opens process `id` for querying and setting quotas (not inheritable) and empties its working
+  // set.
+  virtual TrimOutcome empty_working_set(std::uint32_t id) = 0;
+};
+
+// The system's (the simulated PC's on Linux). Lives for the whole process.
+SystemInfo& system_info();
+
+}  // namespace zintrel::platform

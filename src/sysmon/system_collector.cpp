@@ -1,0 +1,43 @@
+#include "sysmon/system_collector.h"
+
+#include <set>
+
+namespace zintrel {
+
+SystemCollector::SystemCollector(platform::SystemInfo& source) : source_(&source) {}
+
+void SystemCollector::refresh_cpu() {
+  brands_ = source_->processor_brands();
+  const std::optional<platform::ProcessorTimes> now = source_->processor_times();
+  if (!now) return;
+  if (cpu_base_ && now->total > cpu_base_->total && now->idle >= cpu_base_->idle) {
+    const double total = static_cast<double>(now->total - cpu_base_->total);
+    const double idle = static_cast<double>(now->idle - cpu_base_->idle);
+    const double busy = idle >= total ? 0.0 : (total - idle) / total * 100.0;
+    cpu_usage_ = static_cast<float>(busy);
+  }
+  cpu_base_ = now;
+}
+
+void SystemCollector::refresh_memory() { memory_ = source_->physical_memory(); }
+
+void SystemCollector::refresh_processes(bool drop_ended) {
+  std::set<std::uint32_t> listed;
+  for (const platform::ListedProcess& process : source_->list_processes()) {
+    listed.insert(process.id);
+    CollectedProcess& entry = processes_[process.id];
+    entry.name = process_table_name(process);
+    entry.memory_bytes = process.working_set_bytes;
+  }
+  if (!drop_ended) return;
+  std::erase_if(processes_, [&](const auto& entry) { return !listed.contains(entry.first); });
+}
+
+std::string process_table_name(const platform::ListedProcess& process) {
+  if (process.image_name) return *process.image_name;
+  if (process.id == 0) return "Idle";
+  if (process.id == 4) return "System";
+  return "<no name> Process " + std::to_string(process.id);
+}
+
+}  // namespace zintrel

@@ -1,0 +1,97 @@
+// The system's own system-information and purge seams: Windows' figures (under Wine on the build
+// machines) and the simulated PC's, read the way the monitor reads them.
+#include "platform/system_info.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "memory/standby_purge.h"
+#include "platform/memory_purge.h"
+#include "platform/process.h"
+#include "support/test_support.h"
+#include "sysmon/system_collector.h"
+#ifndef _WIN32
+#include "common/utf.h"
+#endif
+
+namespace zintrel {
+namespace {
+
+class SystemInfoSeamTest : public ::testing::Test {
+#ifndef _WIN32
+  testing::TempDir pc_;
+  testing::ScopedEnv root_env_{"ZINTREL_SIM_ROOT", path_to_utf8(pc_.path() / "pc")};
+#endif
+};
+
+TEST_F(SystemInfoSeamTest, TheFiguresAreTheSystemsOwnAndConsistent) {
+  platform::SystemInfo& info = platform::system_info();
+  const std::vector<std::string> brands = info.processor_brands();
+  ASSERT_FALSE(brands.empty());
+  EXPECT_TRUE(std::all_of(brands.begin(), brands.end(),
+                          [&](const std::string& b) { return b == brands.front(); }));
+  const auto first = info.processor_times();
+  const auto second = info.processor_times();
+  ASSERT_TRUE(first && second);
+  EXPECT_LE(second->idle - first->idle, second->total - first->total);
+  const platform::PhysicalMemory memory = info.physical_memory();
+  EXPECT_GT(memory.total_bytes, 0u);
+  EXPECT_LE(memory.available_bytes, memory.total_bytes);
+  EXPECT_GT(info.tick_count_ms(), 0u);
+
+  SystemCollector collector(info);
+  collector.refresh_cpu();
+  collector.refresh_cpu();
+  EXPECT_GE(collector.cpu_usage(), 0.0f);
+  EXPECT_LE(collector.cpu_usage(), 100.0f);
+}
+
+#ifdef _WIN32
+TEST_F(SystemInfoSeamTest, ThisProcessIsListedByItsImageNameAndCanBeTrimmed) {
+  platform::SystemInfo& info = platform::system_info();
+  const std::uint32_t self = platform::current_process_id();
+  const std::vector<platform::ListedProcess> processes = info.list_processes();
+  const auto me = std::find_if(processes.begin(), processes.end(),
+                               [&](const platform::ListedProcess& p) { return p.id == self; });
+  ASSERT_NE(me, processes.end());
+  ASSERT_TRUE(me->image_name.has_value());
+  EXPECT_EQ(*me->image_name, "sysmon_tests.exe");
+  EXPECT_GT(me->working_set_bytes, 0u);
+  EXPECT_EQ(info.empty_working_set(self), platform::TrimOutcome::trimmed);
+  // Process ids are multiples of 4; this one names no process.
+  EXPECT_EQ(info.empty_working_set(0xFFFFFFF1u), platform::TrimOutcome::not_opened);
+}
+
+TEST_F(SystemInfoSeamTest, APurgeIsAnsweredWithAFigurePairOrTheRefusalWithItsStatus) {
+  EXPECT_NE(platform::enable_profile_single_process_privilege(),
+            platform::PrivilegeOutcome::token_not_opened);
+  const Result<PurgeResult> purged = run_standby_purge();
+  if (!purged.ok()) {
+    EXPECT_TRUE(purged.error().starts_with("Windows refused the memory purge (status 0x") ||
+                purged.error() ==
+                    "the required privilege could not be enabled (administrator rights needed)")
+        << purged.error();
+    EXPECT_TRUE(purged.error().find_first_of("abcdef") == std::string::npos) << purged.error();
+  }
+}
+#else
+TEST_F(SystemInfoSeamTest, TheSimulatedPcListsItsProcessesAndTrimsTheOnesItLets) {
+  platform::SystemInfo& info = platform::system_info();
+  const std::vector<platform::ListedProcess> processes = info.list_processes();
+  ASSERT_EQ(processes.size(), 7u);
+  EXPECT_EQ(processes[0].id, 0u);
+  EXPECT_FALSE(processes[0].image_name.has_value());
+  EXPECT_EQ(info.physical_core_count(), 8u);
+  const std::uint64_t before = info.physical_memory().available_bytes;
+  EXPECT_EQ(info.empty_working_set(4), platform::TrimOutcome::not_opened);
+  EXPECT_EQ(info.empty_working_set(612), platform::TrimOutcome::not_opened);
+  EXPECT_EQ(info.empty_working_set(99999), platform::TrimOutcome::not_opened);
+  EXPECT_EQ(info.empty_working_set(1040), platform::TrimOutcome::trimmed);
+  EXPECT_EQ(info.physical_memory().available_bytes, before + 180 * 1024 * 1024);
+  EXPECT_EQ(info.list_processes()[3].working_set_bytes, 0u);
+}
+#endif
+
+}  // namespace
+}  // namespace zintrel
