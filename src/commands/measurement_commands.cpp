@@ -14,6 +14,7 @@
 #include "cpubench/cpu_benchmark.h"
 #include "health/health_history.h"
 #include "health/health_measurement.h"
+#include "sysmon/system_monitor.h"
 
 namespace zintrel {
 namespace {
@@ -30,10 +31,38 @@ std::string prefixed(std::string_view prefix) {
   return text;
 }
 
+std::optional<HealthInputs::DiskKind> health_disk_kind(SystemDiskKind kind) {
+  switch (kind) {
+    case SystemDiskKind::hdd: return HealthInputs::DiskKind::hdd;
+    case SystemDiskKind::ssd: return HealthInputs::DiskKind::ssd;
+    case SystemDiskKind::nvme: return HealthInputs::DiskKind::nvme;
+    case SystemDiskKind::unknown: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+HealthInputs::FormFactor health_form_factor(FormFactor form) {
+  switch (form) {
+    case FormFactor::desktop: return HealthInputs::FormFactor::desktop;
+    case FormFactor::laptop: return HealthInputs::FormFactor::laptop;
+    case FormFactor::unknown: return HealthInputs::FormFactor::unknown;
+  }
+  return HealthInputs::FormFactor::unknown;
+}
+
 }  // namespace
 
-HealthInputs gather_system_health_inputs(SystemProfileState&, SysMonState&) {
-  return HealthInputs{};
+HealthInputs gather_system_health_inputs(SystemProfileState& profile_state, SysMonState& sysmon) {
+  HealthInputs inputs;
+  if (Result<SystemProfile> profile = system_profile_get_or_detect(profile_state); profile.ok()) {
+    set_profile_inputs(inputs, profile->ram_total_bytes, health_disk_kind(profile->system_disk),
+                       health_form_factor(profile->form_factor), profile->power_plan);
+  }
+  if (Result<SystemStats> stats = system_stats(sysmon); stats.ok()) {
+    set_stats_inputs(inputs, stats->ram_used, stats->ram_total, stats->disk_used,
+                     stats->disk_total, stats->uptime_secs);
+  }
+  return inputs;
 }
 
 void run_health_report_command(host::AppHandle& app, host::CommandCall& call) {

@@ -11,8 +11,9 @@
 
 namespace zintrel {
 
-// What the system profile and one sample of the live statistics give the health score; a
-// source that fails (its lock poisoned included) leaves its inputs unknown.
+// What the system profile and one sample of the live statistics give the health score, one
+// after the other, each under its own lock; a source that fails (its lock poisoned included)
+// leaves its inputs unknown and its error text is dropped.
 HealthInputs gather_system_health_inputs(SystemProfileState& profile, SysMonState& sysmon);
 
 // app, profileState, sysmonState. HealthReportResponse; no error text of its own.

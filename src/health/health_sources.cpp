@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "catalog/registry_tweak_table.h"
-#include "common/utf.h"
 #include "registry/registry_access.h"
+#include "registry/registry_reading.h"
 #include "startup/startup_items.h"
 
 namespace zintrel {
@@ -15,28 +15,12 @@ using platform::RegistryAccess;
 using platform::RegistryData;
 using platform::RegistryHive;
 
-std::optional<std::uint32_t> dword_of(const RegistryData& data) {
-  if (data.bytes.size() != 4) return std::nullopt;
-  const auto& b = data.bytes;
-  if (data.type == platform::kRegDword) {
-    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
-           std::uint32_t{b[3]} << 24;
-  }
-  if (data.type == platform::kRegDwordBigEndian) {
-    return std::uint32_t{b[3]} | std::uint32_t{b[2]} << 8 | std::uint32_t{b[1]} << 16 |
-           std::uint32_t{b[0]} << 24;
-  }
-  return std::nullopt;
-}
-
 // A text of the three string types; a REG_MULTI_SZ's inner NULs read as line feeds.
 std::optional<std::string> text_of(const RegistryData& data) {
-  if (data.type != platform::kRegSz && data.type != platform::kRegExpandSz &&
-      data.type != platform::kRegMultiSz) {
-    return std::nullopt;
+  std::optional<std::string> text = registry_text(data);
+  if (text && data.type == platform::kRegMultiSz) {
+    std::replace(text->begin(), text->end(), '\0', '\n');
   }
-  std::string text = utf16le_to_utf8_lossy(data.bytes);
-  if (data.type == platform::kRegMultiSz) std::replace(text.begin(), text.end(), '\0', '\n');
   return text;
 }
 
@@ -53,17 +37,13 @@ std::optional<std::uint32_t> read_hklm_dword(platform::Registry& registry, std::
                                              std::string_view name) {
   const std::unique_ptr<platform::RegistryKey> key = open_hklm(registry, path);
   if (!key) return std::nullopt;
-  auto data = key->query_value(name);
-  if (!data.ok()) return std::nullopt;
-  return dword_of(*data);
+  return read_registry_dword(*key, name);
 }
 
 void probe_security_settings(platform::Registry& registry, HealthInputs& inputs) {
   if (const auto key = open_hklm(registry, kDefenderKey)) {
-    auto data = key->query_value(kDefenderValue);
-    const std::optional<std::uint32_t> disabled =
-        data.ok() ? dword_of(*data) : std::nullopt;
-    inputs.defender_on = disabled.value_or(0) == 0;
+    // Only a number other than 0 says that protection was switched off.
+    inputs.defender_on = read_registry_dword(*key, kDefenderValue).value_or(0) == 0;
   }
   if (const auto lua = read_hklm_dword(registry, kUacKey, kUacValue)) inputs.uac_on = *lua == 1;
   if (const auto key = open_hklm(registry, kSmartScreenKey)) {

@@ -13,8 +13,12 @@
 #include "health/health_sources.h"
 #include "platform/files.h"
 #include "startup/startup_items.h"
+#include "sysmon/fake_system_info.h"
 #include "sysmon/sysmon_state.h"
 #include "systemprofile/system_profile.h"
+#ifndef _WIN32
+#include "platform/sim/state/sim_power.h"
+#endif
 
 namespace zintrel::testing {
 namespace {
@@ -37,12 +41,44 @@ RegistryData utf16_of(std::uint32_t type, std::u16string_view units) {
   return data;
 }
 
+// Poisons the lock as a task that faults while holding it does.
+template <class T>
+void poison(PoisonableLock<T>& lock) {
+  try {
+    auto held = lock.lock();
+    throw std::runtime_error("fault while holding the state");
+  } catch (const std::runtime_error&) {
+  }
+}
+
+// The twenty tweak factors' ids.
+const char* const kScoredTweaks[] = {
+    "system_responsiveness",   "disable_power_throttling",
+    "priority_separation",     "disable_background_apps",
+    "hardware_gpu_scheduling", "disable_game_dvr",
+    "games_gpu_priority",      "network_throttling_index",
+    "disable_fullscreen_optimizations_global", "menu_show_delay",
+    "mouse_hover_delay",       "disable_startup_delay",
+    "disable_window_animations", "disable_telemetry_tasks",
+    "reset_advertising_id",    "disable_location_tracking",
+    "disable_tailored_experiences", "disable_app_launch_tracking",
+    "disable_recall"};
+
+// A profile already detected, so that no call detects one (its plan is still read anew), and
+// live figures the test sets: 16 GiB with 40 percent in use, up for 2 days.
 class HealthCommandTest : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
-    app().states().manage(std::make_shared<SystemProfileState>());
-    app().states().manage(new_sysmon_state());
+    profile_ = std::make_shared<SystemProfileState>();
+    **profile_->guarded.lock() = SystemProfile{.ram_total_bytes = 16ull << 30,
+                                               .system_disk = SystemDiskKind::ssd,
+                                               .form_factor = FormFactor::desktop};
+    app().states().manage(profile_);
+    figures_.memory = {1000, 600};
+    figures_.ticks = 2 * 86'400'000ull;
+    sysmon_ = new_sysmon_state(figures_);
+    app().states().manage(sysmon_);
   }
 
   // The reply of one health_report, which must succeed.
@@ -64,6 +100,10 @@ class HealthCommandTest : public CommandTest {
   }
 
   std::filesystem::path history_file() const { return data_dir() / kHealthHistoryFileName; }
+
+  FakeSystemInfo figures_;
+  std::shared_ptr<SystemProfileState> profile_;
+  std::shared_ptr<SysMonState> sysmon_;
 
 #ifndef _WIN32
   // The four settings as the simulated PC is seeded with them.
@@ -170,6 +210,43 @@ TEST_F(HealthCommandTest, AHistoryThatCannotBeWrittenStillAnswersAndSaysSoOnStan
   EXPECT_EQ(call("list_health_history"), success("[]"));
 }
 #endif
+
+TEST_F(HealthCommandTest, TheProfileAndTheSampleAreScoredOnTheirExactFigures) {
+  struct Case {
+    const char* name;
+    std::uint64_t ram_bytes;
+    platform::PhysicalMemory memory;
+    std::uint64_t ticks_ms;
+    const char* factor;
+    std::uint32_t earned;
+    const char* evidence;
+  };
+  const std::uint64_t gib = 1ull << 30;
+  const Case cases[] = {
+      {"15.9 GiB", gib * 159 / 10, {1000, 600}, 86'400'000, "mem_installed", 32,
+       "16 GB installed"},
+      {"14.9 GiB", gib * 149 / 10, {1000, 600}, 86'400'000, "mem_installed", 20,
+       "15 GB installed \u2014 16 GB is today's comfortable floor"},
+      {"an hour up", gib * 16, {1000, 600}, 3'456'000, "resp_uptime", 20, "uptime 0.0 days"},
+      {"21.06 days up", gib * 16, {1000, 600}, 1'819'584'000, "resp_uptime", 0,
+       "uptime 21.1 days \u2014 restart recommended"},
+      {"no memory total", gib * 16, {0, 0}, 86'400'000, "mem_pressure", 20,
+       "current usage unknown"},
+      {"80 percent in use", gib * 16, {1000, 200}, 86'400'000, "mem_pressure", 10,
+       "80% in use right now \u2014 close heavy apps or add RAM"},
+  };
+  for (const Case& c : cases) {
+    (**profile_->guarded.lock())->ram_total_bytes = c.ram_bytes;
+    {
+      auto held = sysmon_->guarded.lock();
+      figures_.memory = c.memory;
+      figures_.ticks = c.ticks_ms;
+    }
+    const Json reply = report();
+    EXPECT_EQ(factor(reply, c.factor)["earned"], c.earned) << c.name;
+    EXPECT_EQ(factor(reply, c.factor)["evidence"], c.evidence) << c.name;
+  }
+}
 
 // A registry-table row with a DWORD value and one with a text value.
 const RegistryTweak& dword_row() { return *find_registry_tweak("system_responsiveness"); }
@@ -280,9 +357,11 @@ TEST_F(HealthCommandTest, ProbesReadTheSettingsByTheirOwnRules) {
   }
 }
 
-// Unknown sources, no probe keys, no tweak in effect and no startup item: each factor takes the
+// Poisoned states, no probe keys, no tweak in effect and no startup item: each factor takes the
 // row it takes for an unknown value, or its lowest, and the startup load is the best.
 TEST_F(HealthCommandTest, APcThatTellsNothingScoresItsUnknownRows) {
+  poison(profile_->guarded);
+  poison(sysmon_->guarded);
   for (std::string_view key : {kDefenderKey, kUacKey, kSmartScreenKey, kSystemRestoreKey}) {
     ASSERT_TRUE(registry().delete_tree(kHklm, key).ok()) << key;
   }
@@ -295,6 +374,37 @@ TEST_F(HealthCommandTest, APcThatTellsNothingScoresItsUnknownRows) {
   EXPECT_EQ(scores, (std::vector<std::uint32_t>{15, 0, 10, 40, 50, 100, 50, 0, 50}));
   EXPECT_EQ(reply["report"]["overall"], 35);
   EXPECT_EQ(factor(reply, "start_count")["evidence"], "0 apps start with Windows");
+  EXPECT_EQ(factor(reply, "mem_installed")["evidence"], "RAM size unknown");
+  EXPECT_EQ(factor(reply, "maint_restart")["evidence"], "uptime unknown");
+}
+
+TEST_F(HealthCommandTest, TheAllGoodPcScoresFullMarksEverywhere) {
+  for (const char* id : kScoredTweaks) {
+    const RegistryTweak& row = *find_registry_tweak(id);
+    const Target target{row.hive, std::string(row.key_path), std::string(row.value_name)};
+    if (const auto* number = row.value.as_dword()) {
+      put(target, reg_dword(number->value));
+    } else {
+      const std::string& text = row.value.as_str()->value;
+      put(target, reg_sz(std::u16string(text.begin(), text.end())));
+    }
+  }
+  put({kHklm, platform::sim::kPowerSchemesKey, "ActivePowerScheme"},
+      reg_sz(u"8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c"));
+  **profile_->guarded.lock() = SystemProfile{.ram_total_bytes = 32ull << 30,
+                                             .system_disk = SystemDiskKind::nvme,
+                                             .form_factor = FormFactor::desktop};
+  clear_startup_items();
+
+  const Json reply = report();
+  std::vector<std::uint32_t> scores;
+  for (const Json& category : reply["report"]["categories"]) scores.push_back(category["score"]);
+  EXPECT_EQ(scores, std::vector<std::uint32_t>(9, 100)) << reply;
+  EXPECT_EQ(reply["report"]["overall"], 100);
+  EXPECT_EQ(factor(reply, "perf_power_plan")["evidence"], "High performance");
+  EXPECT_EQ(factor(reply, "mem_installed")["evidence"], "32 GB installed");
+  EXPECT_EQ(factor(reply, "mem_pressure")["evidence"], "40% in use right now");
+  EXPECT_EQ(factor(reply, "resp_uptime")["evidence"], "uptime 2.0 days");
 }
 
 TEST_F(HealthCommandTest, OnlyEnabledStartupItemsAddToTheLoad) {
