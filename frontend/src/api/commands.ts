@@ -8,6 +8,7 @@ import type { CrashReport } from './crash_reports';
 import type { OpenDialogOptions, SaveDialogOptions, WindowOperation } from './desktop';
 import type { DriftCheckResult } from './drift_watch';
 import type { DriverAudit, DriverUpdateSearch, InstallOutcome } from './drivers';
+import type { BaselineRun, CpuBenchmarkResult, HealthReportResponse, HealthSnapshot } from './health';
 import type { DefragOutcome, DiskHealth, DiskOptResult, DriveInfo } from './maintenance';
 import type { ImportedProfile, TweakProfile } from './profiles';
 import type { RepairJob, RepairOutcome } from './repair';
@@ -75,6 +76,12 @@ export interface Commands {
   // System readings and the memory clean
   system_stats: Command<NoArgs, SystemStats>;
   clean_ram: Command<NoArgs, RamCleanResult>;
+  // The health score and the benchmarks
+  health_report: Command<NoArgs, HealthReportResponse>;
+  list_health_history: Command<NoArgs, HealthSnapshot[]>;
+  run_baseline: Command<NoArgs, BaselineRun>;
+  list_baselines: Command<NoArgs, BaselineRun[]>;
+  cpu_benchmark: Command<{ budgetMs?: number | null }, CpuBenchmarkResult>;
   // The host's desktop services
   'plugin:window|is_maximized': Command<NoArgs, boolean>;
   'plugin:dialog|open': Command<{ options: OpenDialogOptions }, string | string[] | null>;
