@@ -59,9 +59,9 @@ int main() {
   }
 
   const CpuBenchmarkResult direct = cpu_spin_benchmark(std::chrono::milliseconds(kBudgetMs));
-  const double ratio =
-      direct.score == 0 ? 0.0
-                        : static_cast<double>(through_dispatcher) / static_cast<double>(direct.score);
+  const double ratio = direct.score == 0 ? 0.0
+                                         : static_cast<double>(through_dispatcher) /
+                                               static_cast<double>(direct.score);
   std::printf("cpu_benchmark through the dispatcher: %llu iterations/ms\n",
               static_cast<unsigned long long>(through_dispatcher));
   std::printf("the same loop run directly:          %llu iterations/ms\n",

@@ -22,9 +22,9 @@ std::uint64_t whole_ms_since(Clock::time_point start) {
 
 Status write_scratch_file(const std::filesystem::path& scratch) {
   const std::string chunk(kScratchChunkBytes, static_cast<char>(0xA5));
-  auto file = platform::File::open(
-      scratch, {platform::Access::write, platform::Disposition::create_fresh,
-                /*follow_links=*/false});
+  auto file =
+      platform::File::open(scratch, {platform::Access::write, platform::Disposition::create_fresh,
+                                     /*follow_links=*/false});
   if (!file.ok()) return Fail(file.error().text());
   for (std::uint64_t i = 0; i < kScratchChunks; ++i) {
     std::string_view rest = chunk;
@@ -84,9 +84,9 @@ Result<DiskFigures> disk_test(const std::filesystem::path& scratch) {
   if (auto written = write_scratch_file(scratch); !written.ok()) return Fail(written.error());
   figures.write_ms = whole_ms_since(write_start);
 
-  auto file = platform::File::open(
-      scratch, {platform::Access::read, platform::Disposition::open_existing,
-                /*follow_links=*/false});
+  auto file =
+      platform::File::open(scratch, {platform::Access::read, platform::Disposition::open_existing,
+                                     /*follow_links=*/false});
   if (!file.ok()) return Fail(file.error().text());
   const Clock::time_point read_start = Clock::now();
   if (auto read = read_scratch_pages(*file); !read.ok()) return Fail(read.error());

@@ -19,10 +19,10 @@ inline constexpr char kBaselineHistoryFileName[] = "baseline-history.jsonl";
 inline constexpr std::size_t kBaselineHistoryKeep = 50;
 
 struct BaselineRun {
-  std::uint64_t ts = 0;                // end of the run, Unix seconds
-  std::uint64_t cpu_score = 0;         // iterations per millisecond over 1200 ms
-  std::uint64_t memory_touch_ms = 0;   // at least 1
-  std::uint64_t disk_write_ms = 0;     // at least 1
+  std::uint64_t ts = 0;                   // end of the run, Unix seconds
+  std::uint64_t cpu_score = 0;            // iterations per millisecond over 1200 ms
+  std::uint64_t memory_touch_ms = 0;      // at least 1
+  std::uint64_t disk_write_ms = 0;        // at least 1
   std::uint64_t disk_random_read_ms = 0;  // at least 1
   friend bool operator==(const BaselineRun&, const BaselineRun&) = default;
 };

@@ -59,8 +59,8 @@ HealthInputs gather_system_health_inputs(SystemProfileState& profile_state, SysM
                        health_form_factor(profile->form_factor), profile->power_plan);
   }
   if (Result<SystemStats> stats = system_stats(sysmon); stats.ok()) {
-    set_stats_inputs(inputs, stats->ram_used, stats->ram_total, stats->disk_used,
-                     stats->disk_total, stats->uptime_secs);
+    set_stats_inputs(inputs, stats->ram_used, stats->ram_total, stats->disk_used, stats->disk_total,
+                     stats->uptime_secs);
   }
   return inputs;
 }

@@ -140,8 +140,8 @@ HealthComparison compare_health_snapshots(const HealthSnapshot& previous,
       continue;
     }
     if (before->score == now.score) continue;
-    CategoryChange change{now.id, before->score, now.score, signed_delta(now.score, before->score),
-                          0, {}};
+    CategoryChange change{
+        now.id, before->score, now.score, signed_delta(now.score, before->score), 0, {}};
     change.overall_contribution = static_cast<double>(change.delta) / divisor;
     for (const SnapshotFactor& factor : now.factors) {
       const SnapshotFactor* earlier = find_by_id(before->factors, factor.id);

@@ -66,7 +66,7 @@ struct CategoryChange {
   std::uint32_t before = 0;
   std::uint32_t after = 0;
   std::int32_t delta = 0;
-  double overall_contribution = 0;  // delta divided by the current snapshot's category count
+  double overall_contribution = 0;    // delta divided by the current snapshot's category count
   std::vector<FactorChange> reasons;  // by absolute delta, largest first, stable
   friend bool operator==(const CategoryChange&, const CategoryChange&) = default;
 };

@@ -27,8 +27,8 @@ HealthReportResponse record_health_measurement(const host::AppHandle& app,
   if (!history.empty()) response.comparison = compare_health_snapshots(history.back(), current);
 
   if (Status appended = append_health_history(app, current); !appended.ok()) {
-    platform::write_standard_error("health history: could not record this measurement: " +
-                                   appended.error() + "\n");
+    platform::write_standard_error(
+        "health history: could not record this measurement: " + appended.error() + "\n");
   }
   return response;
 }

@@ -198,8 +198,7 @@ HealthReport compute_health_report(const HealthInputs& in) {
           .add("gaming_gpu_sched", "Hardware GPU scheduling on", 30,
                tweak(in, "hardware_gpu_scheduling", 30))
           .add("gaming_dvr", "Game DVR overhead removed", 25, tweak(in, "disable_game_dvr", 25))
-          .add("gaming_gpu_prio", "Games get GPU priority", 20,
-               tweak(in, "games_gpu_priority", 20))
+          .add("gaming_gpu_prio", "Games get GPU priority", 20, tweak(in, "games_gpu_priority", 20))
           .add("gaming_net", "Network throttling relaxed", 15,
                tweak(in, "network_throttling_index", 15))
           .add("gaming_fso", "Fullscreen optimizations tamed", 10,
@@ -215,13 +214,12 @@ HealthReport compute_health_report(const HealthInputs& in) {
                tweak(in, "disable_window_animations", 20))
           .add("resp_uptime", "Recently restarted", 20, recent_restart(in))
           .take());
-  categories.push_back(
-      CategoryBuilder("memory")
-          .add("mem_installed", "Installed RAM", 40, installed_memory(in))
-          .add("mem_pressure", "Current memory pressure", 40, memory_pressure(in))
-          .add("mem_bg_apps", "Background apps limited", 20,
-               tweak(in, "disable_background_apps", 20))
-          .take());
+  categories.push_back(CategoryBuilder("memory")
+                           .add("mem_installed", "Installed RAM", 40, installed_memory(in))
+                           .add("mem_pressure", "Current memory pressure", 40, memory_pressure(in))
+                           .add("mem_bg_apps", "Background apps limited", 20,
+                                tweak(in, "disable_background_apps", 20))
+                           .take());
   categories.push_back(CategoryBuilder("storage")
                            .add("sto_kind", "System disk technology", 40, disk_kind(in))
                            .add("sto_free", "Free space on system disk", 60, free_space(in))

@@ -44,8 +44,7 @@ void set_profile_inputs(HealthInputs& inputs, std::optional<std::uint64_t> ram_t
 // (total minus used, as whole numbers, never below 0) unless its total is 0, and the uptime.
 // Each in 64-bit floating point, multiplied by 100 before dividing.
 void set_stats_inputs(HealthInputs& inputs, std::uint64_t ram_used, std::uint64_t ram_total,
-                      std::uint64_t disk_used, std::uint64_t disk_total,
-                      std::uint64_t uptime_secs);
+                      std::uint64_t disk_used, std::uint64_t disk_total, std::uint64_t uptime_secs);
 
 struct ReportFactor {
   std::string id;

@@ -15,8 +15,8 @@ Result<std::filesystem::path> measurement_history_path(const host::AppHandle& ap
 }
 
 Status append_measurement_line(const std::filesystem::path& path, std::string_view line) {
-  auto file = platform::File::open(
-      path, {platform::Access::append, platform::Disposition::open_or_create});
+  auto file =
+      platform::File::open(path, {platform::Access::append, platform::Disposition::open_or_create});
   if (!file.ok()) return Fail(file.error().text());
   std::string bytes(line);
   bytes.push_back('\n');

@@ -205,9 +205,9 @@ TEST_F(BaselineTest, AnUnwritableTemporaryFolderAnswersTheSystemsTextAndAppendsN
   fs::create_directories(temp->parent_path());
   write_text(*temp, "a file where the folder should be");
 #endif
-  auto refused = platform::File::open(
-      *temp / kBaselineScratchFileName,
-      {platform::Access::write, platform::Disposition::create_fresh, false});
+  auto refused =
+      platform::File::open(*temp / kBaselineScratchFileName,
+                           {platform::Access::write, platform::Disposition::create_fresh, false});
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(call("run_baseline"), failure(refused.error().text()));
   EXPECT_FALSE(fs::exists(history_file()));

@@ -27,9 +27,9 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
     EXPECT_EQ(find_command(entry.name), &entry) << entry.name;
     // Only the cleanup-target list and the two measurement histories run on the event-loop
     // thread.
-    EXPECT_EQ(entry.mode == CommandMode::sync,
-              entry.name == "list_cleanup_targets" || entry.name == "list_health_history" ||
-                  entry.name == "list_baselines")
+    EXPECT_EQ(entry.mode == CommandMode::sync, entry.name == "list_cleanup_targets" ||
+                                                   entry.name == "list_health_history" ||
+                                                   entry.name == "list_baselines")
         << entry.name;
   }
   EXPECT_EQ(names, (std::set<std::string_view>{"adopt_legacy_avatar",

@@ -136,8 +136,7 @@ TEST(AsyncRuntimeTest, BlockingWorkThatAnswersItselfLeavesTheWorkerFree) {
   });
   // The one worker serves another task while the first work still waits on the pool.
   runtime.spawn([&] { worker_free.set_value(); });
-  EXPECT_EQ(worker_free.get_future().wait_for(std::chrono::seconds(30)),
-            std::future_status::ready);
+  EXPECT_EQ(worker_free.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
   EXPECT_EQ(faulted.get_future().get(), std::nullopt);
   release.set_value();
   EXPECT_EQ(held.get_future().get(), 7);

@@ -15,7 +15,7 @@ namespace {
 
 TEST(CpuBenchmark, BudgetIsTwelveHundredWithoutAValueElseClampedIntoRange) {
   const std::pair<std::optional<std::uint64_t>, std::int64_t> cases[] = {
-      {std::nullopt, 1200}, {0, 300},     {100, 300},  {300, 300},     {301, 301},
+      {std::nullopt, 1200}, {0, 300},     {100, 300},   {300, 300},         {301, 301},
       {3999, 3999},         {4000, 4000}, {5000, 4000}, {UINT64_MAX, 4000},
   };
   for (const auto& [asked, budget] : cases) {
@@ -42,8 +42,11 @@ TEST_F(CpuBenchmarkCommandTest, RunsAtLeastTheClampedBudgetOnThePool) {
   // Five blocking threads, so the five runs overlap; one worker, which they must not hold.
   app().states().manage(std::make_shared<AsyncRuntime>(1, 5));
   const std::pair<const char*, std::uint64_t> cases[] = {
-      {"{}", 1200}, {R"({"budgetMs":null})", 1200}, {R"({"budgetMs":100})", 300},
-      {R"({"budgetMs":301})", 301}, {R"({"budgetMs":99999})", 4000},
+      {"{}", 1200},
+      {R"({"budgetMs":null})", 1200},
+      {R"({"budgetMs":100})", 300},
+      {R"({"budgetMs":301})", 301},
+      {R"({"budgetMs":99999})", 4000},
   };
   std::vector<std::future<host::Reply>> replies;
   for (const auto& [args, budget] : cases) {

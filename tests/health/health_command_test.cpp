@@ -52,17 +52,25 @@ void poison(PoisonableLock<T>& lock) {
 }
 
 // The twenty tweak factors' ids.
-const char* const kScoredTweaks[] = {
-    "system_responsiveness",   "disable_power_throttling",
-    "priority_separation",     "disable_background_apps",
-    "hardware_gpu_scheduling", "disable_game_dvr",
-    "games_gpu_priority",      "network_throttling_index",
-    "disable_fullscreen_optimizations_global", "menu_show_delay",
-    "mouse_hover_delay",       "disable_startup_delay",
-    "disable_window_animations", "disable_telemetry_tasks",
-    "reset_advertising_id",    "disable_location_tracking",
-    "disable_tailored_experiences", "disable_app_launch_tracking",
-    "disable_recall"};
+const char* const kScoredTweaks[] = {"system_responsiveness",
+                                     "disable_power_throttling",
+                                     "priority_separation",
+                                     "disable_background_apps",
+                                     "hardware_gpu_scheduling",
+                                     "disable_game_dvr",
+                                     "games_gpu_priority",
+                                     "network_throttling_index",
+                                     "disable_fullscreen_optimizations_global",
+                                     "menu_show_delay",
+                                     "mouse_hover_delay",
+                                     "disable_startup_delay",
+                                     "disable_window_animations",
+                                     "disable_telemetry_tasks",
+                                     "reset_advertising_id",
+                                     "disable_location_tracking",
+                                     "disable_tailored_experiences",
+                                     "disable_app_launch_tracking",
+                                     "disable_recall"};
 
 // A profile already detected, so that no call detects one (its plan is still read anew), and
 // live figures the test sets: 16 GiB with 40 percent in use, up for 2 days.
@@ -112,8 +120,7 @@ class HealthCommandTest : public CommandTest {
     put({kHklm, std::string(kUacKey), std::string(kUacValue)}, reg_dword(1));
     put({kHklm, std::string(kSmartScreenKey), std::string(kSmartScreenValue)},
         reg_sz(u"RequireAdmin"));
-    put({kHklm, std::string(kSystemRestoreKey), std::string(kSystemRestoreValue)},
-        reg_dword(1));
+    put({kHklm, std::string(kSystemRestoreKey), std::string(kSystemRestoreValue)}, reg_dword(1));
   }
 
   // Removes every Run value and Startup-folder file of the simulated PC.
@@ -186,7 +193,8 @@ TEST_F(HealthCommandTest, ComparesWithTheNewestOfAHistoryOf250Lines) {
 
 TEST_F(HealthCommandTest, AHistoryThatIsNotUtf8ListsNothing) {
   ASSERT_TRUE(platform::create_directories(data_dir()).ok());
-  write_text(history_file(), R"({"ts":1,"overall":1,"categories":[]})" "\n\xC0\n");
+  write_text(history_file(), R"({"ts":1,"overall":1,"categories":[]})"
+                             "\n\xC0\n");
   EXPECT_EQ(call("list_health_history"), success("[]"));
   EXPECT_TRUE(report()["comparison"].is_null());
 }
@@ -205,8 +213,8 @@ TEST_F(HealthCommandTest, AHistoryThatCannotBeWrittenStillAnswersAndSaysSoOnStan
   const Json json = Json::parse(reply.json);
   EXPECT_EQ(json["report"]["categories"].size(), 9u);
   EXPECT_TRUE(json["comparison"].is_null());
-  EXPECT_EQ(standard_error, "health history: could not record this measurement: " +
-                                refused.error().text() + "\n");
+  EXPECT_EQ(standard_error,
+            "health history: could not record this measurement: " + refused.error().text() + "\n");
   EXPECT_EQ(call("list_health_history"), success("[]"));
 }
 #endif
@@ -223,16 +231,35 @@ TEST_F(HealthCommandTest, TheProfileAndTheSampleAreScoredOnTheirExactFigures) {
   };
   const std::uint64_t gib = 1ull << 30;
   const Case cases[] = {
-      {"15.9 GiB", gib * 159 / 10, {1000, 600}, 86'400'000, "mem_installed", 32,
-       "16 GB installed"},
-      {"14.9 GiB", gib * 149 / 10, {1000, 600}, 86'400'000, "mem_installed", 20,
+      {"15.9 GiB", gib * 159 / 10, {1000, 600}, 86'400'000, "mem_installed", 32, "16 GB installed"},
+      {"14.9 GiB",
+       gib * 149 / 10,
+       {1000, 600},
+       86'400'000,
+       "mem_installed",
+       20,
        "15 GB installed \u2014 16 GB is today's comfortable floor"},
       {"an hour up", gib * 16, {1000, 600}, 3'456'000, "resp_uptime", 20, "uptime 0.0 days"},
-      {"21.06 days up", gib * 16, {1000, 600}, 1'819'584'000, "resp_uptime", 0,
+      {"21.06 days up",
+       gib * 16,
+       {1000, 600},
+       1'819'584'000,
+       "resp_uptime",
+       0,
        "uptime 21.1 days \u2014 restart recommended"},
-      {"no memory total", gib * 16, {0, 0}, 86'400'000, "mem_pressure", 20,
+      {"no memory total",
+       gib * 16,
+       {0, 0},
+       86'400'000,
+       "mem_pressure",
+       20,
        "current usage unknown"},
-      {"80 percent in use", gib * 16, {1000, 200}, 86'400'000, "mem_pressure", 10,
+      {"80 percent in use",
+       gib * 16,
+       {1000, 200},
+       86'400'000,
+       "mem_pressure",
+       10,
        "80% in use right now \u2014 close heavy apps or add RAM"},
   };
   for (const Case& c : cases) {
@@ -318,21 +345,26 @@ TEST_F(HealthCommandTest, ProbesReadTheSettingsByTheirOwnRules) {
       {"uac 2", {{&uac, reg_dword(2)}}, "sec_uac", 0},
       {"uac big-endian 1", {{&uac, big_endian_dword(1)}}, "sec_uac", 30},
       {"uac as text", {{&uac, reg_sz(u"1")}}, "sec_uac", 15},
-      {"uac of 8 bytes", {{&uac, RegistryData{platform::kRegQword, {1, 0, 0, 0, 0, 0, 0, 0}}}},
-       "sec_uac", 15},
+      {"uac of 8 bytes",
+       {{&uac, RegistryData{platform::kRegQword, {1, 0, 0, 0, 0, 0, 0, 0}}}},
+       "sec_uac",
+       15},
       {"uac missing", {{&uac, std::nullopt}}, "sec_uac", 15},
       {"smartscreen as seeded", {}, "sec_smartscreen", 30},
       {"smartscreen lower-case off", {{&smartscreen, reg_sz(u"off")}}, "sec_smartscreen", 30},
       {"smartscreen Off", {{&smartscreen, reg_sz(u"Off")}}, "sec_smartscreen", 5},
       {"smartscreen Off expandable",
        {{&smartscreen, utf16_of(platform::kRegExpandSz, std::u16string(u"Off\0", 4))}},
-       "sec_smartscreen", 5},
+       "sec_smartscreen",
+       5},
       {"smartscreen Off as a list",
        {{&smartscreen, utf16_of(platform::kRegMultiSz, std::u16string(u"Off\0\0", 5))}},
-       "sec_smartscreen", 5},
+       "sec_smartscreen",
+       5},
       {"smartscreen a list of two",
        {{&smartscreen, utf16_of(platform::kRegMultiSz, std::u16string(u"Off\0On\0\0", 8))}},
-       "sec_smartscreen", 30},
+       "sec_smartscreen",
+       30},
       {"smartscreen as a number", {{&smartscreen, reg_dword(0)}}, "sec_smartscreen", 30},
       {"smartscreen value missing", {{&smartscreen, std::nullopt}}, "sec_smartscreen", 30},
       {"smartscreen key missing", {{&smartscreen, std::nullopt, true}}, "sec_smartscreen", 15},

@@ -55,16 +55,18 @@ TEST(HealthComparison, ContributionIsTheDeltaOverTheCurrentCategoryCountInShorte
 }
 
 TEST(HealthComparison, ReasonsAndCategoriesSortByMagnitudeKeepingTheCurrentOrderOnTies) {
-  const HealthSnapshot before{
-      1, 40,
-      {category("a", 10, {factor("f1", 0, "old1"), factor("f2", 5, "old2"), factor("f3", 0),
-                          factor("same", 7)}),
-       category("b", 20), category("c", 30)}};
-  const HealthSnapshot after{
-      2, 41,
-      {category("a", 10 + 2 - 5 + 3, {factor("f1", 2, "new1"), factor("f2", 0, "new2"),
-                                      factor("f3", 3), factor("same", 7, "changed text")}),
-       category("b", 23), category("c", 27)}};
+  const HealthSnapshot before{1,
+                              40,
+                              {category("a", 10,
+                                        {factor("f1", 0, "old1"), factor("f2", 5, "old2"),
+                                         factor("f3", 0), factor("same", 7)}),
+                               category("b", 20), category("c", 30)}};
+  const HealthSnapshot after{2,
+                             41,
+                             {category("a", 10 + 2 - 5 + 3,
+                                       {factor("f1", 2, "new1"), factor("f2", 0, "new2"),
+                                        factor("f3", 3), factor("same", 7, "changed text")}),
+                              category("b", 23), category("c", 27)}};
   const HealthComparison comparison = compare_health_snapshots(before, after);
   ASSERT_EQ(comparison.categories.size(), 2u);  // a: 0 net change, so only b and c
   EXPECT_EQ(comparison.categories[0].id, "b");
@@ -93,24 +95,39 @@ TEST(HealthComparison, StructuralChangesComeOnlyFromMissingCategoriesAndNewFacto
     std::size_t entries;
   };
   const Case cases[] = {
-      {"identical", {1, 5, {category("a", 5, {factor("x", 5)})}},
-       {2, 5, {category("a", 5, {factor("x", 5)})}}, false, 0},
-      {"a new category gets no entry", {1, 5, {category("a", 5)}},
-       {2, 5, {category("a", 5), category("new", 9)}}, true, 0},
-      {"a category disappeared", {1, 5, {category("a", 5), category("gone", 3)}},
-       {2, 5, {category("a", 5)}}, true, 0},
+      {"identical",
+       {1, 5, {category("a", 5, {factor("x", 5)})}},
+       {2, 5, {category("a", 5, {factor("x", 5)})}},
+       false,
+       0},
+      {"a new category gets no entry",
+       {1, 5, {category("a", 5)}},
+       {2, 5, {category("a", 5), category("new", 9)}},
+       true,
+       0},
+      {"a category disappeared",
+       {1, 5, {category("a", 5), category("gone", 3)}},
+       {2, 5, {category("a", 5)}},
+       true,
+       0},
       {"everything disappeared", {1, 5, {category("a", 5)}}, {2, 0, {}}, true, 0},
       {"from nothing", {1, 0, {}}, {2, 5, {category("a", 5)}}, true, 0},
       {"both empty", {1, 0, {}}, {2, 0, {}}, false, 0},
       {"a new factor of a changed category",
        {1, 5, {category("a", 5, {factor("x", 5)})}},
-       {2, 7, {category("a", 7, {factor("x", 6), factor("new", 1)})}}, true, 1},
+       {2, 7, {category("a", 7, {factor("x", 6), factor("new", 1)})}},
+       true,
+       1},
       {"a new factor of an unchanged category",
        {1, 5, {category("a", 5, {factor("x", 5)})}},
-       {2, 5, {category("a", 5, {factor("y", 5)})}}, false, 0},
+       {2, 5, {category("a", 5, {factor("y", 5)})}},
+       false,
+       0},
       {"a factor dropped from a changed category",
        {1, 5, {category("a", 5, {factor("x", 5), factor("gone", 0)})}},
-       {2, 6, {category("a", 6, {factor("x", 6)})}}, false, 1},
+       {2, 6, {category("a", 6, {factor("x", 6)})}},
+       false,
+       1},
   };
   for (const Case& c : cases) {
     const HealthComparison comparison = compare_health_snapshots(c.before, c.after);
@@ -157,20 +174,20 @@ TEST_F(HealthHistoryTest, KeepsTheNewest200LinesThatParseOldestFirst) {
 TEST_F(HealthHistoryTest, OnlyLinesThatParseWholeAsASnapshotCount) {
   const std::string good = line(7);
   const std::string lines[] = {
-      line(1) + "\r",                                         // CRLF ending: read
-      "",                                                     // empty: skipped
+      line(1) + "\r",                                          // CRLF ending: read
+      "",                                                      // empty: skipped
       R"({"ts":2,"extra":[1],"overall":50,"categories":[]})",  // unknown key: read
-      "  " + line(3) + " ",                                   // blanks around: read
+      "  " + line(3) + " ",                                    // blanks around: read
       R"({"ts":4,"ts":4,"overall":50,"categories":[]})",       // a known key twice
       R"({"ts":5,"categories":[]})",                           // a missing key
       R"({"ts":-6,"overall":50,"categories":[]})",             // negative
       R"({"ts":6.0,"overall":50,"categories":[]})",            // fractional
       R"({"ts":8,"overall":4294967296,"categories":[]})",      // past 32 bits
       R"({"ts":9,"overall":50,"categories":[{"id":"m","score":1,"factors":[{"id":"f",)"
-      R"("earned":1,"max":1}]}]})",                            // a factor without evidence
-      R"({"ts":10,"overall":50,"categories":{}})",             // wrong type
-      line(11) + " trailing",                                 // not one value
-      good.substr(0, good.size() - 9),                        // cut off by a crash, last
+      R"("earned":1,"max":1}]}]})",                 // a factor without evidence
+      R"({"ts":10,"overall":50,"categories":{}})",  // wrong type
+      line(11) + " trailing",                       // not one value
+      good.substr(0, good.size() - 9),              // cut off by a crash, last
   };
   std::string text;
   for (const std::string& l : lines) text += l + "\n";
@@ -192,8 +209,8 @@ TEST_F(HealthHistoryTest, AFileThatIsNotUtf8OrAFolderThatCannotBeResolvedGivesNo
 
 TEST_F(HealthHistoryTest, AppendsCompactLinesThatReadBackAndCreatesTheFolder) {
   testing::FakeApp nested(dir_.path() / "a" / "b");
-  const HealthSnapshot snapshot{42, 77, {category("memory", 40, {factor("mem_installed", 40,
-                                                                        "16 GB installed")})}};
+  const HealthSnapshot snapshot{
+      42, 77, {category("memory", 40, {factor("mem_installed", 40, "16 GB installed")})}};
   ASSERT_TRUE(append_health_history(nested, snapshot).ok());
   ASSERT_TRUE(append_health_history(nested, snapshot).ok());
   EXPECT_EQ(read_text(dir_.path() / "a" / "b" / kHealthHistoryFileName),

@@ -9,17 +9,25 @@
 namespace zintrel {
 namespace {
 
-const char* const kAllTweaks[] = {
-    "system_responsiveness",      "disable_power_throttling",
-    "priority_separation",        "disable_background_apps",
-    "hardware_gpu_scheduling",    "disable_game_dvr",
-    "games_gpu_priority",         "network_throttling_index",
-    "disable_fullscreen_optimizations_global", "menu_show_delay",
-    "mouse_hover_delay",          "disable_startup_delay",
-    "disable_window_animations",  "disable_telemetry_tasks",
-    "reset_advertising_id",       "disable_location_tracking",
-    "disable_tailored_experiences", "disable_app_launch_tracking",
-    "disable_recall"};
+const char* const kAllTweaks[] = {"system_responsiveness",
+                                  "disable_power_throttling",
+                                  "priority_separation",
+                                  "disable_background_apps",
+                                  "hardware_gpu_scheduling",
+                                  "disable_game_dvr",
+                                  "games_gpu_priority",
+                                  "network_throttling_index",
+                                  "disable_fullscreen_optimizations_global",
+                                  "menu_show_delay",
+                                  "mouse_hover_delay",
+                                  "disable_startup_delay",
+                                  "disable_window_animations",
+                                  "disable_telemetry_tasks",
+                                  "reset_advertising_id",
+                                  "disable_location_tracking",
+                                  "disable_tailored_experiences",
+                                  "disable_app_launch_tracking",
+                                  "disable_recall"};
 
 HealthInputs all_good_pc() {
   HealthInputs in;
@@ -68,9 +76,9 @@ TEST(HealthScore, TheAllGoodPcScoresFullMarksEverywhere) {
     EXPECT_EQ(max, 100u) << category.id;
     factors += category.factors.size();
   }
-  EXPECT_EQ(ids, (std::vector<std::string>{"performance", "gaming", "responsiveness", "memory",
-                                           "storage", "startup", "maintenance", "privacy",
-                                           "security"}));
+  EXPECT_EQ(
+      ids, (std::vector<std::string>{"performance", "gaming", "responsiveness", "memory", "storage",
+                                     "startup", "maintenance", "privacy", "security"}));
   EXPECT_EQ(factors, 32u);
 }
 
@@ -142,30 +150,30 @@ const MeasuredCase kMeasuredCases[] = {
      "uptime 7.0 days"},
     {"21 days exactly", [](HealthInputs& in) { in.uptime_days = 21.0; }, "resp_uptime", 10,
      "uptime 21.0 days \u2014 a restart refreshes memory and updates"},
-    {"21.06 days written as 21.1", [](HealthInputs& in) { in.uptime_days = 21.06; },
-     "resp_uptime", 0, "uptime 21.1 days \u2014 restart recommended"},
+    {"21.06 days written as 21.1", [](HealthInputs& in) { in.uptime_days = 21.06; }, "resp_uptime",
+     0, "uptime 21.1 days \u2014 restart recommended"},
     {"14 days exactly", [](HealthInputs& in) { in.uptime_days = 14.0; }, "maint_restart", 50,
      "last restart 14.0 days ago"},
     {"past 14 days", [](HealthInputs& in) { in.uptime_days = 14.04; }, "maint_restart", 20,
      "last restart 14.0 days ago \u2014 updates may be waiting"},
-    {"60 percent in use", [](HealthInputs& in) { in.memory_in_use_percent = 60.0; },
-     "mem_pressure", 25, "60% in use right now"},
-    {"just below 60", [](HealthInputs& in) { in.memory_in_use_percent = 59.7; }, "mem_pressure",
-     40, "60% in use right now"},
-    {"80 percent in use", [](HealthInputs& in) { in.memory_in_use_percent = 80.0; },
-     "mem_pressure", 10, "80% in use right now \u2014 close heavy apps or add RAM"},
+    {"60 percent in use", [](HealthInputs& in) { in.memory_in_use_percent = 60.0; }, "mem_pressure",
+     25, "60% in use right now"},
+    {"just below 60", [](HealthInputs& in) { in.memory_in_use_percent = 59.7; }, "mem_pressure", 40,
+     "60% in use right now"},
+    {"80 percent in use", [](HealthInputs& in) { in.memory_in_use_percent = 80.0; }, "mem_pressure",
+     10, "80% in use right now \u2014 close heavy apps or add RAM"},
     {"25 percent free", [](HealthInputs& in) { in.free_space_percent = 25.0; }, "sto_free", 60,
      "25% free on the system disk"},
     {"10 percent free", [](HealthInputs& in) { in.free_space_percent = 10.0; }, "sto_free", 35,
      "10% free on the system disk"},
     {"9.6 percent free", [](HealthInputs& in) { in.free_space_percent = 9.6; }, "sto_free", 10,
      "10% free \u2014 Windows slows down below 10% free"},
-    {"12.5 percent free, a tie", [](HealthInputs& in) { in.free_space_percent = 12.5; },
-     "sto_free", 35, "13% free on the system disk"},
-    {"hdd", [](HealthInputs& in) { in.system_disk = HealthInputs::DiskKind::hdd; }, "sto_kind",
-     10, "system disk: spinning HDD \u2014 an SSD is the single biggest upgrade"},
-    {"ssd", [](HealthInputs& in) { in.system_disk = HealthInputs::DiskKind::ssd; }, "sto_kind",
-     35, "system disk: SSD"},
+    {"12.5 percent free, a tie", [](HealthInputs& in) { in.free_space_percent = 12.5; }, "sto_free",
+     35, "13% free on the system disk"},
+    {"hdd", [](HealthInputs& in) { in.system_disk = HealthInputs::DiskKind::hdd; }, "sto_kind", 10,
+     "system disk: spinning HDD \u2014 an SSD is the single biggest upgrade"},
+    {"ssd", [](HealthInputs& in) { in.system_disk = HealthInputs::DiskKind::ssd; }, "sto_kind", 35,
+     "system disk: SSD"},
     {"5 apps", [](HealthInputs& in) { in.enabled_startup_apps = 5; }, "start_count", 100,
      "5 apps start with Windows"},
     {"6 apps", [](HealthInputs& in) { in.enabled_startup_apps = 6; }, "start_count", 70,
@@ -207,9 +215,8 @@ TEST(HealthScore, ProfileAndStatisticsFiguresConvertInDoublePrecision) {
   EXPECT_EQ(in.form_factor, HealthInputs::FormFactor::laptop);
   // Bytes past 2^32 and a product past 2^64 would be wrong in integers; in f64 they are not.
   set_stats_inputs(in, 0xFFFFFFFFFFFull, 0x1FFFFFFFFFFFull, 300, 1000, 3 * 86400 + 43200);
-  EXPECT_DOUBLE_EQ(*in.memory_in_use_percent,
-                   static_cast<double>(0xFFFFFFFFFFFull) * 100.0 /
-                       static_cast<double>(0x1FFFFFFFFFFFull));
+  EXPECT_DOUBLE_EQ(*in.memory_in_use_percent, static_cast<double>(0xFFFFFFFFFFFull) * 100.0 /
+                                                  static_cast<double>(0x1FFFFFFFFFFFull));
   EXPECT_DOUBLE_EQ(*in.free_space_percent, 70.0);
   EXPECT_DOUBLE_EQ(*in.uptime_days, 3.5);
 
@@ -230,10 +237,10 @@ TEST(HealthScore, EvidenceNumbersRoundFromTheExactBinaryValueWithTiesAwayFromZer
     const char* text;
   };
   const Case cases[] = {
-      {12.5, 0, "13"},   {2.5, 0, "3"},      {0.5, 0, "1"},     {0.49999999999999994, 0, "0"},
-      {99.5, 0, "100"},  {0.25, 1, "0.3"},   {0.35, 1, "0.3"},  // 0.35 is 0.34999... in binary
-      {0.15, 1, "0.1"},  {9.95, 1, "9.9"},   {9.96, 1, "10.0"}, {0.0, 1, "0.0"},
-      {0.0, 0, "0"},     {-2.5, 0, "-3"},    {-0.04, 1, "0.0"}, {1234567.0, 0, "1234567"},
+      {12.5, 0, "13"},  {2.5, 0, "3"},    {0.5, 0, "1"},     {0.49999999999999994, 0, "0"},
+      {99.5, 0, "100"}, {0.25, 1, "0.3"}, {0.35, 1, "0.3"},  // 0.35 is 0.34999... in binary
+      {0.15, 1, "0.1"}, {9.95, 1, "9.9"}, {9.96, 1, "10.0"}, {0.0, 1, "0.0"},
+      {0.0, 0, "0"},    {-2.5, 0, "-3"},  {-0.04, 1, "0.0"}, {1234567.0, 0, "1234567"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(rounded_decimal_text(c.value, c.decimals), c.text) << c.value;
