@@ -14,7 +14,7 @@ import type { ImportedProfile, TweakProfile } from './profiles';
 import type { RepairJob, RepairOutcome } from './repair';
 import type { ComparisonRequest, ProfileComparison } from './report';
 import type { ScheduledTaskEntry, StartupItem } from './startup';
-import type { RamCleanResult, SystemStats } from './system';
+import type { PurgeResult, RamCleanResult, SystemStats } from './system';
 import type { TweakDescriptor } from './tweaks';
 
 type NoArgs = Record<string, never>;
@@ -73,9 +73,10 @@ export interface Commands {
   flush_dns_cache: Command<NoArgs, unknown>;
   // System repair
   run_system_repair: Command<{ job: RepairJob }, RepairOutcome>;
-  // System readings and the memory clean
+  // System readings and the memory tools
   system_stats: Command<NoArgs, SystemStats>;
   clean_ram: Command<NoArgs, RamCleanResult>;
+  purge_standby_memory: Command<NoArgs, PurgeResult>;
   // The health score and the benchmarks
   health_report: Command<NoArgs, HealthReportResponse>;
   list_health_history: Command<NoArgs, HealthSnapshot[]>;

@@ -1,11 +1,19 @@
-// The live system readings and the memory clean.
+// The live system readings and the memory tools.
 import { call } from './commands';
 
-/** The fields of a `system_stats` answer the sampler reads. */
+/** A `system_stats` answer. `cpu_usage` is null when the back end had no finite value. */
 export interface SystemStats {
   cpu_usage: number | null;
+  cpu_name: string;
+  /** Logical processors. */
+  cpu_cores: number;
   ram_used: number;
   ram_total: number;
+  /** The system drive's bytes; both 0 when it was not found. */
+  disk_used: number;
+  disk_total: number;
+  os_name: string;
+  uptime_secs: number;
 }
 
 /** The fields of a `clean_ram` answer. */
@@ -18,5 +26,12 @@ export interface RamCleanResult {
   ram_total: number;
 }
 
+/** A `purge_standby_memory` answer: available memory in whole MiB around the purge. */
+export interface PurgeResult {
+  free_before_mb: number;
+  free_after_mb: number;
+}
+
 export const systemStats = () => call('system_stats');
 export const cleanRam = () => call('clean_ram');
+export const purgeStandbyMemory = () => call('purge_standby_memory');

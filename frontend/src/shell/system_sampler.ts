@@ -9,7 +9,7 @@ import type { Sample } from './types';
 export const SAMPLE_PERIOD_MS = 1200;
 export const MAX_SAMPLES = 48;
 
-export function sampleFromStats(stats: SystemStats): Sample {
+export function sampleFromStats(stats: Pick<SystemStats, 'cpu_usage' | 'ram_used' | 'ram_total'>): Sample {
   return {
     cpu: typeof stats.cpu_usage === 'number' && Number.isFinite(stats.cpu_usage) ? stats.cpu_usage : null,
     ramUsed: stats.ram_used,

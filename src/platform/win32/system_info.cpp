@@ -1,8 +1,8 @@
 // The system-information seam on Windows: processor brand (CPUID) and times (GetSystemTimes),
 // core count (GetLogicalProcessorInformationEx), GlobalMemoryStatusEx, GetTickCount64, the
 // process list of NtQuerySystemInformation and EmptyWorkingSet.
-#include <psapi.h>
 #include <windows.h>
+#include <psapi.h>
 
 #include <cpuid.h>
 

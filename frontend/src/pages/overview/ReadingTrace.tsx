@@ -1,5 +1,5 @@
 // A small line chart of percentages: two grid lines, and the values once there are two.
-import { sparklinePoints } from './sparkline';
+import { sparklinePoints } from '../../lib/sparkline';
 
 export function ReadingTrace({ values, tone }: { values: readonly number[]; tone: 'accent' | 'secondary' }) {
   return (

@@ -1,11 +1,18 @@
-// The `privacy` page: its category's tweak cards.
+// The `privacy` page: the zero-trace panel, its category's tweak cards, and the IP-mask
+// notice closing the card list.
 import { CategoryTweaks } from '../../features/tweaks/CategoryTweaks';
 import type { PageProps } from '../../shell/types';
+import { IpMaskNotice } from './IpMaskNotice';
+import { ZeroTracePanel } from './ZeroTracePanel';
 
 export function PrivacyPage(props: PageProps) {
+  const { s, pushToast, onExplain } = props;
   return (
     <div className="page-sections" data-page-body="privacy">
-      <CategoryTweaks {...props} category="privacy" />
+      <ZeroTracePanel s={s} pushToast={pushToast} />
+      <CategoryTweaks {...props} category="privacy">
+        <IpMaskNotice s={s} onExplain={onExplain} />
+      </CategoryTweaks>
     </div>
   );
 }

@@ -1,0 +1,113 @@
+import { act, createElement } from 'react';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { en } from '../../i18n/en';
+import { render, settle, installScriptedHost, type Rendered } from '../../lib/test_support';
+import { IpMaskNotice } from './IpMaskNotice';
+import { purgeResultText } from './purge';
+import { ZeroTracePanel } from './ZeroTracePanel';
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (error: unknown) => void;
+  const promise = new Promise<T>((ok, fail) => {
+    resolve = ok;
+    reject = fail;
+  });
+  return { promise, resolve, reject };
+}
+
+describe('purgeResultText', () => {
+  it.each([
+    [4000, 5250, 'Freed 1250 MB — 5250 MB now free'],
+    [5000, 5000, 'Freed 0 MB — 5000 MB now free'],
+    // Less free afterwards: nothing freed, never a negative figure.
+    [5000, 4900, 'Freed 0 MB — 4900 MB now free'],
+    [123456, 1234567, 'Freed 1111111 MB — 1234567 MB now free'],
+  ])('%d → %d MB reads %s', (before, after, text) => {
+    expect(purgeResultText(en, { free_before_mb: before, free_after_mb: after })).toBe(text);
+  });
+});
+
+describe('ZeroTracePanel', () => {
+  let view: Rendered | undefined;
+  const toasts: [string, string][] = [];
+  const button = () => view!.container.querySelector<HTMLButtonElement>('.zero-trace-button')!;
+  const result = () => view!.container.querySelector('[data-testid="purge-result"]')?.textContent ?? null;
+  const press = async () => {
+    await act(async () => button().click());
+    await settle();
+  };
+
+  beforeEach(() => {
+    toasts.length = 0;
+  });
+  afterEach(async () => {
+    await view?.unmount();
+    view = undefined;
+  });
+
+  const panel = () => createElement(ZeroTracePanel, { s: en, pushToast: (kind, message) => toasts.push([kind, message]) });
+
+  it('shows the purge box with its badge, and no result before a purge', async () => {
+    installScriptedHost({});
+    view = await render(panel());
+    const box = view.container.querySelector('[data-testid="memory-purge"]')!;
+    expect(box.querySelector('h3')!.textContent).toBe('Memory purgeAdmin');
+    expect(button().textContent).toBe('Purge memory');
+    expect(result()).toBeNull();
+  });
+
+  it('clears the result while purging, shows the new one without a toast, and only the error after a failure', async () => {
+    let held = deferred<unknown>();
+    const host = installScriptedHost({ purge_standby_memory: () => held.promise });
+    view = await render(panel());
+    await press();
+    expect([button().disabled, button().textContent]).toEqual([true, 'Purging...']);
+    held.resolve({ free_before_mb: 3000, free_after_mb: 3400 });
+    await settle();
+    expect(result()).toBe('Freed 400 MB — 3400 MB now free');
+    expect(toasts).toEqual([]);
+
+    held = deferred<unknown>();
+    await press();
+    expect(result()).toBeNull();
+    const refused = 'Windows refused the memory purge (status 0xC0000061). This needs administrator rights.';
+    held.reject(refused);
+    await settle();
+    expect(result()).toBeNull();
+    expect(toasts).toEqual([['error', refused]]);
+    expect([button().disabled, button().textContent]).toEqual([false, 'Purge memory']);
+    expect(host.calls).toEqual([
+      { command: 'purge_standby_memory', args: {} },
+      { command: 'purge_standby_memory', args: {} },
+    ]);
+  });
+
+  it('still shows the failure of a purge that outlives the panel', async () => {
+    const held = deferred<unknown>();
+    installScriptedHost({ purge_standby_memory: () => held.promise });
+    view = await render(panel());
+    await press();
+    await view.unmount();
+    view = undefined;
+    held.reject('the elevated action exited with code -1');
+    await settle();
+    expect(toasts).toEqual([['error', 'the elevated action exited with code -1']]);
+  });
+});
+
+describe('IpMaskNotice', () => {
+  it('explains once per click and does nothing else', async () => {
+    const host = installScriptedHost({});
+    let explained = 0;
+    const view = await render(createElement(IpMaskNotice, { s: en, onExplain: () => (explained += 1) }));
+    expect(view.container.querySelector('h3')!.textContent).toBe('Mask IP (VPN)COMING SOON');
+    const learn = view.container.querySelector<HTMLButtonElement>('.ip-mask-button')!;
+    expect(learn.textContent).toBe('Learn more');
+    await act(async () => learn.click());
+    await act(async () => learn.click());
+    expect(explained).toBe(2);
+    expect(host.calls).toEqual([]);
+    await view.unmount();
+  });
+});
