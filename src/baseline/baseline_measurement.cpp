@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "common/time.h"
@@ -20,44 +21,17 @@ std::uint64_t whole_ms_since(Clock::time_point start) {
   return std::max<std::uint64_t>(1, static_cast<std::uint64_t>(elapsed.count()));
 }
 
-Status write_scratch_file(const std::filesystem::path& scratch) {
-  const std::string chunk(kScratchChunkBytes, static_cast<char>(0xA5));
-  auto file =
-      platform::File::open(scratch, {platform::Access::write, platform::Disposition::create_fresh,
-                                     /*follow_links=*/false});
-  if (!file.ok()) return Fail(file.error().text());
-  for (std::uint64_t i = 0; i < kScratchChunks; ++i) {
-    std::string_view rest = chunk;
-    while (!rest.empty()) {
-      auto written = file->write_some(rest);
-      if (!written.ok()) return Fail(written.error().text());
-      if (*written == 0) return Fail(std::string(kShortWrite));
-      rest.remove_prefix(*written);
-    }
-  }
-  if (auto flushed = file->flush(); !flushed.ok()) return Fail(flushed.error().text());
-  file->close();
-  return Ok();
-}
-
-Status read_scratch_pages(platform::File& file) {
-  for (const std::uint64_t offset : scratch_read_offsets()) {
-    if (auto moved = file.seek(offset); !moved.ok()) return Fail(moved.error().text());
-    auto page = file.read_at_most(kScratchReadBytes);
-    if (!page.ok()) return Fail(page.error().text());
-    if (page->size() != kScratchReadBytes) return Fail(std::string(kShortRead));
-  }
-  return Ok();
-}
-
 }  // namespace
 
-Result<std::uint64_t> memory_touch_test() {
+Result<std::uint64_t> memory_touch_test() { return touch_fresh_memory(kMemoryTouchBytes); }
+
+Result<std::uint64_t> touch_fresh_memory(std::uint64_t bytes) {
   const Clock::time_point start = Clock::now();
-  auto block = platform::FreshMemory::allocate(kMemoryTouchBytes);
+  if (bytes > SIZE_MAX) return Fail(std::string(kMemoryNotAllocated));
+  auto block = platform::FreshMemory::allocate(static_cast<std::size_t>(bytes));
   if (!block.ok()) return Fail(std::string(kMemoryNotAllocated));
   volatile std::uint8_t* pages = block->data();
-  for (std::uint64_t offset = 0; offset < kMemoryTouchBytes; offset += kMemoryPageBytes) {
+  for (std::uint64_t offset = 0; offset < bytes; offset += kMemoryPageBytes) {
     pages[offset] = 1;
   }
   const std::uint64_t figure = whole_ms_since(start);
@@ -78,22 +52,51 @@ std::array<std::uint64_t, kScratchReads> scratch_read_offsets() {
   return offsets;
 }
 
-Result<DiskFigures> disk_test(const std::filesystem::path& scratch) {
-  DiskFigures figures;
-  const Clock::time_point write_start = Clock::now();
-  if (auto written = write_scratch_file(scratch); !written.ok()) return Fail(written.error());
-  figures.write_ms = whole_ms_since(write_start);
+Result<std::uint64_t> write_scratch_file(const std::filesystem::path& scratch) {
+  const std::string chunk(kScratchChunkBytes, static_cast<char>(0xA5));
+  const Clock::time_point start = Clock::now();
+  auto file =
+      platform::File::open(scratch, {platform::Access::write, platform::Disposition::create_fresh,
+                                     /*follow_links=*/false});
+  if (!file.ok()) return Fail(file.error().text());
+  for (std::uint64_t i = 0; i < kScratchChunks; ++i) {
+    std::string_view rest = chunk;
+    while (!rest.empty()) {
+      auto written = file->write_some(rest);
+      if (!written.ok()) return Fail(written.error().text());
+      if (*written == 0) return Fail(std::string(kShortWrite));
+      rest.remove_prefix(*written);
+    }
+  }
+  if (auto flushed = file->flush(); !flushed.ok()) return Fail(flushed.error().text());
+  file->close();
+  return whole_ms_since(start);
+}
 
+Result<std::uint64_t> read_scratch_pages(const std::filesystem::path& scratch) {
   auto file =
       platform::File::open(scratch, {platform::Access::read, platform::Disposition::open_existing,
                                      /*follow_links=*/false});
   if (!file.ok()) return Fail(file.error().text());
-  const Clock::time_point read_start = Clock::now();
-  if (auto read = read_scratch_pages(*file); !read.ok()) return Fail(read.error());
-  figures.random_read_ms = whole_ms_since(read_start);
+  const Clock::time_point start = Clock::now();
+  for (const std::uint64_t offset : scratch_read_offsets()) {
+    if (auto moved = file->seek(offset); !moved.ok()) return Fail(moved.error().text());
+    auto page = file->read_at_most(kScratchReadBytes);
+    if (!page.ok()) return Fail(page.error().text());
+    if (page->size() != kScratchReadBytes) return Fail(std::string(kShortRead));
+  }
+  const std::uint64_t figure = whole_ms_since(start);
   file->close();
+  return figure;
+}
+
+Result<DiskFigures> disk_test(const std::filesystem::path& scratch) {
+  Result<std::uint64_t> write_ms = write_scratch_file(scratch);
+  if (!write_ms.ok()) return Fail(std::move(write_ms).error());
+  Result<std::uint64_t> read_ms = read_scratch_pages(scratch);
+  if (!read_ms.ok()) return Fail(std::move(read_ms).error());
   (void)platform::remove_file(scratch);
-  return figures;
+  return DiskFigures{*write_ms, *read_ms};
 }
 
 Result<BaselineRun> measure_baseline() {

@@ -29,6 +29,8 @@ inline constexpr std::string_view kShortRead = "failed to fill whole buffer";
 // Whole milliseconds to obtain 256 MiB of fresh, system-zeroed pages and write 1 at the start of
 // each page once, at least 1; kMemoryNotAllocated when the block cannot be had.
 [[nodiscard]] Result<std::uint64_t> memory_touch_test();
+// The same over `bytes` (a multiple of the page size); the test's one size is 256 MiB.
+[[nodiscard]] Result<std::uint64_t> touch_fresh_memory(std::uint64_t bytes);
 
 struct DiskFigures {
   std::uint64_t write_ms = 0;
@@ -43,6 +45,10 @@ std::array<std::uint64_t, kScratchReads> scratch_read_offsets();
 // followed), flushes it, then reads the 200 pages and deletes it. The first failing step ends the
 // test with the system's text, kShortWrite or kShortRead, and leaves the file behind.
 [[nodiscard]] Result<DiskFigures> disk_test(const std::filesystem::path& scratch);
+// Its two halves: the whole milliseconds of the write (create, 32 writes of 1 MiB of 0xA5, flush,
+// close), and of the 200 reads (the file opened without following a link).
+[[nodiscard]] Result<std::uint64_t> write_scratch_file(const std::filesystem::path& scratch);
+[[nodiscard]] Result<std::uint64_t> read_scratch_pages(const std::filesystem::path& scratch);
 
 // The CPU, memory and disk tests in this order, the scratch file in the user's temporary folder,
 // and the time stamp taken after the disk test.

@@ -131,10 +131,34 @@ TEST(BaselineDiskTest, WritesReadsAndRemovesTheScratchFileOrLeavesItOnAFailure) 
   EXPECT_TRUE(fs::is_directory(scratch));
 }
 
-TEST(BaselineMemoryTest, TouchesFreshMemoryInAtLeastOneMillisecond) {
+TEST(BaselineDiskTest, TheScratchFileHolds32MiBOfA5AndAShortFileFailsTheReads) {
+  TempDir dir;
+  const fs::path scratch = dir / kBaselineScratchFileName;
+  ASSERT_TRUE(write_scratch_file(scratch).ok());
+  const std::string bytes = read_text(scratch);
+  EXPECT_EQ(bytes.size(), 32u << 20);
+  EXPECT_EQ(bytes.find_first_not_of('\xA5'), std::string::npos);
+
+  // Cut short below the highest page read: the reads stop with our text and the file stays.
+  write_text(scratch, std::string(24686592, 'x'));
+  const Result<std::uint64_t> short_read = read_scratch_pages(scratch);
+  ASSERT_FALSE(short_read.ok());
+  EXPECT_EQ(short_read.error(), "failed to fill whole buffer");
+  EXPECT_TRUE(fs::exists(scratch));
+
+  const fs::path missing = dir / "missing.bin";
+  auto refused = platform::File::open(missing, {});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(read_scratch_pages(missing).error(), refused.error().text());
+}
+
+TEST(BaselineMemoryTest, TouchesFreshMemoryOrSaysItCouldNotHaveIt) {
   const Result<std::uint64_t> figure = memory_touch_test();
   ASSERT_TRUE(figure.ok()) << figure.error();
   EXPECT_GE(*figure, 1u);
+  const Result<std::uint64_t> refused = touch_fresh_memory(1ull << 62);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "could not allocate 256 MiB for the memory test");
 }
 
 TEST_F(BaselineTest, ARunIsAnsweredAsTheLineItAppendedAndLeavesNoScratchFile) {
