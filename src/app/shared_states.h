@@ -8,8 +8,8 @@
 namespace zintrel {
 
 // Registers SysMonState (last processor refresh dated 200 ms back), FpsState (no trace
-// session), SystemProfileState (no profile yet) and the AsyncRuntime the asynchronous
-// commands run on.
+// session), SystemProfileState (no profile yet), the BaselineRunSlot that keeps baseline runs
+// one at a time, and the AsyncRuntime the asynchronous commands run on.
 void register_shared_states(host::ManagedStates& states);
 
 }  // namespace zintrel

@@ -8,9 +8,13 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace zintrel {
+
+// What a command says after its own prefix when its blocking work ended without a result.
+inline constexpr std::string_view kBlockingTaskFailed = "the blocking task panicked";
 
 class AsyncRuntime {
  public:
@@ -37,6 +41,19 @@ class AsyncRuntime {
       result->set_value(std::move(value));
     });
     return done.get();
+  }
+
+  // Runs `work` on the blocking-task pool and returns at once; the pool thread then hands `done`
+  // the work's value, or nullopt when the work ended without one (it threw; the fault is
+  // recorded as a crash report). A command answers its call from `done`, so that no worker
+  // waits while the work runs. A fault in `done` itself is recorded and goes no further.
+  template <class T>
+  void run_blocking_then(std::function<T()> work, std::function<void(std::optional<T>)> done) {
+    post_blocking([work = std::move(work), done = std::move(done)] {
+      std::optional<T> value;
+      if (!run_catching([&] { value.emplace(work()); })) value.reset();
+      (void)run_catching([&] { done(std::move(value)); });
+    });
   }
 
  private:

@@ -9,6 +9,7 @@
 #include "commands/driver_commands.h"
 #include "commands/log_commands.h"
 #include "commands/maintenance_commands.h"
+#include "commands/measurement_commands.h"
 #include "commands/profile_commands.h"
 #include "commands/report_commands.h"
 #include "commands/startup_task_commands.h"
@@ -34,6 +35,7 @@ constexpr std::array kCommands{
     CommandEntry{"clear_avatar", kAsync, false, run_clear_avatar_command},
     CommandEntry{"clear_crash_reports", kAsync, false, run_clear_crash_reports_command},
     CommandEntry{"compare_kavrin_profiles", kAsync, false, run_compare_kavrin_profiles_command},
+    CommandEntry{"cpu_benchmark", kAsync, false, run_cpu_benchmark_command},
     CommandEntry{"delete_profile", kAsync, false, run_delete_profile_command},
     CommandEntry{"discard_legacy_avatar", kAsync, false, run_discard_legacy_avatar_command},
     CommandEntry{"disk_health", kAsync, false, run_disk_health_command},
@@ -41,12 +43,15 @@ constexpr std::array kCommands{
     CommandEntry{"driver_audit", kAsync, true, run_driver_audit_command},
     CommandEntry{"export_profile", kAsync, false, run_export_profile_command},
     CommandEntry{"flush_dns_cache", kAsync, true, run_flush_dns_cache_command},
+    CommandEntry{"health_report", kAsync, true, run_health_report_command},
     CommandEntry{"import_profile", kAsync, false, run_import_profile_command},
     CommandEntry{"install_driver_updates", kAsync, false, run_install_driver_updates_command},
     CommandEntry{"list_audit_log", kAsync, false, run_list_audit_log_command},
+    CommandEntry{"list_baselines", kSync, true, run_list_baselines_command},
     CommandEntry{"list_cleanup_targets", kSync, true, run_list_cleanup_targets_command},
     CommandEntry{"list_crash_reports", kAsync, false, run_list_crash_reports_command},
     CommandEntry{"list_drives_cmd", kAsync, true, run_list_drives_cmd_command},
+    CommandEntry{"list_health_history", kSync, true, run_list_health_history_command},
     CommandEntry{"list_profiles", kAsync, false, run_list_profiles_command},
     CommandEntry{"list_scheduled_tasks", kAsync, true, run_list_scheduled_tasks_command},
     CommandEntry{"list_startup_items", kAsync, true, run_list_startup_items_command},
@@ -61,6 +66,7 @@ constexpr std::array kCommands{
     CommandEntry{"reboot_pending", kAsync, true, run_reboot_pending_command},
     CommandEntry{"rollback_tweak", kAsync, false, run_rollback_tweak_command},
     CommandEntry{"rollback_tweaks", kAsync, false, run_rollback_tweaks_command},
+    CommandEntry{"run_baseline", kAsync, true, run_run_baseline_command},
     CommandEntry{"run_system_repair", kAsync, false, run_system_repair_command},
     CommandEntry{"save_avatar", kAsync, false, run_save_avatar_command},
     CommandEntry{"save_kavrin_report", kAsync, false, run_save_kavrin_report_command},

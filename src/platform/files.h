@@ -60,10 +60,15 @@ class File {
 
   // Writes every byte or fails; with Access::append each call lands at the current end.
   [[nodiscard]] SysStatus write_all(std::string_view bytes);
+  // One write call: how many bytes of `bytes` the system took, possibly fewer, and 0 when it
+  // took none (for a caller with its own rule for a device that stops taking data).
+  [[nodiscard]] SysResult<std::size_t> write_some(std::string_view bytes);
   // Reads from the current position to the end.
   [[nodiscard]] SysResult<std::string> read_all();
   // Reads from the current position until `limit` bytes or the end, whichever comes first.
   [[nodiscard]] SysResult<std::string> read_at_most(std::size_t limit);
+  // Moves the position to `offset` bytes from the start of the file.
+  [[nodiscard]] SysStatus seek(std::uint64_t offset);
   // What the open file is (for a file opened with follow_links false, the link itself).
   [[nodiscard]] SysResult<EntryInfo> info();
   // Flushes the file's data to the device.

@@ -25,8 +25,12 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
   for (const CommandEntry& entry : command_table()) {
     names.insert(entry.name);
     EXPECT_EQ(find_command(entry.name), &entry) << entry.name;
-    // Only the cleanup-target list of these runs on the event-loop thread.
-    EXPECT_EQ(entry.mode == CommandMode::sync, entry.name == "list_cleanup_targets") << entry.name;
+    // Only the cleanup-target list and the two measurement histories run on the event-loop
+    // thread.
+    EXPECT_EQ(entry.mode == CommandMode::sync, entry.name == "list_cleanup_targets" ||
+                                                   entry.name == "list_health_history" ||
+                                                   entry.name == "list_baselines")
+        << entry.name;
   }
   EXPECT_EQ(names, (std::set<std::string_view>{"adopt_legacy_avatar",
                                                "apply_tweak",
@@ -38,6 +42,7 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
                                                "clear_avatar",
                                                "clear_crash_reports",
                                                "compare_kavrin_profiles",
+                                               "cpu_benchmark",
                                                "delete_profile",
                                                "discard_legacy_avatar",
                                                "disk_health",
@@ -45,12 +50,15 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
                                                "driver_audit",
                                                "export_profile",
                                                "flush_dns_cache",
+                                               "health_report",
                                                "import_profile",
                                                "install_driver_updates",
                                                "list_audit_log",
+                                               "list_baselines",
                                                "list_cleanup_targets",
                                                "list_crash_reports",
                                                "list_drives_cmd",
+                                               "list_health_history",
                                                "list_profiles",
                                                "list_scheduled_tasks",
                                                "list_startup_items",
@@ -65,6 +73,7 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
                                                "reboot_pending",
                                                "rollback_tweak",
                                                "rollback_tweaks",
+                                               "run_baseline",
                                                "run_system_repair",
                                                "save_avatar",
                                                "save_kavrin_report",

@@ -117,5 +117,31 @@ TEST(AsyncRuntimeTest, BlockingWorkGivesItsResultOrNothingWhenItFaults) {
   EXPECT_EQ(none, std::nullopt);
 }
 
+TEST(AsyncRuntimeTest, BlockingWorkThatAnswersItselfLeavesTheWorkerFree) {
+  const PanicHook previous = set_panic_hook([](const PanicInfo&) {});
+  AsyncRuntime runtime(1, 2);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<std::optional<int>> held, faulted;
+  std::promise<void> worker_free;
+  runtime.spawn([&] {
+    runtime.run_blocking_then<int>(
+        [released] {
+          released.wait();
+          return 7;
+        },
+        [&](std::optional<int> value) { held.set_value(value); });
+    runtime.run_blocking_then<int>([]() -> int { throw std::runtime_error("measurement broke"); },
+                                   [&](std::optional<int> value) { faulted.set_value(value); });
+  });
+  // The one worker serves another task while the first work still waits on the pool.
+  runtime.spawn([&] { worker_free.set_value(); });
+  EXPECT_EQ(worker_free.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(faulted.get_future().get(), std::nullopt);
+  release.set_value();
+  EXPECT_EQ(held.get_future().get(), 7);
+  set_panic_hook(previous);
+}
+
 }  // namespace
 }  // namespace zintrel

@@ -210,6 +210,22 @@ bool File::is_open() const { return fd_ >= 0; }
 
 SysStatus File::write_all(std::string_view bytes) { return write_fd(fd_, bytes); }
 
+SysResult<std::size_t> File::write_some(std::string_view bytes) {
+  for (;;) {
+    const ssize_t written = ::write(fd_, bytes.data(), std::min(bytes.size(), kMaxChunk));
+    if (written >= 0) return static_cast<std::size_t>(written);
+    if (errno != EINTR) return Fail(errno_error(errno));
+  }
+}
+
+SysStatus File::seek(std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+    return Fail(errno_error(EINVAL));
+  }
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return Fail(errno_error(errno));
+  return {};
+}
+
 SysResult<std::string> File::read_all() { return read_fd(fd_); }
 
 SysResult<std::string> File::read_at_most(std::size_t limit) { return read_fd(fd_, limit); }

@@ -154,6 +154,23 @@ bool File::is_open() const { return handle_ != nullptr; }
 
 SysStatus File::write_all(std::string_view bytes) { return write_handle(handle_, bytes); }
 
+SysResult<std::size_t> File::write_some(std::string_view bytes) {
+  const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kMaxChunk));
+  DWORD written = 0;
+  if (!::WriteFile(handle_, bytes.data(), chunk, &written, nullptr)) return Fail(last_error());
+  return static_cast<std::size_t>(written);
+}
+
+SysStatus File::seek(std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max())) {
+    return Fail(windows_error(ERROR_NEGATIVE_SEEK));
+  }
+  LARGE_INTEGER distance;
+  distance.QuadPart = static_cast<LONGLONG>(offset);
+  if (!::SetFilePointerEx(handle_, distance, nullptr, FILE_BEGIN)) return Fail(last_error());
+  return {};
+}
+
 SysResult<std::string> File::read_all() {
   return read_at_most(std::numeric_limits<std::size_t>::max());
 }

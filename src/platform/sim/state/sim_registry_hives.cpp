@@ -6,6 +6,7 @@
 #include "platform/sim/state/sim_network.h"
 #include "platform/sim/state/sim_power.h"
 #include "platform/sim/state/sim_registry_form.h"
+#include "platform/sim/state/sim_security.h"
 #include "platform/sim/state/sim_startup.h"
 #include "platform/sim/state/sim_system_info.h"
 #include "platform/sim/state/sim_windows_version.h"
@@ -32,6 +33,7 @@ Json default_registry_hive(std::string_view name, const fs::path* root) {
   add_default_power_keys(hive);
   add_default_windows_version_keys(hive);
   add_default_display_adapter_keys(hive);
+  add_default_security_keys(hive);
   if (root != nullptr) add_default_startup_values(hive, /*machine=*/true, *root);
   return hive;
 }
