@@ -1,15 +1,38 @@
 // The health score panel in Chromium on a fresh simulated PC: the staged loading view on a
 // virtual clock, the gauge, what moved after a tweak was applied, the trend, and the baseline
-// runs compared. Where the host lacks the health commands, health_stand_in.mjs answers them.
+// runs compared. The page's health_report replies are recorded as the host sends them, so the
+// page can be checked against the numbers it was given.
 import assert from "node:assert/strict";
 import { mkdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
 import { call, screenshot, withApp } from "./harness.mjs";
-import { routeHealthCommands } from "./health_stand_in.mjs";
 
 const verdictFor = (score) =>
   score >= 85 ? "EXCELLENT" : score >= 65 ? "GOOD" : score >= 45 ? "FAIR" : "NEEDS WORK";
+
+// `reports(n)` resolves with the first `n` health_report replies the page has received; the
+// calls themselves go to the host untouched.
+function recordHealthReports(page) {
+  const replies = [];
+  const waiters = [];
+  page.on("response", async (response) => {
+    const request = response.request();
+    if (!request.url().endsWith("/__zintrel/invoke") || request.method() !== "POST") return;
+    if (request.postDataJSON()?.command !== "health_report") return;
+    // A reply that cannot be read is not recorded, and the wait for it fails the test.
+    const body = await response.json().catch(() => null);
+    if (!body?.ok) return;
+    replies.push(body.value);
+    for (const waiter of waiters.splice(0)) waiter();
+  });
+  return {
+    reports: async (n) => {
+      while (replies.length < n) await new Promise((resolve) => waiters.push(resolve));
+      return replies.slice(0, n);
+    },
+  };
+}
 
 async function dataFolder(appData) {
   const folder = join(appData, "com.oskel.zintrel-app");
@@ -25,7 +48,7 @@ test("the score loads in four stages, then shows what a tweak moved and how the 
       { ts: 1_765_000_600, cpuScore: 1005, memoryTouchMs: 1004, diskWriteMs: 995, diskRandomReadMs: 7 },
     ];
     await writeFile(join(folder, "baseline-history.jsonl"), runs.map((run) => `${JSON.stringify(run)}\n`).join(""));
-    const health = await routeHealthCommands(page, host, folder);
+    const health = recordHealthReports(page);
 
     await page.clock.install();
     await page.goto(host.url);
