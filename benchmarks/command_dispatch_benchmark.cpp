@@ -5,18 +5,12 @@
 // bare post-and-wait on the same runtime: the target is at most 2 times.
 #include <benchmark/benchmark.h>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 
-#include "commands/async_runtime.h"
+#include "bench_app.h"
 #include "commands/cleanup_commands.h"
 #include "commands/invoke_command.h"
-#include "host/app_context.h"
-#include "host/app_handle.h"
-#include "host/managed_states.h"
-#include "host/path_resolver.h"
 #include "host/reply_handle.h"
 
 namespace {
@@ -24,50 +18,12 @@ namespace {
 using namespace zintrel;
 
 // An application with no data folder: neither command measured here touches one.
-class BenchApp final : public host::AppHandle, private host::PathResolver {
- public:
-  BenchApp() { states_.manage(std::make_shared<AsyncRuntime>()); }
-  const host::PathResolver& path() const override { return *this; }
-  host::ManagedStates& states() override { return states_; }
-  const host::AppContext& context() const override { return context_; }
-  void emit(std::string_view, std::string) override {}
-  AsyncRuntime& runtime() { return *states_.get<AsyncRuntime>(); }
-
- private:
-  Result<std::filesystem::path> app_data_dir() const override { return Fail("unknown path"); }
-  host::ManagedStates states_;
-  host::AppContext context_;
-};
-
-BenchApp& bench_app() {
-  static BenchApp app;
+bench::BenchApp& bench_app() {
+  static bench::BenchApp app;
   return app;
 }
 
-// One answer handed from a worker to the waiting thread.
-class Mailbox {
- public:
-  void put(std::string text) {
-    {
-      std::lock_guard lock(mutex_);
-      text_ = std::move(text);
-      full_ = true;
-    }
-    changed_.notify_one();
-  }
-  std::string take() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return full_; });
-    full_ = false;
-    return std::move(text_);
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool full_ = false;
-  std::string text_;
-};
+using Mailbox = bench::Mailbox<std::string>;
 
 void BM_ListCleanupTargetsDirect(benchmark::State& state) {
   for (auto _ : state) {
@@ -78,7 +34,7 @@ void BM_ListCleanupTargetsDirect(benchmark::State& state) {
 BENCHMARK(BM_ListCleanupTargetsDirect);
 
 void BM_ListCleanupTargetsThroughDispatcher(benchmark::State& state) {
-  BenchApp& app = bench_app();
+  bench::BenchApp& app = bench_app();
   std::string answer;
   for (auto _ : state) {
     invoke_command(app, "list_cleanup_targets", JsonValue(), "main",
@@ -101,7 +57,7 @@ void BM_BarePostAndWait(benchmark::State& state) {
 BENCHMARK(BM_BarePostAndWait)->UseRealTime();
 
 void BM_AsyncCommandRoundTrip(benchmark::State& state) {
-  BenchApp& app = bench_app();
+  bench::BenchApp& app = bench_app();
   Mailbox mailbox;
   std::string answer;
   for (auto _ : state) {

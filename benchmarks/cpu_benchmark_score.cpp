@@ -8,14 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "commands/async_runtime.h"
+#include "bench_app.h"
 #include "commands/invoke_command.h"
 #include "common/json_read.h"
 #include "cpubench/cpu_benchmark.h"
-#include "host/app_context.h"
-#include "host/app_handle.h"
-#include "host/managed_states.h"
-#include "host/path_resolver.h"
 
 namespace {
 
@@ -23,26 +19,10 @@ using namespace zintrel;
 
 constexpr std::uint64_t kBudgetMs = 1200;
 
-// An application with no data folder: the CPU benchmark keeps nothing.
-class BenchApp final : public host::AppHandle, private host::PathResolver {
- public:
-  BenchApp() { states_.manage(std::make_shared<AsyncRuntime>()); }
-  ~BenchApp() override { states_.manage(std::shared_ptr<AsyncRuntime>()); }
-  const host::PathResolver& path() const override { return *this; }
-  host::ManagedStates& states() override { return states_; }
-  const host::AppContext& context() const override { return context_; }
-  void emit(std::string_view, std::string) override {}
-
- private:
-  Result<std::filesystem::path> app_data_dir() const override { return Fail("unknown path"); }
-  host::ManagedStates states_;
-  host::AppContext context_;
-};
-
 }  // namespace
 
 int main() {
-  BenchApp app;
+  bench::BenchApp app;  // the CPU benchmark keeps nothing
   std::promise<host::Reply> answered;
   const std::string args = R"({"budgetMs":)" + std::to_string(kBudgetMs) + "}";
   invoke_command(app, "cpu_benchmark", parse_json(args).value(), "main",

@@ -2,21 +2,15 @@
 // one tool run a cached request still makes: the target is at most 1.3 times. Prints the ratio.
 #include <benchmark/benchmark.h>
 
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
-#include "commands/async_runtime.h"
+#include "bench_app.h"
 #include "commands/invoke_command.h"
 #include "common/utf.h"
-#include "host/app_context.h"
-#include "host/app_handle.h"
-#include "host/managed_states.h"
-#include "host/path_resolver.h"
 #include "host/reply_handle.h"
 #include "platform/environment.h"
 #include "platform/process.h"
@@ -29,51 +23,17 @@ using namespace zintrel;
 
 constexpr double kTarget = 1.3;
 
-class BenchApp final : public host::AppHandle, private host::PathResolver {
- public:
-  BenchApp() {
-    states_.manage(std::make_shared<AsyncRuntime>());
-    states_.manage(std::make_shared<SystemProfileState>());
-  }
-  const host::PathResolver& path() const override { return *this; }
-  host::ManagedStates& states() override { return states_; }
-  const host::AppContext& context() const override { return context_; }
-  void emit(std::string_view, std::string) override {}
-
- private:
-  Result<std::filesystem::path> app_data_dir() const override { return Fail("unknown path"); }
-  host::ManagedStates states_;
-  host::AppContext context_;
-};
-
-BenchApp& bench_app() {
-  static BenchApp app;
+bench::BenchApp& bench_app() {
+  static bench::BenchApp app;
+  static const bool profile_state = [] {
+    app.manage(std::make_shared<SystemProfileState>());
+    return true;
+  }();
+  (void)profile_state;
   return app;
 }
 
-class Mailbox {
- public:
-  void put(host::Reply reply) {
-    {
-      std::lock_guard lock(mutex_);
-      reply_ = std::move(reply);
-      full_ = true;
-    }
-    changed_.notify_one();
-  }
-  host::Reply take() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return full_; });
-    full_ = false;
-    return std::move(reply_);
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool full_ = false;
-  host::Reply reply_;
-};
+using Mailbox = bench::Mailbox<host::Reply>;
 
 host::Reply profile_once(Mailbox& mailbox) {
   invoke_command(bench_app(), "system_profile", JsonValue(), "main",
