@@ -60,7 +60,8 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 # zintrel_test(<suite> SOURCES ... LIBS ...)
 # Linux: every test case becomes a ctest entry. Windows: one entry per suite, run under Wine with
-# a prefix of its own in the build folder, headless.
+# a prefix of its own in the build folder, headless. There the suites share the prefix's one
+# registry (several write the same keys, such as the dark-mode value), so they run one at a time.
 function(zintrel_test suite)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${suite} ${ARG_SOURCES})
@@ -72,6 +73,7 @@ function(zintrel_test suite)
       FIXTURES_REQUIRED wine_prefix
       ENVIRONMENT "WINEPREFIX=${ZINTREL_WINEPREFIX};WINEDEBUG=-all"
       ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:"
+      RESOURCE_LOCK wine_registry
       TIMEOUT 600)
   else()
     gtest_discover_tests(${suite} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
