@@ -11,6 +11,7 @@
 #include "commands/command_harness.h"
 #include "health/health_history.h"
 #include "health/health_sources.h"
+#include "health/scored_tweaks.h"
 #include "platform/files.h"
 #include "startup/startup_items.h"
 #include "sysmon/fake_system_info.h"
@@ -50,27 +51,6 @@ void poison(PoisonableLock<T>& lock) {
   } catch (const std::runtime_error&) {
   }
 }
-
-// The twenty tweak factors' ids.
-const char* const kScoredTweaks[] = {"system_responsiveness",
-                                     "disable_power_throttling",
-                                     "priority_separation",
-                                     "disable_background_apps",
-                                     "hardware_gpu_scheduling",
-                                     "disable_game_dvr",
-                                     "games_gpu_priority",
-                                     "network_throttling_index",
-                                     "disable_fullscreen_optimizations_global",
-                                     "menu_show_delay",
-                                     "mouse_hover_delay",
-                                     "disable_startup_delay",
-                                     "disable_window_animations",
-                                     "disable_telemetry_tasks",
-                                     "reset_advertising_id",
-                                     "disable_location_tracking",
-                                     "disable_tailored_experiences",
-                                     "disable_app_launch_tracking",
-                                     "disable_recall"};
 
 // A profile already detected, so that no call detects one (its plan is still read anew), and
 // live figures the test sets: 16 GiB with 40 percent in use, up for 2 days.

@@ -5,33 +5,14 @@
 #include <string>
 
 #include "health/health_report.h"
+#include "health/scored_tweaks.h"
 
 namespace zintrel {
 namespace {
 
-const char* const kAllTweaks[] = {"system_responsiveness",
-                                  "disable_power_throttling",
-                                  "priority_separation",
-                                  "disable_background_apps",
-                                  "hardware_gpu_scheduling",
-                                  "disable_game_dvr",
-                                  "games_gpu_priority",
-                                  "network_throttling_index",
-                                  "disable_fullscreen_optimizations_global",
-                                  "menu_show_delay",
-                                  "mouse_hover_delay",
-                                  "disable_startup_delay",
-                                  "disable_window_animations",
-                                  "disable_telemetry_tasks",
-                                  "reset_advertising_id",
-                                  "disable_location_tracking",
-                                  "disable_tailored_experiences",
-                                  "disable_app_launch_tracking",
-                                  "disable_recall"};
-
 HealthInputs all_good_pc() {
   HealthInputs in;
-  for (const char* id : kAllTweaks) in.tweaks_in_effect.emplace(id);
+  for (const char* id : kScoredTweaks) in.tweaks_in_effect.emplace(id);
   in.power_plan = "High performance";
   in.installed_memory_gib = 31.9;
   in.memory_in_use_percent = 40;

@@ -3,25 +3,10 @@
 #include <sys/mman.h>
 
 #include <cerrno>
-#include <utility>
 
 #include "platform/posix/errno_error.h"
 
 namespace zintrel::platform {
-
-FreshMemory::FreshMemory(FreshMemory&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
-
-FreshMemory& FreshMemory::operator=(FreshMemory&& other) noexcept {
-  if (this != &other) {
-    release();
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-  }
-  return *this;
-}
-
-FreshMemory::~FreshMemory() { release(); }
 
 SysResult<FreshMemory> FreshMemory::allocate(std::size_t bytes) {
   if (bytes == 0) return Fail(errno_error(EINVAL));

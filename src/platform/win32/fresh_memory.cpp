@@ -1,24 +1,8 @@
 #include "platform/fresh_memory.h"
 
-#include <utility>
-
 #include "platform/win32/win32_support.h"
 
 namespace zintrel::platform {
-
-FreshMemory::FreshMemory(FreshMemory&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
-
-FreshMemory& FreshMemory::operator=(FreshMemory&& other) noexcept {
-  if (this != &other) {
-    release();
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-  }
-  return *this;
-}
-
-FreshMemory::~FreshMemory() { release(); }
 
 SysResult<FreshMemory> FreshMemory::allocate(std::size_t bytes) {
   if (bytes == 0) return Fail(windows_error(ERROR_INVALID_PARAMETER));
