@@ -8,6 +8,7 @@ import { ScanDashboard } from './ScanDashboard';
 import { dashboardActionLabel, driveBarColour, formatEntryTime, formatUptime } from './scan_dashboard';
 
 const GIB = 1024 ** 3;
+const HOSTILE = '<img src=x onerror="window.__pwned=1">';
 
 let view: Rendered | undefined;
 afterEach(async () => {
@@ -81,7 +82,7 @@ describe('ScanDashboard', () => {
       ],
       list_startup_items: [{ enabled: true }, { enabled: false }, { enabled: true }],
       system_stats: { uptime_secs: 604_800 },
-      list_audit_log: [entry(0, { success: false, detail: 'Access is denied.' }), ...Array.from({ length: 11 }, (_, i) => entry(i + 1, { action: 'memory-purge' }))],
+      list_audit_log: [entry(0, { success: false, detail: 'Access is denied.', target: HOSTILE }), ...Array.from({ length: 11 }, (_, i) => entry(i + 1, { action: 'memory-purge' }))],
     });
     expect(host.calls.map((call) => call.command)).toEqual(['list_drives_cmd', 'list_startup_items', 'system_stats', 'list_audit_log']);
     expect(titles).toEqual(['Storage', 'Startup apps', 'Up for', 'Recent actions']);
@@ -102,6 +103,9 @@ describe('ScanDashboard', () => {
     const rows = [...tiles[3].querySelectorAll('.dash-history-row')];
     expect(rows).toHaveLength(5);
     expect(rows[0].getAttribute('title')).toBe('Access is denied.');
+    // Outside text stays text.
+    expect(rows[0].querySelector('.dash-history-target')!.textContent).toBe(HOSTILE);
+    expect(tiles[3].querySelector('img')).toBeNull();
     expect(rows[0].querySelector('.dash-history-mark')!.textContent).toBe('✗');
     expect(rows.map((row) => row.querySelector('.dash-history-action')!.textContent)).toEqual([
       'Tweak applied',
