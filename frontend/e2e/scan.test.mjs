@@ -77,13 +77,21 @@ async function openScan(page, host) {
   return page.locator("#scan-results [data-testid='scan-panel']");
 }
 
-// Starts a scan and waits for its results; answers how long the panel said it was scanning.
+// Starts a scan and waits for its results; answers how long the panel was in its scanning
+// phase, timed in the page by the changes of its phase attribute.
 async function scan(page, panel) {
+  await panel.evaluate((node) => {
+    window.__phases = [];
+    new MutationObserver(() => window.__phases.push([node.dataset.phase, performance.now()])).observe(node, {
+      attributes: true,
+      attributeFilter: ["data-phase"],
+    });
+  });
   await panel.getByRole("button", { name: "SCAN" }).click();
-  await panel.and(page.locator('[data-phase="scanning"]')).waitFor();
-  const started = Date.now();
   await panel.and(page.locator('[data-phase="results"]')).waitFor({ timeout: 30_000 });
-  return Date.now() - started;
+  const phases = await page.evaluate(() => window.__phases);
+  assert.deepEqual(phases.map(([phase]) => phase), ["scanning", "results"]);
+  return phases[1][1] - phases[0][1];
 }
 
 const groupLabels = (panel) => panel.locator(".scan-group-label").allTextContents();
@@ -102,7 +110,7 @@ test("the default PC's scan offers four recommended tweaks, applies them and mea
     await panel.getByText("Each item is judged against the hardware above, not against a fixed list.").waitFor();
     assert.equal(await panel.locator(".scan-last").textContent(), "No completed scan yet");
 
-    assert.ok((await scan(page, panel)) >= 4100, "scanning for the whole minimum time");
+    assert.ok((await scan(page, panel)) >= 4200, "scanning for the whole minimum time");
     assert.equal(await panel.locator(".scan-headline h3").textContent(), "13 worth fixing on this PC");
     assert.deepEqual(await groupLabels(panel), ["Recommended for this PC · 4", "Optional · 9"]);
     assert.deepEqual((await findingIds(panel, "recommended")).sort(), [...RECOMMENDED].sort());
