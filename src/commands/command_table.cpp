@@ -26,6 +26,7 @@ constexpr CommandMode kAsync = CommandMode::async;
 // `*_kavrin_*` ones included; renaming one breaks every page that calls it.
 constexpr std::array kCommands{
     CommandEntry{"adopt_legacy_avatar", kAsync, false, run_adopt_legacy_avatar_command},
+    CommandEntry{"advise_tweaks", kAsync, false, run_advise_tweaks_command},
     CommandEntry{"apply_tweak", kAsync, false, run_apply_tweak_command},
     CommandEntry{"apply_tweaks", kAsync, false, run_apply_tweaks_command},
     CommandEntry{"capture_profile", kAsync, false, run_capture_profile_command},

@@ -3,6 +3,8 @@
 #include "catalog/tweak_catalog.h"
 #include "commands/command_args.h"
 #include "commands/command_reply.h"
+#include "recommend/tweak_advice.h"
+#include "systemprofile/system_profile.h"
 #include "tweak_list/tweak_list.h"
 
 namespace zintrel {
@@ -53,6 +55,20 @@ void run_rollback_tweaks_command(host::AppHandle& app, host::CommandCall& call) 
 
 void run_scan_relevant_ids_command(host::AppHandle&, host::CommandCall& call) {
   answer_strings(call.reply, scan_relevant_ids());
+}
+
+void run_advise_tweaks_command(host::AppHandle& app, host::CommandCall& call) {
+  Result<std::vector<std::string>> ids = read_string_list_arg(call, "ids");
+  if (!ids.ok()) return answer_error(call.reply, ids.error());
+  Result<std::shared_ptr<SystemProfileState>> state =
+      read_state<SystemProfileState>(app, call, "state");
+  if (!state.ok()) return answer_error(call.reply, state.error());
+  Result<SystemProfile> profile = system_profile_get_or_detect(**state);
+  if (!profile.ok()) return answer_error(call.reply, profile.error());
+  Json rows = Json::array();
+  for (const std::string& id : *ids)
+    rows.push_back(serialize_tweak_advice(recommend_tweak(id, *profile)));
+  answer_json(call.reply, rows);
 }
 
 }  // namespace zintrel

@@ -1,6 +1,6 @@
 // The tweak commands: listing the catalogue with each tweak's applied mark, applying and rolling
-// back one tweak or a list, and the ids the scan considers. Each reads its parameters from the
-// call, calls the tweak engine once and answers.
+// back one tweak or a list, the ids the scan considers and the advice on tweaks for this PC.
+// Each reads its parameters from the call, calls its implementation once and answers.
 #pragma once
 
 #include "host/app_handle.h"
@@ -20,5 +20,9 @@ void run_apply_tweaks_command(host::AppHandle& app, host::CommandCall& call);
 void run_rollback_tweaks_command(host::AppHandle& app, host::CommandCall& call);
 // Nothing. The eleven scan ids as a JSON array of strings.
 void run_scan_relevant_ids_command(host::AppHandle& app, host::CommandCall& call);
+// `ids` list of strings, then the injected SystemProfileState. One advice record per id, in
+// order and repeats kept, as a JSON array; or the profile's error text. The profile is obtained
+// (detected when none is cached) before the ids are looked at, also for an empty list.
+void run_advise_tweaks_command(host::AppHandle& app, host::CommandCall& call);
 
 }  // namespace zintrel

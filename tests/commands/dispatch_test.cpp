@@ -33,6 +33,7 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
         << entry.name;
   }
   EXPECT_EQ(names, (std::set<std::string_view>{"adopt_legacy_avatar",
+                                               "advise_tweaks",
                                                "apply_tweak",
                                                "apply_tweaks",
                                                "capture_profile",
@@ -104,7 +105,7 @@ TEST_F(DispatchTest, OtherNamesAreAnsweredNotFoundWithTheNameAsSent) {
       "apply_twea",    "apply",
       "apply_tweakss", "",
       "list_tweaks\n", std::string("list_tweaks\0", 12),
-      "advise_tweaks", "list_cleanup_targets_",
+      "advise_tweak",  "list_cleanup_targets_",
   };
   for (const std::string& name : names) {
     EXPECT_EQ(call(name, R"({"id":"dark_mode"})"), failure("Command " + name + " not found"))

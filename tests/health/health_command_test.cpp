@@ -14,6 +14,7 @@
 #include "health/scored_tweaks.h"
 #include "platform/files.h"
 #include "startup/startup_items.h"
+#include "support/test_support.h"
 #include "sysmon/fake_system_info.h"
 #include "sysmon/sysmon_state.h"
 #include "systemprofile/system_profile.h"
@@ -40,16 +41,6 @@ RegistryData utf16_of(std::uint32_t type, std::u16string_view units) {
     data.bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
   }
   return data;
-}
-
-// Poisons the lock as a task that faults while holding it does.
-template <class T>
-void poison(PoisonableLock<T>& lock) {
-  try {
-    auto held = lock.lock();
-    throw std::runtime_error("fault while holding the state");
-  } catch (const std::runtime_error&) {
-  }
 }
 
 // A profile already detected, so that no call detects one (its plan is still read anew), and

@@ -3,9 +3,12 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "common/poisonable_lock.h"
 
 namespace zintrel::testing {
 
@@ -49,5 +52,15 @@ std::optional<std::string> make_fifo(const std::filesystem::path& path);
 // Reads a whole file; fails the current test when it cannot.
 std::string read_text(const std::filesystem::path& path);
 void write_text(const std::filesystem::path& path, const std::string& text);
+
+// Poisons the lock as a task that faults while holding it does.
+template <class T>
+void poison(PoisonableLock<T>& lock) {
+  try {
+    auto held = lock.lock();
+    throw std::runtime_error("fault while holding the state");
+  } catch (const std::runtime_error&) {
+  }
+}
 
 }  // namespace zintrel::testing

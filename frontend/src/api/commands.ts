@@ -14,8 +14,8 @@ import type { ImportedProfile, TweakProfile } from './profiles';
 import type { RepairJob, RepairOutcome } from './repair';
 import type { ComparisonRequest, ProfileComparison } from './report';
 import type { ScheduledTaskEntry, StartupItem } from './startup';
-import type { PurgeResult, RamCleanResult, SystemStats } from './system';
-import type { TweakDescriptor } from './tweaks';
+import type { PurgeResult, RamCleanResult, SystemProfile, SystemStats } from './system';
+import type { TweakAdvice, TweakDescriptor } from './tweaks';
 
 type NoArgs = Record<string, never>;
 
@@ -31,6 +31,8 @@ export interface Commands {
   rollback_tweak: Command<{ id: string }, unknown>;
   apply_tweaks: Command<{ ids: string[] }, string[]>;
   rollback_tweaks: Command<{ ids: string[] }, string[]>;
+  scan_relevant_ids: Command<NoArgs, string[]>;
+  advise_tweaks: Command<{ ids: string[] }, TweakAdvice[]>;
   // Cleanup
   list_cleanup_targets: Command<NoArgs, CleanupTarget[]>;
   run_cleanup: Command<{ id: string }, CleanupResult>;
@@ -75,6 +77,7 @@ export interface Commands {
   run_system_repair: Command<{ job: RepairJob }, RepairOutcome>;
   // System readings and the memory tools
   system_stats: Command<NoArgs, SystemStats>;
+  system_profile: Command<NoArgs, SystemProfile>;
   clean_ram: Command<NoArgs, RamCleanResult>;
   purge_standby_memory: Command<NoArgs, PurgeResult>;
   // The health score and the benchmarks

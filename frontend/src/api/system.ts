@@ -1,4 +1,4 @@
-// The live system readings and the memory tools.
+// The live system readings, this PC's profile and the memory tools.
 import { call } from './commands';
 
 /** A `system_stats` answer. `cpu_usage` is null when the back end had no finite value. */
@@ -14,6 +14,21 @@ export interface SystemStats {
   disk_total: number;
   os_name: string;
   uptime_secs: number;
+}
+
+/** The `system_profile` answer: what this PC is; a field the back end could not read is null. */
+export interface SystemProfile {
+  windows_version: string | null;
+  windows_build: string | null;
+  cpu: string | null;
+  cpu_physical_cores: number | null;
+  cpu_logical_cores: number | null;
+  gpu: string | null;
+  ram_total_bytes: number | null;
+  system_disk: 'hdd' | 'ssd' | 'nvme' | 'unknown';
+  form_factor: 'desktop' | 'laptop' | 'unknown';
+  power_plan_guid: string | null;
+  power_plan: string | null;
 }
 
 /** The fields of a `clean_ram` answer. */
@@ -33,5 +48,6 @@ export interface PurgeResult {
 }
 
 export const systemStats = () => call('system_stats');
+export const systemProfile = () => call('system_profile');
 export const cleanRam = () => call('clean_ram');
 export const purgeStandbyMemory = () => call('purge_standby_memory');

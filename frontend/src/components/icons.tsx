@@ -58,3 +58,21 @@ export function PulseIcon(props: IconProps) {
     </LineIcon>
   );
 }
+
+/** The lightning bolt: a tweak among other kinds of items. */
+export function BoltIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M13 2.5L4.5 13.5H11l-1 8 8.5-11H12l1-8z" />
+    </LineIcon>
+  );
+}
+
+/** The waste bin: a cleanup target among other kinds of items. */
+export function WasteBinIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M4 6.5h16M9.5 6.5V4h5v2.5M6 6.5l1 13.5h10l1-13.5M10 10.5v6M14 10.5v6" />
+    </LineIcon>
+  );
+}

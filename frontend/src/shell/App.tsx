@@ -119,6 +119,7 @@ export default function App() {
       pushToast,
       onNavigate: navigate,
       onChanged,
+      onFixed: reloadLists,
       onApply: (tweak) => toggleTweak({ s, pushToast, reloadLists, setBusyId }, tweak),
       onChangeAuto,
       onRequireAuth: () => {

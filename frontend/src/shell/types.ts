@@ -63,6 +63,8 @@ export interface PageProps {
   pushToast: PushToast;
   onNavigate: (page: PageKey) => void;
   onChanged: () => Promise<void>;
+  /** The shell's reload of both lists, without a notice of its own: rejects when it fails. */
+  onFixed: () => Promise<unknown>;
   onApply: (tweak: TweakDescriptor) => Promise<void>;
   onChangeAuto: (minutes: number) => void;
   onRequireAuth: () => void;

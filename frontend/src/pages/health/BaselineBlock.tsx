@@ -1,7 +1,7 @@
 // The baseline block: starts a run and shows the newest run's four measurements with how each
 // moved since the run before it.
 import type { BaselineRun } from '../../api/health';
-import { BASELINE_METRICS, percentChange } from '../../features/baseline/baseline_metrics';
+import { BaselineTable } from '../../features/baseline/BaselineTable';
 import type { BaselineTexts } from './health_texts';
 
 interface BaselineBlockProps {
@@ -26,29 +26,7 @@ export function BaselineBlock({ texts, baselines, running, onRun }: BaselineBloc
         </button>
       </div>
       {baselines !== null && baselines.length === 0 && !running && <p className="health-baseline-empty">{texts.empty}</p>}
-      {newest && (
-        <table className="health-baseline-table">
-          <tbody>
-            {BASELINE_METRICS.map((metric) => {
-              const change = previous
-                ? percentChange(previous[metric.field], newest[metric.field], metric.higherIsBetter)
-                : null;
-              return (
-                <tr key={metric.field} data-metric={metric.field}>
-                  <th scope="row">{metric.label}</th>
-                  <td className="health-baseline-value">
-                    {Math.round(newest[metric.field])}
-                    {metric.unit}
-                  </td>
-                  <td className="health-baseline-change" data-good={change ? change.good : undefined}>
-                    {change?.text}
-                  </td>
-                </tr>
-              );
-            })}
-          </tbody>
-        </table>
-      )}
+      {newest && <BaselineTable after={newest} before={previous} classPrefix="health-baseline" />}
     </div>
   );
 }
