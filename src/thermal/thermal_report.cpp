@@ -33,9 +33,8 @@ std::optional<float> parse_f32(std::string_view text) {
 // give none.
 std::optional<std::uint64_t> parse_u64(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) {
-        return c >= '0' && c <= '9';
-      })) {
+  if (text.empty() ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return std::nullopt;
   }
   std::uint64_t value = 0;
@@ -143,8 +142,8 @@ std::optional<float> read_cpu_temperature() {
 std::vector<GpuReading> read_gpus() {
   static SharedReading<std::vector<GpuReading>> shared;
   return shared.take([] {
-    const auto text = tool_text(
-        "nvidia-smi", {std::string(kGpuQueryArgument), std::string(kGpuFormatArgument)});
+    const auto text =
+        tool_text("nvidia-smi", {std::string(kGpuQueryArgument), std::string(kGpuFormatArgument)});
     return text ? parse_gpu_rows(*text) : std::vector<GpuReading>{};
   });
 }

@@ -32,8 +32,8 @@ TEST(ThermalParsingTest, ZonePiecesAreTrimmedConvertedInSinglePrecisionAndBounde
   const Case cases[] = {
       {"3010,2982\r\n", 301.0f - 273.15f},
       {" 2982 , 3010 ", 301.0f - 273.15f},
-      {"2731", std::nullopt},          // below 0 °C
-      {"3982,3981.5", std::nullopt},   // above, and exactly 125 °C
+      {"2731", std::nullopt},         // below 0 °C
+      {"3982,3981.5", std::nullopt},  // above, and exactly 125 °C
       {"abc,,3000x,+3000", 300.0f - 273.15f},
       {"", std::nullopt},
   };
@@ -154,10 +154,9 @@ class ThermalCommandTest : public testing::CommandTest {
       const std::string pid = entry->d_name;
       if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
       std::error_code ec;
-      const std::string cmdline =
-          std::filesystem::exists("/proc/" + pid + "/cmdline", ec)
-              ? testing::read_text("/proc/" + pid + "/cmdline")
-              : std::string();
+      const std::string cmdline = std::filesystem::exists("/proc/" + pid + "/cmdline", ec)
+                                      ? testing::read_text("/proc/" + pid + "/cmdline")
+                                      : std::string();
       running += cmdline.starts_with(prefix);
     }
     ::closedir(proc);
@@ -206,8 +205,7 @@ TEST_F(ThermalCommandTest, TheReportReadsTheZonesAndTheCardsAsTheToolsPrintThem)
              "Card B, 50, 1, 2, 3, 4, 5, 6, 7, extra\n"}},
        R"({"cpu_temp_c":83.600006,"cpu_source":"acpi","gpus":[)" + card_a + "," + card_b +
            R"(],"gpu_source":"nvidia-smi"})"},
-      {"the tool under Program Files", Json::array({3010}),
-       Json{{"location", "program_files"}},
+      {"the tool under Program Files", Json::array({3010}), Json{{"location", "program_files"}},
        R"({"cpu_temp_c":27.850006,"cpu_source":"acpi","gpus":)" + default_gpus +
            R"(,"gpu_source":"nvidia-smi"})"},
       {"no tool", Json::array({3010}), Json{{"location", "absent"}},
@@ -249,8 +247,9 @@ TEST_F(ThermalCommandTest, AToolThatHangsIsEndedAtTheLimitAndOnlyItsSourceGoesMi
     state["acpi"]["hang"] = false;
     state["nvidia_smi"]["hang"] = true;
   });
-  EXPECT_EQ(call("thermal_report"),
-            success(R"({"cpu_temp_c":55.05002,"cpu_source":"acpi","gpus":[],"gpu_source":"none"})"));
+  EXPECT_EQ(
+      call("thermal_report"),
+      success(R"({"cpu_temp_c":55.05002,"cpu_source":"acpi","gpus":[],"gpu_source":"none"})"));
   EXPECT_EQ(tools_running(), 0u);
 }
 
@@ -266,8 +265,9 @@ TEST_F(ThermalCommandTest, CallsAtTheSameTimeShareOneRunOfEachTool) {
     callers.emplace_back([this, &reply] { reply = call("thermal_report"); });
   }
   for (std::thread& caller : callers) caller.join();
-  const host::Reply expected = success(std::string(R"({"cpu_temp_c":55.05002,"cpu_source":"acpi",)") +
-                                       R"("gpus":[)" + kDefaultCard + R"(],"gpu_source":"nvidia-smi"})");
+  const host::Reply expected =
+      success(std::string(R"({"cpu_temp_c":55.05002,"cpu_source":"acpi",)") + R"("gpus":[)" +
+              kDefaultCard + R"(],"gpu_source":"nvidia-smi"})");
   for (const host::Reply& reply : replies) EXPECT_EQ(reply, expected);
   EXPECT_EQ(calls_of("powershell"), 1u);
   EXPECT_EQ(calls_of("nvidia-smi"), 1u);
@@ -284,15 +284,16 @@ TEST_F(ThermalCommandTest, TheClockIsTheLargestMaximumOfTheProcessorsThatRun) {
     const char* expected;
   };
   const Case cases[] = {
-      {"every processor alike", Json{{"max_mhz", 4700}, {"current_mhz", 3600}}, R"({"max_mhz":4700})"},
+      {"every processor alike", Json{{"max_mhz", 4700}, {"current_mhz", 3600}},
+       R"({"max_mhz":4700})"},
       {"only the running ones count",
        Json{{"max_mhz", Json::array({5200, 4200, 4700})},
             {"current_mhz", Json::array({0, 1800, 2000})}},
        R"({"max_mhz":4700})"},
       {"no current clocks", Json{{"max_mhz", 4700}, {"current_mhz", 0}}, "null"},
       {"no maximums", Json{{"max_mhz", 0}, {"current_mhz", 3600}}, "null"},
-      {"a failing status",
-       Json{{"status", 0xC0000001u}, {"max_mhz", 4700}, {"current_mhz", 3600}}, "null"},
+      {"a failing status", Json{{"status", 0xC0000001u}, {"max_mhz", 4700}, {"current_mhz", 3600}},
+       "null"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

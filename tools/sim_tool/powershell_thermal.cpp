@@ -25,7 +25,8 @@ std::optional<int> acpi_zones(const ToolCall& call) {
   if (!zones.is_array()) {
     print_error(
         "Get-CimInstance : Invalid class \"MSAcpi_ThermalZoneTemperature\"\r\n"
-        "    + CategoryInfo          : MetadataError: (root/WMI:MSAcpi_ThermalZoneTemperature:String) "
+        "    + CategoryInfo          : MetadataError: "
+        "(root/WMI:MSAcpi_ThermalZoneTemperature:String) "
         "[Get-CimInstance], CimException\r\n");
     return 1;
   }

@@ -58,3 +58,11 @@ export function PulseIcon(props: IconProps) {
     </LineIcon>
   );
 }
+
+/** The lightning bolt's drawing, shared by the tweak icons. */
+export const BOLT_DRAWING = <path d="M13 2.5L4.5 13.5H11l-1 8 8.5-11H12l1-8z" />;
+
+/** The lightning bolt: the processor boost panel. */
+export function BoltIcon(props: IconProps) {
+  return <LineIcon {...props}>{BOLT_DRAWING}</LineIcon>;
+}

@@ -16,12 +16,11 @@ Json default_sensors_state() {
   card["power.draw"] = "35.50";
   card["power.limit"] = "220.00";
   card["driver_version"] = "536.23";
-  return Json{{"acpi", Json{{"zones", Json::array({3282})}, {"delay_ms", 0}, {"hang", false}}},
-              {"nvidia_smi", Json{{"location", "system32"},
-                                  {"delay_ms", 0},
-                                  {"hang", false},
-                                  {"output", nullptr}}},
-              {"cards", Json::array({std::move(card)})}};
+  return Json{
+      {"acpi", Json{{"zones", Json::array({3282})}, {"delay_ms", 0}, {"hang", false}}},
+      {"nvidia_smi",
+       Json{{"location", "system32"}, {"delay_ms", 0}, {"hang", false}, {"output", nullptr}}},
+      {"cards", Json::array({std::move(card)})}};
 }
 
 fs::path nvidia_smi_in_system_folder() { return "Windows/System32/nvidia-smi.exe"; }
