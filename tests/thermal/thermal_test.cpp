@@ -103,7 +103,18 @@ TEST(CpuClockTest, AProcessorCountOfZeroIsTakenAsOne) {
   EXPECT_EQ(policy.buffer_size, platform::kProcessorPowerRecordSize);
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+using CpuClockCommandTest = testing::CommandTest;
+
+// Windows' own records, through the functions looked up at run time.
+TEST_F(CpuClockCommandTest, AnswersTheSystemsClockOrNull) {
+  const host::Reply reply = call("cpu_clock");
+  ASSERT_TRUE(reply.success) << reply.json;
+  if (reply.json == "null") return;
+  EXPECT_TRUE(reply.json.starts_with(R"({"max_mhz":)") && reply.json.ends_with("}")) << reply.json;
+  EXPECT_NE(reply.json, R"({"max_mhz":0})");
+}
+#else
 
 class ThermalCommandTest : public testing::CommandTest {
  protected:
