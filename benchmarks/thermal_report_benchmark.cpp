@@ -1,18 +1,15 @@
 // One thermal reading through the dispatcher beside its two tools run bare one after the other
 // (the ACPI zones' PowerShell query, then nvidia-smi's): the target is at most 1.2 times. Prints
-// the ratio.
+// the ratio of the medians of repetitions run interleaved, since both are dominated by starting
+// processes, whose time follows the machine's load from one moment to the next.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench_app.h"
 #include "commands/invoke_command.h"
-#include "common/utf.h"
 #include "host/reply_handle.h"
-#include "platform/environment.h"
-#include "platform/process.h"
 #include "ratio_reporter.h"
 #include "system_tools/powershell.h"
 #include "system_tools/tool_runner.h"
@@ -54,27 +51,13 @@ BENCHMARK(BM_ThermalReport)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifndef _WIN32
-  // A simulated PC of the benchmark's own, removed afterwards.
-  const std::filesystem::path root =
-      std::filesystem::temp_directory_path() /
-      ("zintrel-thermal-benchmark-" + std::to_string(platform::current_process_id()));
-  std::filesystem::remove_all(root);
-  platform::set_env("ZINTREL_SIM_ROOT", path_to_utf8(root));
-#endif
-  benchmark::Initialize(&argc, argv);
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double bare = reporter.seconds("BM_BareTools/real_time");
-  const double report = reporter.seconds("BM_ThermalReport/real_time");
-  if (bare > 0 && report > 0) {
-    const double ratio = report / bare;
-    std::printf("thermal_report / the two tools bare: %.3f (target at most %.1f): %s\n", ratio,
-                kTarget, ratio <= kTarget ? "met" : "NOT met");
-  }
-  benchmark::Shutdown();
-#ifndef _WIN32
-  std::filesystem::remove_all(root);
-#endif
-  return 0;
+  std::vector<char*> args(argv, argv + argc);
+  char repetitions[] = "--benchmark_repetitions=9";
+  char interleaved[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, {repetitions, interleaved});  // flags given later win
+  int count = static_cast<int>(args.size());
+  return bench::run_benchmarks_with_ratio(
+      count, args.data(), "zintrel-thermal-benchmark",
+      {"BM_ThermalReport/real_time_median", "BM_BareTools/real_time_median",
+       "thermal_report / the two tools bare (medians)", kTarget});
 }
