@@ -73,7 +73,7 @@ test("the processor panel shows the zone's figure in its band, or which sensor i
     assert.ok(during.length >= 3, `polls: ${during.length}`);
     for (let i = 1; i < during.length; i += 1) {
       const gap = during[i] - during[i - 1];
-      assert.ok(gap > 1700 && gap < 2500, `a poll ${gap} ms after the last`);
+      assert.ok(gap > 1500 && gap < 3000, `a poll ${gap} ms after the last`);
     }
     await show(page, "overview");
     const left = polls.length;

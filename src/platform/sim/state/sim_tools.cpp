@@ -62,7 +62,7 @@ Status install_link(const fs::path& link, const fs::path& program) {
   return Ok();
 }
 
-// Removes a link of ours at `link`; anything else there (a file a test planted) stays.
+// Removes the symbolic link at `link` (the tool links are ours); a file planted there stays.
 void remove_link(const fs::path& link) {
   std::error_code ec;
   if (fs::is_symlink(fs::symlink_status(link, ec))) fs::remove(link, ec);
