@@ -2,18 +2,13 @@
 // one tool run a cached request still makes: the target is at most 1.3 times. Prints the ratio.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "bench_app.h"
 #include "commands/invoke_command.h"
-#include "common/utf.h"
 #include "host/reply_handle.h"
-#include "platform/environment.h"
-#include "platform/process.h"
+#include "ratio_reporter.h"
 #include "system_tools/tool_runner.h"
 #include "systemprofile/system_profile.h"
 
@@ -61,51 +56,11 @@ void BM_CachedSystemProfile(benchmark::State& state) {
 }
 BENCHMARK(BM_CachedSystemProfile)->UseRealTime();
 
-// Keeps each run's real time per iteration beside the console's report.
-class RatioReporter final : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.iterations > 0) {
-        seconds_[run.benchmark_name()] =
-            run.real_accumulated_time / static_cast<double>(run.iterations);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double seconds(const std::string& name) const {
-    const auto it = seconds_.find(name);
-    return it == seconds_.end() ? 0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifndef _WIN32
-  // A simulated PC of the benchmark's own, removed afterwards.
-  const std::filesystem::path root =
-      std::filesystem::temp_directory_path() /
-      ("zintrel-profile-benchmark-" + std::to_string(platform::current_process_id()));
-  std::filesystem::remove_all(root);
-  platform::set_env("ZINTREL_SIM_ROOT", path_to_utf8(root));
-#endif
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double bare = reporter.seconds("BM_BarePowercfg/real_time");
-  const double cached = reporter.seconds("BM_CachedSystemProfile/real_time");
-  if (bare > 0 && cached > 0) {
-    const double ratio = cached / bare;
-    std::printf("cached system_profile / bare powercfg: %.3f (target at most %.1f): %s\n", ratio,
-                kTarget, ratio <= kTarget ? "met" : "NOT met");
-  }
-  benchmark::Shutdown();
-#ifndef _WIN32
-  std::filesystem::remove_all(root);
-#endif
-  return 0;
+  return bench::run_benchmarks_with_ratio(
+      argc, argv, "zintrel-profile-benchmark",
+      {"BM_CachedSystemProfile/real_time", "BM_BarePowercfg/real_time",
+       "cached system_profile / bare powercfg", kTarget});
 }

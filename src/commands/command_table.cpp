@@ -37,6 +37,7 @@ constexpr std::array kCommands{
     CommandEntry{"clear_crash_reports", kAsync, false, run_clear_crash_reports_command},
     CommandEntry{"compare_kavrin_profiles", kAsync, false, run_compare_kavrin_profiles_command},
     CommandEntry{"cpu_benchmark", kAsync, false, run_cpu_benchmark_command},
+    CommandEntry{"cpu_clock", kSync, true, run_cpu_clock_command},
     CommandEntry{"delete_profile", kAsync, false, run_delete_profile_command},
     CommandEntry{"discard_legacy_avatar", kAsync, false, run_discard_legacy_avatar_command},
     CommandEntry{"disk_health", kAsync, false, run_disk_health_command},
@@ -81,6 +82,7 @@ constexpr std::array kCommands{
     CommandEntry{"set_startup_enabled", kAsync, false, run_set_startup_enabled_command},
     CommandEntry{"system_profile", kAsync, true, run_system_profile_command},
     CommandEntry{"system_stats", kAsync, true, run_system_stats_command},
+    CommandEntry{"thermal_report", kAsync, true, run_thermal_report_command},
     CommandEntry{"top_memory_processes", kAsync, true, run_top_memory_processes_command},
     CommandEntry{"write_profile_file", kAsync, false, run_write_profile_file_command},
 };

@@ -6,6 +6,8 @@
 #include "memory/standby_purge.h"
 #include "sysmon/system_monitor.h"
 #include "systemprofile/system_profile.h"
+#include "thermal/cpu_clock.h"
+#include "thermal/thermal_report.h"
 
 namespace zintrel {
 namespace {
@@ -52,6 +54,14 @@ void run_clean_ram_command(host::AppHandle& app, host::CommandCall& call) {
 void run_purge_standby_memory_command(host::AppHandle& app, host::CommandCall& call) {
   answer_record<PurgeResult>(call.reply, purge_standby_memory(app, elevation_access_of(app)),
                              serialize_purge_result);
+}
+
+void run_thermal_report_command(host::AppHandle&, host::CommandCall& call) {
+  answer_json(call.reply, serialize_thermal_report(thermal_report()));
+}
+
+void run_cpu_clock_command(host::AppHandle&, host::CommandCall& call) {
+  answer_json(call.reply, serialize_cpu_clock(cpu_clock()));
 }
 
 }  // namespace zintrel

@@ -1,8 +1,9 @@
 // Power-policy seam: the Windows power-management functions the power-setting tweaks call
-// (PowerGetActiveScheme, PowerReadACValueIndex, PowerWriteACValueIndex, PowerSetActiveScheme) and
-// the CPU-set list of GetSystemCpuSetInformation, in Windows terms: GUID structures, and the
-// status each power function returns (0 for success, else a Windows error code), so that callers
-// word every failure themselves.
+// (PowerGetActiveScheme, PowerReadACValueIndex, PowerWriteACValueIndex, PowerSetActiveScheme),
+// the CPU-set list of GetSystemCpuSetInformation, and the processors' clocks of
+// CallNtPowerInformation with the logical-processor count it needs, in Windows terms: GUID
+// structures, and the status each power function returns (0 for success, else a Windows error
+// code), so that callers word every failure themselves.
 //
 // The program reaches these functions only through a `PowerPolicy`, so that tests can put their
 // own in front of the system's (a write that reads back once and then reverts, a call counter).
@@ -55,6 +56,14 @@ struct CpuSetAnswer {
 inline constexpr std::uint32_t kCpuSetRecordSize = 32;
 inline constexpr std::size_t kCpuSetEfficiencyClassOffset = 18;
 
+// The PROCESSOR_POWER_INFORMATION records of CallNtPowerInformation's ProcessorInformation
+// level (11), one per logical processor: six u32 fields, Number, MaxMhz, CurrentMhz, MhzLimit,
+// MaxIdleState, CurrentIdleState.
+inline constexpr std::uint32_t kProcessorInformationLevel = 11;
+inline constexpr std::uint32_t kProcessorPowerRecordSize = 24;
+inline constexpr std::size_t kProcessorMaxMhzOffset = 4;
+inline constexpr std::size_t kProcessorCurrentMhzOffset = 8;
+
 class PowerPolicy {
  public:
   virtual ~PowerPolicy() = default;
@@ -74,6 +83,12 @@ class PowerPolicy {
   // empty span passes no buffer, to learn the length needed. Where Windows lacks the function,
   // the call fails with a length of 0.
   virtual CpuSetAnswer get_system_cpu_set_information(std::span<std::uint8_t> buffer) = 0;
+  // GetSystemInfo's dwNumberOfProcessors.
+  virtual std::uint32_t logical_processor_count() = 0;
+  // CallNtPowerInformation at the ProcessorInformation level with no input and `buffer` as the
+  // output; gives the NTSTATUS (0 for success). Where Windows lacks the function, the status is
+  // ERROR_PROC_NOT_FOUND's (or the error of loading powrprof.dll).
+  virtual std::uint32_t processor_power_information(std::span<std::uint8_t> buffer) = 0;
 };
 
 // The power policy of this machine (the simulated PC's on Linux). Lives for the whole process.

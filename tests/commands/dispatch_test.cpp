@@ -25,11 +25,11 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
   for (const CommandEntry& entry : command_table()) {
     names.insert(entry.name);
     EXPECT_EQ(find_command(entry.name), &entry) << entry.name;
-    // Only the cleanup-target list and the two measurement histories run on the event-loop
-    // thread.
-    EXPECT_EQ(entry.mode == CommandMode::sync, entry.name == "list_cleanup_targets" ||
-                                                   entry.name == "list_health_history" ||
-                                                   entry.name == "list_baselines")
+    // Only the cleanup-target list, the two measurement histories and the processor clock run
+    // on the event-loop thread.
+    EXPECT_EQ(entry.mode == CommandMode::sync,
+              entry.name == "list_cleanup_targets" || entry.name == "list_health_history" ||
+                  entry.name == "list_baselines" || entry.name == "cpu_clock")
         << entry.name;
   }
   EXPECT_EQ(names, (std::set<std::string_view>{"adopt_legacy_avatar",
@@ -44,6 +44,7 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
                                                "clear_crash_reports",
                                                "compare_kavrin_profiles",
                                                "cpu_benchmark",
+                                               "cpu_clock",
                                                "delete_profile",
                                                "discard_legacy_avatar",
                                                "disk_health",
@@ -87,6 +88,7 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
                                                "set_startup_enabled",
                                                "system_profile",
                                                "system_stats",
+                                               "thermal_report",
                                                "top_memory_processes",
                                                "write_profile_file"}));
 }

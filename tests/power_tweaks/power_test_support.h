@@ -104,6 +104,10 @@ class RecordingPowerPolicy final : public platform::PowerPolicy {
     std::copy(cpu_sets->begin(), cpu_sets->end(), buffer.begin());
     return {true, length};
   }
+  std::uint32_t logical_processor_count() override { return inner().logical_processor_count(); }
+  std::uint32_t processor_power_information(std::span<std::uint8_t> buffer) override {
+    return inner().processor_power_information(buffer);
+  }
 
  private:
   static platform::PowerPolicy& inner() { return platform::system_power_policy(); }

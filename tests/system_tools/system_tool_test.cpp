@@ -224,6 +224,7 @@ class PlacedFile {
 };
 
 TEST_F(SystemToolsTest, NvidiaSmiIsInTheSystemFolderOrUnderProgramFiles) {
+  remove_simulated_nvidia_smi();
   const fs::path in_system_folder = folder(true) / "nvidia-smi.exe";
   if (platform::entry_exists(in_system_folder).value_or(false)) {
     GTEST_SKIP() << "this machine has nvidia-smi in its system folder";
@@ -264,6 +265,7 @@ TEST_F(SystemToolsTest, NvidiaSmiIsInTheSystemFolderOrUnderProgramFiles) {
 }
 
 TEST_F(SystemToolsTest, ProgramFilesComesFromTheSystemsRegistry) {
+  remove_simulated_nvidia_smi();
   if (platform::entry_exists(folder(true) / "nvidia-smi.exe").value_or(false)) {
     GTEST_SKIP() << "this machine has nvidia-smi in its system folder";
   }

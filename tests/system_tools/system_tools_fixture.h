@@ -7,6 +7,10 @@
 #include <filesystem>
 
 #include "common/utf.h"
+#ifndef _WIN32
+#include "platform/sim/state/sim_pc.h"
+#include "platform/sim/state/sim_sensors.h"
+#endif
 #include "support/test_support.h"
 #include "system_tools/system_tool.h"
 
@@ -19,6 +23,18 @@ class SystemToolsTest : public ::testing::Test {
     auto found = windows_directory(system);
     EXPECT_TRUE(found.ok()) << (found.ok() ? "" : found.error());
     return found.ok() ? *found : std::filesystem::path();
+  }
+
+  // Takes the simulated PC's nvidia-smi away (it has one in its system folder by default), for
+  // the tests of where the runner looks for it. Windows' own is left as it is.
+  void remove_simulated_nvidia_smi() {
+#ifndef _WIN32
+    ASSERT_TRUE(platform::sim::sim_root().ok());  // seeds the PC
+    ASSERT_TRUE(platform::sim::update_state(platform::sim::kSensorsState, [](Json& state) {
+                  state["nvidia_smi"]["location"] = "absent";
+                  return Ok();
+                }).ok());
+#endif
   }
 
 #ifndef _WIN32

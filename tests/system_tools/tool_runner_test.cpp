@@ -208,6 +208,7 @@ TEST_F(SystemToolsTest, EveryRunnerRefusesArgumentsHoldingNul) {
 }
 
 TEST_F(SystemToolsTest, ToolThatCannotStartFailsWithTheSystemsText) {
+  remove_simulated_nvidia_smi();
   // nvidia-smi under Program Files, where no driver has put it.
   if (platform::entry_exists(folder(true) / "nvidia-smi.exe").value_or(false)) {
     GTEST_SKIP() << "this machine has nvidia-smi in its system folder";

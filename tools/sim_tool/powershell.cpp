@@ -375,7 +375,8 @@ std::span<const Handler> powershell_handlers() {
     std::vector<Handler> all(std::begin(kPowershellHandlers), std::end(kPowershellHandlers));
     for (const std::span<const Handler> area :
          {powershell_notification_handlers(), powershell_drivers_handlers(),
-          powershell_drives_handlers(), powershell_profile_handlers()}) {
+          powershell_drives_handlers(), powershell_profile_handlers(),
+          powershell_thermal_handlers()}) {
       all.insert(all.end(), area.begin(), area.end());
     }
     return all;

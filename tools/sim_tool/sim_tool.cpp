@@ -33,7 +33,7 @@ std::vector<ToolHandlers> tool_table() {
       {"powercfg", powercfg_handlers()},
       {"ipconfig", ipconfig_handlers()},
       {"powershell", powershell_handlers()},
-      {"nvidia-smi", {}},
+      {"nvidia-smi", nvidia_smi_handlers()},
       {"explorer", explorer_handlers()},
       {"cmd", cmd_start_handlers()},
   };

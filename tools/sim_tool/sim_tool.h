@@ -41,6 +41,7 @@ std::span<const Handler> powershell_notification_handlers();
 std::span<const Handler> powershell_drivers_handlers();
 std::span<const Handler> powershell_drives_handlers();
 std::span<const Handler> powershell_profile_handlers();
+std::span<const Handler> powershell_thermal_handlers();
 std::span<const Handler> sc_handlers();
 std::span<const Handler> taskkill_handlers();
 std::span<const Handler> explorer_handlers();
@@ -53,5 +54,7 @@ std::span<const Handler> defrag_handlers();
 std::span<const Handler> dism_handlers();
 std::span<const Handler> sfc_handlers();
 std::span<const Handler> ipconfig_handlers();
+// The graphics cards' tool (sensor_tools.h).
+std::span<const Handler> nvidia_smi_handlers();
 
 }  // namespace zintrel::sim_tool

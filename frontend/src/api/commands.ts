@@ -15,6 +15,7 @@ import type { RepairJob, RepairOutcome } from './repair';
 import type { ComparisonRequest, ProfileComparison } from './report';
 import type { ScheduledTaskEntry, StartupItem } from './startup';
 import type { PurgeResult, RamCleanResult, SystemProfile, SystemStats } from './system';
+import type { CpuClockInfo, ThermalReport } from './thermal';
 import type { TweakAdvice, TweakDescriptor } from './tweaks';
 
 type NoArgs = Record<string, never>;
@@ -80,6 +81,8 @@ export interface Commands {
   system_profile: Command<NoArgs, SystemProfile>;
   clean_ram: Command<NoArgs, RamCleanResult>;
   purge_standby_memory: Command<NoArgs, PurgeResult>;
+  thermal_report: Command<NoArgs, ThermalReport>;
+  cpu_clock: Command<NoArgs, CpuClockInfo | null>;
   // The health score and the benchmarks
   health_report: Command<NoArgs, HealthReportResponse>;
   list_health_history: Command<NoArgs, HealthSnapshot[]>;

@@ -59,13 +59,12 @@ export function PulseIcon(props: IconProps) {
   );
 }
 
-/** The lightning bolt: a tweak among other kinds of items. */
+/** The lightning bolt's drawing, shared by the tweak icons. */
+export const BOLT_DRAWING = <path d="M13 2.5L4.5 13.5H11l-1 8 8.5-11H12l1-8z" />;
+
+/** The lightning bolt: the processor boost panel. */
 export function BoltIcon(props: IconProps) {
-  return (
-    <LineIcon {...props}>
-      <path d="M13 2.5L4.5 13.5H11l-1 8 8.5-11H12l1-8z" />
-    </LineIcon>
-  );
+  return <LineIcon {...props}>{BOLT_DRAWING}</LineIcon>;
 }
 
 /** The waste bin: a cleanup target among other kinds of items. */

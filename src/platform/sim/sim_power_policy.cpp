@@ -1,5 +1,6 @@
 // The power policy of the simulated PC (sim_power.h): the four power functions on its registry,
-// and its CPU sets built in Windows' record layout, or malformed as the "power" state asks.
+// its CPU sets built in Windows' record layout, or malformed as the "power" state asks, and its
+// processors' clocks.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@ namespace zintrel::platform {
 namespace {
 
 constexpr std::uint32_t kInvalidData = 13;
+constexpr std::uint32_t kStatusBufferTooSmall = 0xC0000023;
 constexpr std::uint32_t kMaximumCpuSetLength = 1024 * 1024;
 
 void put_u32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
@@ -35,6 +37,22 @@ std::vector<std::uint8_t> cpu_set_records(const Json& classes) {
     ++index;
   }
   return bytes;
+}
+
+// Processor `index`'s figure: one number for all, or the list's entry (0 past its end).
+std::uint32_t per_processor(const Json& figure, std::size_t index) {
+  const Json* value = &figure;
+  if (figure.is_array()) {
+    if (index >= figure.size()) return 0;
+    value = &figure[index];
+  }
+  return value->is_number_unsigned() ? value->get<std::uint32_t>() : 0;
+}
+
+std::size_t processor_count(const Json& state) {
+  const Json cpu_sets = state.value("cpu_sets", Json::object());
+  const Json classes = cpu_sets.value("efficiency_classes", Json::array());
+  return classes.is_array() ? classes.size() : 0;
 }
 
 std::string text_member(const Json& object, const char* name, const char* fallback) {
@@ -94,6 +112,33 @@ class SimPowerPolicy final : public PowerPolicy {
     if (mode == "failing" || buffer.size() < records.size()) return {false, needed};
     std::memcpy(buffer.data(), records.data(), records.size());
     return {true, needed};
+  }
+
+  std::uint32_t logical_processor_count() override {
+    auto state = sim::power_state();
+    return state.ok() ? static_cast<std::uint32_t>(processor_count(*state)) : 0;
+  }
+
+  std::uint32_t processor_power_information(std::span<std::uint8_t> buffer) override {
+    auto state = sim::power_state();
+    if (!state.ok()) return kStatusBufferTooSmall;
+    const Json power = state->value("processor_power", Json::object());
+    const std::uint32_t status = power.value("status", 0u);
+    if (status != 0) return status;
+    const std::size_t count = processor_count(*state);
+    if (buffer.size() < count * kProcessorPowerRecordSize) return kStatusBufferTooSmall;
+    const Json max_mhz = power.value("max_mhz", Json());
+    const Json current_mhz = power.value("current_mhz", Json());
+    std::vector<std::uint8_t> records(count * kProcessorPowerRecordSize, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t at = i * kProcessorPowerRecordSize;
+      put_u32(records, at, static_cast<std::uint32_t>(i));
+      put_u32(records, at + kProcessorMaxMhzOffset, per_processor(max_mhz, i));
+      put_u32(records, at + kProcessorCurrentMhzOffset, per_processor(current_mhz, i));
+      put_u32(records, at + 12, per_processor(max_mhz, i));
+    }
+    std::memcpy(buffer.data(), records.data(), records.size());
+    return 0;
   }
 };
 

@@ -15,6 +15,8 @@ using WriteAcValueIndex = DWORD(WINAPI*)(HKEY, const GUID*, const GUID*, const G
 using SetActiveScheme = DWORD(WINAPI*)(HKEY, const GUID*);
 // MinGW's headers do not declare it; the records are read as bytes anyway.
 using GetCpuSetInformation = BOOL(WINAPI*)(void*, ULONG, PULONG, HANDLE, ULONG);
+// POWER_INFORMATION_LEVEL is an enumeration; its values are passed as they are.
+using CallNtPowerInformation = LONG(WINAPI*)(int, PVOID, ULONG, PVOID, ULONG);
 
 template <class Function>
 Function find_function(HMODULE library, const char* name) {
@@ -50,6 +52,8 @@ class Win32PowerPolicy final : public PowerPolicy {
     read_ac_value_index_ = find_function<ReadAcValueIndex>(powrprof, "PowerReadACValueIndex");
     write_ac_value_index_ = find_function<WriteAcValueIndex>(powrprof, "PowerWriteACValueIndex");
     set_active_scheme_ = find_function<SetActiveScheme>(powrprof, "PowerSetActiveScheme");
+    call_nt_power_information_ =
+        find_function<CallNtPowerInformation>(powrprof, "CallNtPowerInformation");
     get_cpu_set_information_ = find_function<GetCpuSetInformation>(
         ::GetModuleHandleW(L"kernel32.dll"), "GetSystemCpuSetInformation");
     // The library stays loaded for the life of the process, like the functions taken from it.
@@ -98,6 +102,19 @@ class Win32PowerPolicy final : public PowerPolicy {
     return {succeeded != FALSE, returned};
   }
 
+  std::uint32_t logical_processor_count() override {
+    SYSTEM_INFO info{};
+    ::GetSystemInfo(&info);
+    return info.dwNumberOfProcessors;
+  }
+
+  std::uint32_t processor_power_information(std::span<std::uint8_t> buffer) override {
+    if (call_nt_power_information_ == nullptr) return missing_status_;
+    return static_cast<std::uint32_t>(
+        call_nt_power_information_(static_cast<int>(kProcessorInformationLevel), nullptr, 0,
+                                   buffer.data(), static_cast<ULONG>(buffer.size())));
+  }
+
  private:
   DWORD missing_status_ = ERROR_PROC_NOT_FOUND;
   GetActiveScheme get_active_scheme_ = nullptr;
@@ -105,6 +122,7 @@ class Win32PowerPolicy final : public PowerPolicy {
   WriteAcValueIndex write_ac_value_index_ = nullptr;
   SetActiveScheme set_active_scheme_ = nullptr;
   GetCpuSetInformation get_cpu_set_information_ = nullptr;
+  CallNtPowerInformation call_nt_power_information_ = nullptr;
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 // the order of the table decides ties ("disable_telemetry_tasks" is a privacy shield, not a
 // task screen).
 import type { ReactNode } from 'react';
-import { LineIcon } from '../../components/icons';
+import { BOLT_DRAWING, LineIcon } from '../../components/icons';
 
 export type TweakIconKind =
   | 'memory'
@@ -81,7 +81,7 @@ const DRAWINGS: Readonly<Record<TweakIconKind, ReactNode>> = {
       <path d="M12 13.5V9.5M10 2.5h4M12 2.5V6M18 6.5l1.5-1.5" />
     </>
   ),
-  bolt: <path d="M13 2.5L4.5 13.5H11l-1 8 8.5-11H12l1-8z" />,
+  bolt: BOLT_DRAWING,
   chip: (
     <>
       <rect x="5.5" y="5.5" width="13" height="13" rx="1.5" />

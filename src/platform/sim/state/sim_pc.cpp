@@ -15,6 +15,7 @@
 #include "platform/sim/state/sim_power.h"
 #include "platform/sim/state/sim_registry_hives.h"
 #include "platform/sim/state/sim_scheduled_tasks.h"
+#include "platform/sim/state/sim_sensors.h"
 #include "platform/sim/state/sim_services.h"
 #include "platform/sim/state/sim_startup.h"
 #include "platform/sim/state/sim_system_info.h"
@@ -141,6 +142,7 @@ constexpr StateArea kStateAreas[] = {
     {kDrivesState, rootless<default_drives_state>, Written::on_first_change},
     {kMaintenanceToolsState, rootless<default_maintenance_tools_state>, Written::on_first_change},
     {kSystemInfoState, rootless<default_system_info_state>, Written::on_first_change},
+    {kSensorsState, rootless<default_sensors_state>, Written::on_first_change},
 };
 
 const StateArea* find_area(std::string_view name) {

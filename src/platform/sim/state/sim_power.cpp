@@ -130,10 +130,10 @@ Json default_power_state() {
   Json classes = Json::array();
   for (int i = 0; i < 8; ++i) classes.push_back(1);
   for (int i = 0; i < 4; ++i) classes.push_back(0);
-  return Json{
-      {"settings_stick", true},
-      {"plan_changes_stick", true},
-      {"cpu_sets", Json{{"efficiency_classes", std::move(classes)}, {"buffer", "windows"}}}};
+  return Json{{"settings_stick", true},
+              {"plan_changes_stick", true},
+              {"cpu_sets", Json{{"efficiency_classes", std::move(classes)}, {"buffer", "windows"}}},
+              {"processor_power", Json{{"status", 0}, {"max_mhz", 4700}, {"current_mhz", 3600}}}};
 }
 
 void add_default_power_keys(Json& hklm) {

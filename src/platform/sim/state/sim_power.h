@@ -17,7 +17,14 @@
 //                "plan_changes_stick": true,  false: activating a plan reports success and
 //                                             changes nothing
 //                "cpu_sets": {"efficiency_classes": [<class of each logical processor>, ...],
-//                             "buffer": "windows"}}
+//                             "buffer": "windows"},
+//                "processor_power": {"status": 0,          CallNtPowerInformation's status
+//                                    "max_mhz": 4700,      each processor's MaxMhz
+//                                    "current_mhz": 3600}} each processor's CurrentMhz
+//
+// The logical processors are those of the CPU sets, one per efficiency class listed. Each MHz
+// figure is one number for every processor or a list of one per processor (missing ones 0). A
+// buffer too small for the processors is refused with STATUS_BUFFER_TOO_SMALL, as on Windows.
 //
 // The CPU sets' "buffer" says how GetSystemCpuSetInformation answers: "windows" (records in
 // Windows' layout), "empty" (a length of 0), "oversized" (a length past 1 MiB), "changing" (the
@@ -52,7 +59,8 @@ inline constexpr char kPowerSettingsKey[] =
     "SYSTEM\\CurrentControlSet\\Control\\Power\\PowerSettings";
 
 // The default "power" state: writes and plan changes stick, and a hybrid processor of eight
-// performance threads (class 1) and four efficiency cores (class 0) in Windows' layout.
+// performance threads (class 1) and four efficiency cores (class 0) in Windows' layout, each
+// rated 4700 MHz and running at 3600.
 Json default_power_state();
 
 // Adds the three standard plans (Balanced active), and the defaults of the settings the program

@@ -9,13 +9,13 @@
 #include "platform/files.h"
 #include "platform/posix/errno_error.h"
 #include "platform/process.h"
+#include "platform/sim/state/sim_sensors.h"
 
 namespace zintrel::platform::sim {
 namespace fs = std::filesystem;
 namespace {
 
-// Relative to the root. nvidia-smi is not among them: a PC without it in the system folder is
-// the one that exercises the Program Files location.
+// Relative to the root. nvidia-smi is not among them: the sensors state says where it is.
 constexpr const char* kToolLinks[] = {
     "Windows/System32/sc.exe",
     "Windows/System32/cmd.exe",
@@ -62,6 +62,12 @@ Status install_link(const fs::path& link, const fs::path& program) {
   return Ok();
 }
 
+// Removes the symbolic link at `link` (the tool links are ours); a file planted there stays.
+void remove_link(const fs::path& link) {
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(link, ec))) fs::remove(link, ec);
+}
+
 }  // namespace
 
 Status install_sim_tools(const fs::path& root) {
@@ -71,6 +77,11 @@ Status install_sim_tools(const fs::path& root) {
   for (const char* link : kToolLinks) {
     if (auto installed = install_link(root / link, program); !installed.ok()) return installed;
   }
+  const std::optional<fs::path> nvidia_smi = nvidia_smi_link(root);
+  for (const fs::path& place : {nvidia_smi_in_system_folder(), nvidia_smi_under_program_files()}) {
+    if (place != nvidia_smi) remove_link(root / place);
+  }
+  if (nvidia_smi) return install_link(root / *nvidia_smi, program);
   return Ok();
 }
 

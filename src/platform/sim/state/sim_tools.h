@@ -16,7 +16,8 @@ inline constexpr char kSimToolProgram[] = "zintrel_sim_tool";
 
 // Puts a link to the program beside the running executable wherever one is missing or leads
 // nowhere (a build folder that has gone); links that work are left as they are. Creates the
-// folders on the way.
+// folders on the way. nvidia-smi goes where the sensors state puts it (sim_sensors.h), and a link
+// of ours in its other place goes.
 [[nodiscard]] Status install_sim_tools(const std::filesystem::path& root);
 
 // The tool-call log, in <root>/state: one line per call, oldest first, each the JSON object

@@ -1,0 +1,197 @@
+// The hardware page's thermal card and the gaming page's processor boost panel in Chromium
+// against the real back end on a fresh simulated PC.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { mkdir } from "node:fs/promises";
+import { join } from "node:path";
+import { test } from "node:test";
+import { replaceFile, screenshot, withApp } from "./harness.mjs";
+
+const options = { timeout: 150_000 };
+
+// The simulated PC's sensors with the changes given (platform/sim/state/sim_sensors.h).
+async function setSensors(simRoot, { zones = [3282], location = "system32" } = {}) {
+  const card = {
+    name: "NVIDIA GeForce RTX 3070",
+    "temperature.gpu": "45",
+    "utilization.gpu": "12",
+    "memory.used": "1024",
+    "memory.total": "8192",
+    "fan.speed": "30",
+    "power.draw": "35.50",
+    "power.limit": "220.00",
+    driver_version: "536.23",
+  };
+  const state = {
+    acpi: { zones, delay_ms: 0, hang: false },
+    nvidia_smi: { location, delay_ms: 0, hang: false, output: null },
+    cards: [card],
+  };
+  await mkdir(join(simRoot, "state"), { recursive: true });
+  await replaceFile(join(simRoot, "state", "sensors.json"), state);
+}
+
+async function show(page, key) {
+  await page.locator(`.nav-entry[data-page="${key}"]`).click();
+  await page.locator(`[data-page-body="${key}"]`).waitFor();
+}
+
+const commandOf = (request) =>
+  request.url().endsWith("/__zintrel/invoke") ? request.postDataJSON()?.command : undefined;
+
+test("the processor panel shows the zone's figure in its band, or which sensor is missing", options, () =>
+  withApp(async ({ page, host, problems, simRoot }) => {
+    await setSensors(simRoot, { zones: [3567.5] });
+    const polls = [];
+    page.on("request", (request) => {
+      if (commandOf(request) === "thermal_report") polls.push(Date.now());
+    });
+    await page.goto(host.url);
+    await page.locator("h1").waitFor();
+    await show(page, "hardware");
+    const card = page.locator("[data-card=\"thermal\"]");
+    const figure = card.locator("[data-cpu-temp]");
+    await figure.waitFor();
+    assert.equal(await figure.textContent(), "84°");
+    assert.equal(await figure.evaluate((node) => getComputedStyle(node).color), "rgb(251, 191, 36)");
+    await card.getByText("read from the ACPI thermal zone").waitFor();
+    assert.equal(await card.getByText(/No NVIDIA card detected/).count(), 0);
+
+    // The next poll picks up a hotter zone.
+    await setSensors(simRoot, { zones: [3571.5] });
+    await page.waitForFunction(
+      () => getComputedStyle(document.querySelector("[data-cpu-temp]")).color === "rgb(248, 113, 113)",
+      null,
+      { timeout: 10_000 },
+    );
+    await screenshot(page, "hardware-thermal.png");
+
+    // A poll every 2000 ms while the page is shown, none once it is left.
+    const first = polls.length;
+    await page.waitForTimeout(4500);
+    const during = polls.slice(first - 1);
+    assert.ok(during.length >= 3, `polls: ${during.length}`);
+    for (let i = 1; i < during.length; i += 1) {
+      const gap = during[i] - during[i - 1];
+      assert.ok(gap > 1500 && gap < 3000, `a poll ${gap} ms after the last`);
+    }
+    await show(page, "overview");
+    const left = polls.length;
+    await page.waitForTimeout(4500);
+    assert.equal(polls.length, left);
+
+    // Without nvidia-smi the processor panel stands alone with the note; without the zone class
+    // the panel says so.
+    await setSensors(simRoot, { zones: [3282], location: "absent" });
+    await show(page, "hardware");
+    await card.getByText(/^No NVIDIA card detected\./).waitFor();
+    assert.equal(await figure.textContent(), "55°");
+    await setSensors(simRoot, { zones: null });
+    await card.getByText(/^This PC's firmware exposes no ACPI thermal zone/).waitFor({ timeout: 10_000 });
+    assert.equal(await figure.count(), 0);
+
+    assert.deepEqual(problems.errors, []);
+  }));
+
+// The active plan's processor boost values in the simulated registry, as "name: type:data".
+function boostSettings(simRoot) {
+  const values = [];
+  const walk = (key, path) => {
+    for (const value of key.values ?? []) {
+      const full = `${path}\\${value.name}`.toLowerCase();
+      if (full.includes("\\user\\powerschemes\\") && full.includes("be337238-0d82-4146-a960-4f3749d470c7")) {
+        values.push(`${full}: ${value.type}:${value.data}`);
+      }
+    }
+    for (const sub of key.subkeys ?? []) walk(sub, `${path}\\${sub.name}`);
+  };
+  walk(JSON.parse(readFileSync(join(simRoot, "state", "registry-hklm.json"), "utf8")), "HKLM");
+  return values.sort();
+}
+
+const DECLINED = "elevation was cancelled or failed: The operation was canceled by the user. (os error 1223)";
+
+const notices = (page) =>
+  page.locator(".toast").evaluateAll((toasts) =>
+    toasts.map((node) => [node.dataset.kind, node.querySelector(".toast-message")?.textContent]),
+  );
+
+test("START measures, switches the boost on and reads the gain; STOP restores the plan", options, () =>
+  withApp(async ({ page, host, problems, simRoot }) => {
+    // The benchmark's scores come from the test, in the order the panel asks for them.
+    const scores = [];
+    const sent = [];
+    await page.route("**/__zintrel/invoke", (route) => {
+      const body = route.request().postDataJSON();
+      if (["cpu_benchmark", "apply_tweak", "rollback_tweak"].includes(body?.command)) {
+        sent.push([body.command, body.args]);
+      }
+      if (body?.command === "cpu_benchmark") {
+        return route.fulfill({
+          contentType: "application/json",
+          body: JSON.stringify({ ok: true, value: { score: scores.shift(), duration_ms: 900 } }),
+        });
+      }
+      return route.continue();
+    });
+    await page.goto(host.url);
+    await page.locator("h1").waitFor();
+    await show(page, "gaming");
+    const panel = page.locator("[data-panel=\"turbo-boost\"]");
+    const clock = panel.locator("[data-boost-clock]");
+    const readout = panel.locator("[data-boost-readout]");
+    await clock.getByText("4.70 GHz · Default mode").waitFor();
+    const before = boostSettings(simRoot);
+
+    const cases = [
+      [10300, "1.03x faster"],
+      [10290, "1.03x faster - a modest gain"],
+      [10049, "Already at full speed: this CPU had no headroom left to unlock"],
+    ];
+    for (const [index, [after, text]] of cases.entries()) {
+      scores.push(10000, after);
+      sent.length = 0;
+      await panel.getByRole("button", { name: "START" }).click();
+      await panel.getByRole("button", { name: "STOP" }).waitFor({ timeout: 30_000 });
+      await readout.getByText(text, { exact: true }).waitFor();
+      await clock.getByText("4.70 GHz · Aggressive mode").waitFor();
+      assert.deepEqual(sent, [
+        ["cpu_benchmark", { budgetMs: 900 }],
+        ["apply_tweak", { id: "turbo_boost" }],
+        ["cpu_benchmark", { budgetMs: 900 }],
+      ]);
+      assert.notDeepEqual(boostSettings(simRoot), before);
+      if (index === 0) await screenshot(page, "gaming-turbo-boost.png");
+
+      await panel.getByRole("button", { name: "STOP" }).click();
+      await panel.getByRole("button", { name: "START" }).waitFor({ timeout: 30_000 });
+      await readout.getByText("Boost ceiling locked").waitFor();
+      assert.deepEqual(boostSettings(simRoot), before);
+    }
+    const shown = (await notices(page)).map(([kind, message]) => `${kind}: ${message}`);
+    assert.ok(shown.includes("success: \"Turbo Boost\" applied."), shown.join(" | "));
+    assert.ok(shown.includes("success: \"Turbo Boost\" restored to its original value."), shown.join(" | "));
+    assert.deepEqual(problems.errors, []);
+  }));
+
+test("a declined administrator prompt is shown as its text and leaves START", options, () =>
+  withApp(async ({ page, host, problems, simRoot }) => {
+    await mkdir(join(simRoot, "state"), { recursive: true });
+    await replaceFile(join(simRoot, "state", "elevation.json"), { processes_start_elevated: false, consent: "decline" });
+    await page.goto(host.url);
+    await page.locator("h1").waitFor();
+    await show(page, "gaming");
+    const panel = page.locator("[data-panel=\"turbo-boost\"]");
+    const before = boostSettings(simRoot);
+    await panel.getByRole("button", { name: "START" }).click();
+    await page
+      .locator(".toast[data-kind=\"error\"] .toast-message", {
+        hasText: DECLINED,
+      })
+      .waitFor({ timeout: 30_000 });
+    await panel.getByRole("button", { name: "START" }).waitFor();
+    await panel.locator("[data-boost-readout]").getByText("Boost ceiling locked").waitFor();
+    assert.deepEqual(boostSettings(simRoot), before);
+    // Error notices also go to the web view's own error reporting.
+    assert.deepEqual(problems.errors, [`Error: ${DECLINED}`]);
+  }));
