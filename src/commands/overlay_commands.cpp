@@ -7,8 +7,8 @@
 namespace zintrel {
 
 void run_start_fps_capture_command(host::AppHandle& app, host::CommandCall& call) {
-  with_state<FpsState>(app, call,
-                       [&](FpsState& state) { answer_status(call.reply, start_fps_capture(state)); });
+  with_state<FpsState>(
+      app, call, [&](FpsState& state) { answer_status(call.reply, start_fps_capture(state)); });
 }
 
 void run_stop_fps_capture_command(host::AppHandle& app, host::CommandCall& call) {

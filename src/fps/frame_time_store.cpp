@@ -34,9 +34,9 @@ std::int64_t ticks_between(std::int64_t earlier, std::int64_t later) {
 }
 
 bool is_counted_present(const platform::TraceEvent& event) {
-  return (event.provider == platform::kDxgiProvider &&
-          event.id == platform::kDxgiPresentEventId) ||
-         (event.provider == platform::kD3d9Provider && event.id == platform::kD3d9PresentEventId);
+  // The id first: it turns most events of a session away without comparing a provider.
+  return (event.id == platform::kDxgiPresentEventId && event.provider == platform::kDxgiProvider) ||
+         (event.id == platform::kD3d9PresentEventId && event.provider == platform::kD3d9Provider);
 }
 
 // The rate of the interval at the 99th percentile of the whole history.
@@ -61,6 +61,11 @@ Json finite_or_null(double value) { return std::isfinite(value) ? Json(value) : 
 
 }  // namespace
 
+FrameHistories::FrameHistories(std::int64_t ticks_per_second)
+    : frequency(ticks_per_second),
+      kept_ticks(ticks_for(kHistorySeconds, ticks_per_second)),
+      forget_ticks(ticks_for(kForgetSeconds, ticks_per_second)) {}
+
 std::int64_t store_frequency(std::optional<std::int64_t> reading) {
   return reading && *reading > 0 ? *reading : kFallbackFrequency;
 }
@@ -78,21 +83,24 @@ Json serialize_frame_stats(const FrameStats& stats) {
 }
 
 void record_present(FrameHistories& store, std::uint32_t process_id, std::int64_t t) {
-  std::deque<std::int64_t>& history = store.histories[process_id];
+  if (store.last_history == nullptr || store.last_process_id != process_id) {
+    store.last_history = &store.histories[process_id];
+    store.last_process_id = process_id;
+  }
+  std::deque<std::int64_t>& history = *store.last_history;
   history.push_back(t);
-  const std::int64_t limit = ticks_for(kHistorySeconds, store.frequency);
-  while (ticks_between(history.front(), t) > limit) history.pop_front();
+  while (ticks_between(history.front(), t) > store.kept_ticks) history.pop_front();
 }
 
 void prune_frame_history(FrameHistories& store, std::int64_t now) {
-  const std::int64_t limit = ticks_for(kForgetSeconds, store.frequency);
+  store.last_history = nullptr;
   std::erase_if(store.histories, [&](const auto& entry) {
-    return entry.second.empty() || ticks_between(entry.second.back(), now) > limit;
+    return entry.second.empty() || ticks_between(entry.second.back(), now) > store.forget_ticks;
   });
 }
 
-std::optional<FrameStats> compute_frame_stats(const FrameHistories& store,
-                                              std::uint32_t process_id, std::int64_t now) {
+std::optional<FrameStats> compute_frame_stats(const FrameHistories& store, std::uint32_t process_id,
+                                              std::int64_t now) {
   const auto found = store.histories.find(process_id);
   if (found == store.histories.end()) return std::nullopt;
   const std::deque<std::int64_t>& history = found->second;
@@ -116,9 +124,9 @@ std::optional<FrameStats> compute_frame_stats(const FrameHistories& store,
 void on_trace_event(const platform::TraceEvent* event, FrameTimeStore& store) noexcept {
   if (event == nullptr || !is_counted_present(*event)) return;
   try {
-    auto locked = store.guarded.lock();
-    if (!locked) return;
-    record_present(**locked, event->process_id, event->timestamp);
+    (void)store.guarded.with_value([&](FrameHistories& locked) {
+      record_present(locked, event->process_id, event->timestamp);
+    });
   } catch (...) {
     // Out of memory for one more stamp: the event is lost, the trace system must not see it.
   }

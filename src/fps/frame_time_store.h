@@ -16,15 +16,25 @@ namespace zintrel {
 
 // What the store's lock guards.
 struct FrameHistories {
+  explicit FrameHistories(std::int64_t ticks_per_second);
+
   // Per process id, the present time stamps in arrival order, oldest at the front.
   std::unordered_map<std::uint32_t, std::deque<std::int64_t>> histories;
   // Performance-counter ticks per second, fixed when the store is made.
   std::int64_t frequency = 0;
+  // Five and 30 seconds in those ticks (computed in double, held at the 64-bit bounds): how
+  // long a stamp is kept, and how long a silent process.
+  std::int64_t kept_ticks = 0;
+  std::int64_t forget_ticks = 0;
+  // The history the last present went to: a session's presents come mostly from one game in a
+  // row. Cleared whenever a process is dropped.
+  std::uint32_t last_process_id = 0;
+  std::deque<std::int64_t>* last_history = nullptr;
 };
 
 class FrameTimeStore {
  public:
-  explicit FrameTimeStore(std::int64_t frequency) : guarded(FrameHistories{{}, frequency}) {}
+  explicit FrameTimeStore(std::int64_t frequency) : guarded(FrameHistories(frequency)) {}
 
   PoisonableLock<FrameHistories> guarded;
 };
@@ -62,8 +72,8 @@ void prune_frame_history(FrameHistories& store, std::int64_t now);
 
 // The figures of the process at `now`: rate and mean frame time from the stamps of the last
 // second (bounds included), none below two of them or over no time.
-std::optional<FrameStats> compute_frame_stats(const FrameHistories& store,
-                                              std::uint32_t process_id, std::int64_t now);
+std::optional<FrameStats> compute_frame_stats(const FrameHistories& store, std::uint32_t process_id,
+                                              std::int64_t now);
 
 // The reader's callback: counts a DXGI present (id 42) or a Direct3D 9 present (id 1) of the
 // event's process at its time stamp; every other event, and every event while the store's lock

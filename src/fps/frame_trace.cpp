@@ -71,16 +71,17 @@ Result<FrameTraceSession> start_frame_trace(FrameTimeStore& store, ThreadStarter
   const std::uint32_t started =
       platform::start_trace_session(session.session_handle, name, properties);
   if (started == kAccessDenied) return Fail(kNeedsAdministrator);
-  if (started != 0) return Fail(with_status("Windows refused to start the trace session (error ", started));
+  if (started != 0)
+    return Fail(with_status("Windows refused to start the trace session (error ", started));
 
   for (const Provider& provider : kProviders) {
     const std::uint32_t enabled =
         platform::enable_trace_provider(session.session_handle, provider.id, kVerboseLevel);
     if (enabled != 0) {
       stop_session(session.session_handle, name);
-      return Fail(with_status(std::string("Windows refused to enable the ") + provider.name +
-                                  " provider (error ",
-                              enabled));
+      return Fail(with_status(
+          std::string("Windows refused to enable the ") + provider.name + " provider (error ",
+          enabled));
     }
   }
 
@@ -95,9 +96,8 @@ Result<FrameTraceSession> start_frame_trace(FrameTimeStore& store, ThreadStarter
   auto channel = std::make_shared<std::promise<std::uint32_t>>();
   std::future<std::uint32_t> ended = channel->get_future();
   const platform::TraceReaderHandle reader = session.trace_handle;
-  auto thread = start_thread("fps-etw", 0, [channel, reader] {
-    channel->set_value(platform::process_trace(reader));
-  });
+  auto thread = start_thread(
+      "fps-etw", 0, [channel, reader] { channel->set_value(platform::process_trace(reader)); });
   if (!thread.ok()) {
     stop_session(session.session_handle, name);
     (void)platform::close_trace_reader(reader);

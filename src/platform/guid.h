@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace zintrel::platform {
 
@@ -14,7 +15,14 @@ struct Guid {
   std::uint16_t data3 = 0;
   std::array<std::uint8_t, 8> data4{};
 
-  friend bool operator==(const Guid&, const Guid&) = default;
+  // The eight bytes compared as one word: a trace reader compares the provider of every event.
+  friend bool operator==(const Guid& a, const Guid& b) {
+    std::uint64_t a4 = 0;
+    std::uint64_t b4 = 0;
+    std::memcpy(&a4, a.data4.data(), sizeof(a4));
+    std::memcpy(&b4, b.data4.data(), sizeof(b4));
+    return a.data1 == b.data1 && a.data2 == b.data2 && a.data3 == b.data3 && a4 == b4;
+  }
 };
 
 }  // namespace zintrel::platform

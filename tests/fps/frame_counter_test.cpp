@@ -26,12 +26,12 @@ TEST(TracePropertiesTest, TheBlockIsTheRecordThenTheName) {
   const auto put = [&](std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) expected[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
   };
-  put(0, 248);         // Wnode.BufferSize
-  put(40, 1);          // Wnode.ClientContext: the performance counter's time stamps
-  put(44, 0x20000);    // Wnode.Flags: WNODE_FLAG_TRACED_GUID
-  put(64, 0x100);      // LogFileMode: EVENT_TRACE_REAL_TIME_MODE
-  put(68, 1);          // FlushTimer
-  put(116, 120);       // LoggerNameOffset
+  put(0, 248);       // Wnode.BufferSize
+  put(40, 1);        // Wnode.ClientContext: the performance counter's time stamps
+  put(44, 0x20000);  // Wnode.Flags: WNODE_FLAG_TRACED_GUID
+  put(64, 0x100);    // LogFileMode: EVENT_TRACE_REAL_TIME_MODE
+  put(68, 1);        // FlushTimer
+  put(116, 120);     // LoggerNameOffset
   const std::string name = "ZintrelFrameCounter";
   for (std::size_t i = 0; i < name.size(); ++i) expected[120 + 2 * i] = name[i];
   EXPECT_EQ(make_trace_properties().bytes, expected);
@@ -39,9 +39,9 @@ TEST(TracePropertiesTest, TheBlockIsTheRecordThenTheName) {
 
 #ifndef _WIN32  // the simulated PC's trace sessions
 
+using platform::sim::kEventTraceState;
 using testing::failure;
 using testing::success;
-using platform::sim::kEventTraceState;
 
 constexpr char kNeedsAdministrator[] =
     "Measuring frame rate needs a system trace session, which Windows only grants to an "
@@ -129,8 +129,7 @@ TEST_F(FrameCounterTest, WithoutAdministratorRightsNothingStarts) {
 
 TEST_F(FrameCounterTest, ALeftSessionIsReplacedAndASecondStartChangesNothing) {
   set_elevated(true);
-  patch_trace({{"sessions", Json::array({left_session(77)})},
-               {"next_handle", 78}});
+  patch_trace({{"sessions", Json::array({left_session(77)})}, {"next_handle", 78}});
   EXPECT_EQ(call("start_fps_capture"), success("null"));
   EXPECT_EQ(call("start_fps_capture"), success("null"));
   EXPECT_EQ(sessions(), std::vector<std::string>{"ZintrelFrameCounter 78 dxgi:5 d3d9:5"});
@@ -169,8 +168,7 @@ TEST_F(FrameCounterTest, EachFailingStepAnswersItsTextAndLeavesNoSession) {
 
 TEST_F(FrameCounterTest, ALeftSessionThatCannotBeStoppedKeepsTheNameTaken) {
   set_elevated(true);
-  patch_trace({{"sessions", Json::array({left_session(5)})},
-               {"faults", {{"stop", 5}}}});
+  patch_trace({{"sessions", Json::array({left_session(5)})}, {"faults", {{"stop", 5}}}});
   EXPECT_EQ(call("start_fps_capture"),
             failure("Windows refused to start the trace session (error 183)."));
   EXPECT_EQ(sessions(), std::vector<std::string>{"ZintrelFrameCounter 5"});
@@ -220,13 +218,15 @@ TEST_F(FrameCounterTest, SnapshotsOfTheDeliveredPresentsOnASteppedCounter) {
   // Ten-millisecond frames with a 50 ms one last: the 99th or 100th stamp.
   const auto steady = [](std::size_t count) {
     std::vector<std::int64_t> ticks;
-    for (std::size_t i = 0; i + 1 < count; ++i) ticks.push_back(static_cast<std::int64_t>(i) * 10 * kMs);
+    for (std::size_t i = 0; i + 1 < count; ++i)
+      ticks.push_back(static_cast<std::int64_t>(i) * 10 * kMs);
     ticks.push_back(ticks.back() + 50 * kMs);
     return ticks;
   };
   Json presenters = Json::array();
   // Events of other ids and providers, for a process of their own.
-  for (const auto& [provider, id] : {std::pair{"other", 42}, {"dxgi", 1}, {"d3d9", 42}, {"dxgi", 44}}) {
+  for (const auto& [provider, id] :
+       {std::pair{"other", 42}, {"dxgi", 1}, {"d3d9", 42}, {"dxgi", 44}}) {
     Json other = presenter(1107, {0, 10 * kMs}, provider);
     other["id"] = id;
     presenters.push_back(other);
@@ -259,7 +259,7 @@ TEST_F(FrameCounterTest, SnapshotsOfTheDeliveredPresentsOnASteppedCounter) {
       {1105, 5000 * kMs, R"({"fps":100.0,"frametime_ms":10.0,"low1_fps":null,"sample_frames":2})"},
       {1106, 5000 * kMs, R"({"fps":100.0,"frametime_ms":10.0,"low1_fps":null,"sample_frames":3})"},
       {1108, 10 * kMs, R"({"fps":100.0,"frametime_ms":10.0,"low1_fps":null,"sample_frames":2})"},
-      {1102, 2000 * kMs, "null"},  // one present in the last second
+      {1102, 2000 * kMs, "null"},      // one present in the last second
       {1101, 1040 * kMs + 1, "null"},  // a second without presents
       {1107, 10 * kMs, "null"},
   };

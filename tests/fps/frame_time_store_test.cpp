@@ -18,7 +18,7 @@ constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
 FrameHistories presenting(const std::vector<std::int64_t>& stamps, std::uint32_t pid = 7,
                           std::int64_t frequency = kFrequency) {
-  FrameHistories store{{}, frequency};
+  FrameHistories store(frequency);
   for (const std::int64_t t : stamps) record_present(store, pid, t);
   return store;
 }
@@ -37,7 +37,8 @@ std::string stats_json(const std::optional<FrameStats>& stats) {
 // Stamps `interval` apart from 0, `count` of them, the last interval `last` long instead.
 std::vector<std::int64_t> steady(std::size_t count, std::int64_t interval, std::int64_t last) {
   std::vector<std::int64_t> stamps;
-  for (std::size_t i = 0; i + 1 < count; ++i) stamps.push_back(static_cast<std::int64_t>(i) * interval);
+  for (std::size_t i = 0; i + 1 < count; ++i)
+    stamps.push_back(static_cast<std::int64_t>(i) * interval);
   stamps.push_back(stamps.back() + last);
   return stamps;
 }
@@ -63,7 +64,7 @@ TEST(RecordPresentTest, KeepsFiveSecondsBeforeTheNewestStamp) {
 }
 
 TEST(PruneFrameHistoryTest, ForgetsProcessesSilentForMoreThanThirtySeconds) {
-  FrameHistories store{{}, kFrequency};
+  FrameHistories store(kFrequency);
   record_present(store, 1, 0);
   record_present(store, 2, 1);
   store.histories[3];  // no stamps at all
@@ -81,22 +82,28 @@ TEST(ComputeFrameStatsTest, FiguresOverTheLastSecond) {
     const char* json;
   };
   const Case cases[] = {
-      {"three presents 10 and 30 ms apart", {0, 10 * kMs, 40 * kMs}, 40 * kMs,
+      {"three presents 10 and 30 ms apart",
+       {0, 10 * kMs, 40 * kMs},
+       40 * kMs,
        R"({"fps":50.0,"frametime_ms":20.0,"low1_fps":null,"sample_frames":3})"},
-      {"a stamp exactly one second back counts", {0, kFrequency}, kFrequency,
+      {"a stamp exactly one second back counts",
+       {0, kFrequency},
+       kFrequency,
        R"({"fps":1.0,"frametime_ms":1000.0,"low1_fps":null,"sample_frames":2})"},
       {"one tick more and it does not", {0, kFrequency + 1}, kFrequency + 1, "null"},
       {"one present in the last second", {0, 20 * kFrequency}, 20 * kFrequency, "null"},
       {"a second without presents", {0, 10 * kMs}, 10 * kMs + kFrequency + 1, "null"},
       {"two presents at one instant", {5, 5}, 5, "null"},
-      {"the window counts, the history is whole", {0, 49'900'000, 50'000'000}, 50'000'000,
+      {"the window counts, the history is whole",
+       {0, 49'900'000, 50'000'000},
+       50'000'000,
        R"({"fps":100.0,"frametime_ms":10.0,"low1_fps":null,"sample_frames":3})"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(stats_json(compute_frame_stats(presenting(c.stamps), 7, c.now)), c.json) << c.what;
   }
   EXPECT_EQ(stats_json(compute_frame_stats(presenting({0, 10 * kMs}), 8, 10 * kMs)), "null");
-  EXPECT_EQ(stats_json(compute_frame_stats(FrameHistories{{}, kFrequency}, 7, 0)), "null");
+  EXPECT_EQ(stats_json(compute_frame_stats(FrameHistories(kFrequency), 7, 0)), "null");
 }
 
 TEST(ComputeFrameStatsTest, TheLowRateIsThe99thPercentileIntervalFromTheHundredthStamp) {
@@ -143,21 +150,22 @@ TEST(StoreFrequencyTest, ACounterWithoutAUsableFrequencyCountsTenMegahertz) {
 
 TEST(OnTraceEventTest, OnlyTheTwoPresentEventsAreCounted) {
   FrameTimeStore store(kFrequency);
-  const platform::Guid other{0x68FDD900, 0x4A3E, 0x11D1, {0x84, 0xF4, 0, 0, 0xF8, 0x04, 0x64, 0xE3}};
+  const platform::Guid other{
+      0x68FDD900, 0x4A3E, 0x11D1, {0x84, 0xF4, 0, 0, 0xF8, 0x04, 0x64, 0xE3}};
   struct Case {
     platform::Guid provider;
     std::uint16_t id;
     bool counted;
   };
   const Case cases[] = {
-      {platform::kDxgiProvider, 42, true}, {platform::kD3d9Provider, 1, true},
-      {platform::kDxgiProvider, 1, false}, {platform::kD3d9Provider, 42, false},
+      {platform::kDxgiProvider, 42, true},  {platform::kD3d9Provider, 1, true},
+      {platform::kDxgiProvider, 1, false},  {platform::kD3d9Provider, 42, false},
       {platform::kDxgiProvider, 43, false}, {other, 42, false},
   };
   std::uint32_t pid = 100;
   for (const Case& c : cases) {
-    const platform::TraceEvent event{.provider = c.provider, .id = c.id, .process_id = ++pid,
-                                     .timestamp = 9};
+    const platform::TraceEvent event{
+        .provider = c.provider, .id = c.id, .process_id = ++pid, .timestamp = 9};
     on_trace_event(&event, store);
     EXPECT_EQ(kept(**store.guarded.lock(), pid).size(), c.counted ? 1u : 0u) << c.id;
   }
@@ -166,8 +174,8 @@ TEST(OnTraceEventTest, OnlyTheTwoPresentEventsAreCounted) {
 
 TEST(OnTraceEventTest, APoisonedStoreDropsEventsAndGivesNoFigures) {
   FrameTimeStore store(kFrequency);
-  platform::TraceEvent event{.provider = platform::kDxgiProvider, .id = 42, .process_id = 5,
-                             .timestamp = 0};
+  platform::TraceEvent event{
+      .provider = platform::kDxgiProvider, .id = 42, .process_id = 5, .timestamp = 0};
   on_trace_event(&event, store);
   event.timestamp = 10 * kMs;
   on_trace_event(&event, store);

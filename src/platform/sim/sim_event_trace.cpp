@@ -87,8 +87,8 @@ std::int64_t counter_ticks(const Json& state) {
   const std::int64_t frequency = counter_frequency(state);
   const auto since_start = std::chrono::steady_clock::now().time_since_epoch();
   const double seconds = std::chrono::duration<double>(since_start).count();
-  return static_cast<std::int64_t>(seconds *
-                                   static_cast<double>(frequency > 0 ? frequency : kDefaultFrequency));
+  return static_cast<std::int64_t>(
+      seconds * static_cast<double>(frequency > 0 ? frequency : kDefaultFrequency));
 }
 
 // A reader of this process: the session it reads and where its events go.
@@ -161,8 +161,8 @@ class EventSource {
       const Json& presenter = presenters[i];
       const auto provider = sim::trace_provider_of(presenter.value("provider", "dxgi"));
       if (!provider) continue;
-      const std::uint16_t present_id = *provider == kD3d9Provider ? kD3d9PresentEventId
-                                                                   : kDxgiPresentEventId;
+      const std::uint16_t present_id =
+          *provider == kD3d9Provider ? kD3d9PresentEventId : kDxgiPresentEventId;
       TraceEvent event{.provider = *provider,
                        .id = presenter.value("id", present_id),
                        .process_id = presenter.value("pid", 0u)};

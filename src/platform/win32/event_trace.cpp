@@ -18,8 +18,7 @@ namespace layout = trace_properties;
 
 static_assert(sizeof(EVENT_TRACE_PROPERTIES) == layout::kRecordSize);
 static_assert(offsetof(EVENT_TRACE_PROPERTIES, Wnode.BufferSize) == layout::kWnodeBufferSize);
-static_assert(offsetof(EVENT_TRACE_PROPERTIES, Wnode.ClientContext) ==
-              layout::kWnodeClientContext);
+static_assert(offsetof(EVENT_TRACE_PROPERTIES, Wnode.ClientContext) == layout::kWnodeClientContext);
 static_assert(offsetof(EVENT_TRACE_PROPERTIES, Wnode.Flags) == layout::kWnodeFlags);
 static_assert(offsetof(EVENT_TRACE_PROPERTIES, LogFileMode) == layout::kLogFileMode);
 static_assert(offsetof(EVENT_TRACE_PROPERTIES, FlushTimer) == layout::kFlushTimer);
