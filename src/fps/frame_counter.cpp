@@ -1,5 +1,7 @@
 #include "fps/frame_counter.h"
 
+#include <utility>
+
 #include "platform/process.h"
 
 namespace zintrel {

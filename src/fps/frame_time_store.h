@@ -17,6 +17,11 @@ namespace zintrel {
 // What the store's lock guards.
 struct FrameHistories {
   explicit FrameHistories(std::int64_t ticks_per_second);
+  // A copy would point into the original's histories; a move keeps them where they are.
+  FrameHistories(const FrameHistories&) = delete;
+  FrameHistories& operator=(const FrameHistories&) = delete;
+  FrameHistories(FrameHistories&&) = default;
+  FrameHistories& operator=(FrameHistories&&) = default;
 
   // Per process id, the present time stamps in arrival order, oldest at the front.
   std::unordered_map<std::uint32_t, std::deque<std::int64_t>> histories;
