@@ -1,20 +1,10 @@
 // The drive tools, the DNS flush and the system repair against the real back end on a
 // simulated PC whose tools print their progress slowly enough to be watched.
 import assert from "node:assert/strict";
-import { mkdir } from "node:fs/promises";
-import { join } from "node:path";
 import { test } from "node:test";
-import { replaceFile, screenshot, withApp } from "./harness.mjs";
+import { screenshot, setState, withApp } from "./harness.mjs";
 
 const GiB = 2 ** 30;
-
-// Replaces one state file of the simulated PC the way the PC itself does: whole, by rename.
-// A PC not used yet seeds only the files that are still missing.
-async function setState(host, name, state) {
-  const folder = join(host.simRoot, "state");
-  await mkdir(folder, { recursive: true });
-  await replaceFile(join(folder, `${name}.json`), state);
-}
 
 // Unless `elevated`, the window application is not elevated: the tools run in the elevated
 // instance, whose progress reaches the page through the hand-over file the application polls

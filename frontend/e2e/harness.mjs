@@ -66,6 +66,14 @@ export async function replaceFile(path, value) {
   await rename(`${path}.e2e.tmp`, path);
 }
 
+// Replaces one state file of the simulated PC the way the PC itself does: whole, by rename.
+// A PC not used yet seeds only the files that are still missing.
+export async function setState(host, name, state) {
+  const folder = join(host.simRoot, "state");
+  await mkdir(folder, { recursive: true });
+  await replaceFile(join(folder, `${name}.json`), state);
+}
+
 function withoutUserFolders(env) {
   const copy = { ...env };
   for (const name of ["APPDATA", "LOCALAPPDATA", "USERPROFILE", "USERNAME", "ProgramData"]) delete copy[name];

@@ -2,10 +2,8 @@
 // IP-mask notice, in Chromium against the real back end on a fresh simulated PC, whose
 // system-info.json fixes the processors, memory, uptime and what a trim or a purge does.
 import assert from "node:assert/strict";
-import { mkdir } from "node:fs/promises";
-import { join } from "node:path";
 import { test } from "node:test";
-import { replaceFile, screenshot, withApp } from "./harness.mjs";
+import { screenshot, setState, withApp } from "./harness.mjs";
 
 const MIB = 1024 ** 2;
 const GIB = 1024 ** 3;
@@ -28,12 +26,6 @@ function systemInfo(changes = {}) {
     purge: { status: null, freed_bytes: 512 * MIB },
     ...changes,
   };
-}
-
-async function setState(host, name, state) {
-  const folder = join(host.simRoot, "state");
-  await mkdir(folder, { recursive: true });
-  await replaceFile(join(folder, `${name}.json`), state);
 }
 
 async function openPage(page, host, key) {

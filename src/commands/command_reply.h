@@ -1,11 +1,15 @@
 // Answering a command: a result becomes compact JSON, an error its text as a JSON string.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "commands/command_args.h"
 #include "common/json_write.h"
 #include "common/result.h"
+#include "host/app_handle.h"
+#include "host/command_call.h"
 #include "host/reply_handle.h"
 
 namespace zintrel {
@@ -31,6 +35,15 @@ template <class T>
 void answer_record(host::ReplyHandle& reply, const Result<T>& result, Json (*serialize)(const T&)) {
   if (!result.ok()) return answer_error(reply, result.error());
   answer_json(reply, serialize(*result));
+}
+
+// Reads the injected state of type State under the field name `state`, then lets `body` answer
+// with it; a state that was never registered answers the host's text.
+template <class State, class Body>
+void with_state(host::AppHandle& app, host::CommandCall& call, Body body) {
+  Result<std::shared_ptr<State>> state = read_state<State>(app, call, "state");
+  if (!state.ok()) return answer_error(call.reply, state.error());
+  body(**state);
 }
 
 }  // namespace zintrel

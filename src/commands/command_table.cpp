@@ -10,6 +10,7 @@
 #include "commands/log_commands.h"
 #include "commands/maintenance_commands.h"
 #include "commands/measurement_commands.h"
+#include "commands/overlay_commands.h"
 #include "commands/profile_commands.h"
 #include "commands/report_commands.h"
 #include "commands/startup_task_commands.h"
@@ -45,6 +46,8 @@ constexpr std::array kCommands{
     CommandEntry{"driver_audit", kAsync, true, run_driver_audit_command},
     CommandEntry{"export_profile", kAsync, false, run_export_profile_command},
     CommandEntry{"flush_dns_cache", kAsync, true, run_flush_dns_cache_command},
+    CommandEntry{"fps_snapshot", kAsync, false, run_fps_snapshot_command},
+    CommandEntry{"fps_status", kAsync, true, run_fps_status_command},
     CommandEntry{"health_report", kAsync, true, run_health_report_command},
     CommandEntry{"import_profile", kAsync, false, run_import_profile_command},
     CommandEntry{"install_driver_updates", kAsync, false, run_install_driver_updates_command},
@@ -80,6 +83,8 @@ constexpr std::array kCommands{
     CommandEntry{"set_scheduled_task_enabled", kAsync, false,
                  run_set_scheduled_task_enabled_command},
     CommandEntry{"set_startup_enabled", kAsync, false, run_set_startup_enabled_command},
+    CommandEntry{"start_fps_capture", kAsync, true, run_start_fps_capture_command},
+    CommandEntry{"stop_fps_capture", kAsync, true, run_stop_fps_capture_command},
     CommandEntry{"system_profile", kAsync, true, run_system_profile_command},
     CommandEntry{"system_stats", kAsync, true, run_system_stats_command},
     CommandEntry{"thermal_report", kAsync, true, run_thermal_report_command},

@@ -57,6 +57,22 @@ class PoisonableLock {
     return std::optional<Guard>(std::move(guard));
   }
 
+  // Runs `body` on the value while the mutex is held, for a short region called so often that
+  // a guard's bookkeeping of exceptions shows: false (and `body` not run) when the lock is
+  // poisoned. An exception out of `body` poisons the lock as a guard would, and propagates.
+  template <class Body>
+  bool with_value(Body&& body) {
+    std::lock_guard<std::mutex> held(mutex_);
+    if (is_poisoned()) return false;
+    try {
+      body(value_);
+    } catch (...) {
+      poisoned_.store(true, std::memory_order_release);
+      throw;
+    }
+    return true;
+  }
+
   bool is_poisoned() const { return poisoned_.load(std::memory_order_acquire); }
 
  private:

@@ -16,17 +16,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/guid.h"
+
 namespace zintrel::platform {
 
-// The Windows GUID structure: a 32-bit, two 16-bit fields and eight bytes.
-struct PowerGuid {
-  std::uint32_t data1 = 0;
-  std::uint16_t data2 = 0;
-  std::uint16_t data3 = 0;
-  std::array<std::uint8_t, 8> data4{};
-
-  friend bool operator==(const PowerGuid&, const PowerGuid&) = default;
-};
+// Power schemes, subgroups and settings are named by GUIDs.
+using PowerGuid = Guid;
 
 // The 36-character text form: lower-case, zero-padded groups of 8, 4, 4, 4 and 12 digits.
 std::string power_guid_text(const PowerGuid& guid);

@@ -38,32 +38,26 @@ bool is_integrated_gpu(const std::optional<std::string>& gpu) {
 // Performance power settings: worth it on mains power, a battery cost on a laptop.
 TweakAdvice by_form_factor(std::string_view id, FormFactor form) {
   switch (form) {
-    case FormFactor::desktop:
-      return advice(id, AdviceVerdict::recommended);
-    case FormFactor::laptop:
-      return advice(id, AdviceVerdict::notrecommended, "laptop_battery");
-    case FormFactor::unknown:
-      break;
+    case FormFactor::desktop: return advice(id, AdviceVerdict::recommended);
+    case FormFactor::laptop: return advice(id, AdviceVerdict::notrecommended, "laptop_battery");
+    case FormFactor::unknown: break;
   }
   return advice(id, AdviceVerdict::neutral);
 }
 
 TweakAdvice for_search_indexing(std::string_view id, SystemDiskKind disk) {
   switch (disk) {
-    case SystemDiskKind::hdd:
-      return advice(id, AdviceVerdict::recommended, "hdd_index_cost");
+    case SystemDiskKind::hdd: return advice(id, AdviceVerdict::recommended, "hdd_index_cost");
     case SystemDiskKind::nvme:
       return advice(id, AdviceVerdict::notrecommended, "fast_disk_no_gain");
     case SystemDiskKind::ssd:
-    case SystemDiskKind::unknown:
-      break;
+    case SystemDiskKind::unknown: break;
   }
   return advice(id, AdviceVerdict::neutral);
 }
 
 TweakAdvice for_gpu_scheduling(std::string_view id, const std::optional<std::string>& build) {
-  const std::optional<std::uint32_t> number =
-      build ? windows_build_number(*build) : std::nullopt;
+  const std::optional<std::uint32_t> number = build ? windows_build_number(*build) : std::nullopt;
   if (!number) return advice(id, AdviceVerdict::neutral);
   if (*number < kGpuSchedulingBuild) {
     return advice(id, AdviceVerdict::unsupported, "needs_win10_2004");
@@ -89,13 +83,12 @@ std::optional<std::uint32_t> windows_build_number(std::string_view windows_build
 
 TweakAdvice recommend_tweak(std::string_view id, const SystemProfile& profile) {
   if (id == "disable_transparency") {
-    return is_integrated_gpu(profile.gpu)
-               ? advice(id, AdviceVerdict::recommended, "weak_gpu")
-               : advice(id, AdviceVerdict::neutral);
+    return is_integrated_gpu(profile.gpu) ? advice(id, AdviceVerdict::recommended, "weak_gpu")
+                                          : advice(id, AdviceVerdict::neutral);
   }
   if (id == "disable_startup_delay") {
-    const bool fast_disk = profile.system_disk == SystemDiskKind::ssd ||
-                           profile.system_disk == SystemDiskKind::nvme;
+    const bool fast_disk =
+        profile.system_disk == SystemDiskKind::ssd || profile.system_disk == SystemDiskKind::nvme;
     return advice(id, fast_disk ? AdviceVerdict::recommended : AdviceVerdict::neutral);
   }
   if (id == "power_plan_performance" || id == "disable_power_throttling") {

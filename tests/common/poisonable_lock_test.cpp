@@ -49,6 +49,22 @@ TEST(PoisonableLockTest, AFaultOutsideTheLockOrAnExceptionCaughtWithinLeavesItHe
   EXPECT_TRUE(lock.lock());
 }
 
+TEST(PoisonableLockTest, ARegionRunWithTheValueIsPoisonedByItsFaultAsAGuardIs) {
+  PoisonableLock<int> lock(1);
+  EXPECT_TRUE(lock.with_value([](int& value) { value = 2; }));
+  EXPECT_EQ(**lock.lock(), 2);
+  EXPECT_THROW(lock.with_value([](int& value) {
+    value = 3;
+    throw std::runtime_error("half done");
+  }),
+               std::runtime_error);
+  EXPECT_TRUE(lock.is_poisoned());
+  bool ran = false;
+  EXPECT_FALSE(lock.with_value([&](int&) { ran = true; }));
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(lock.lock());
+}
+
 TEST(PoisonableLockTest, AWaiterThatGetsTheLockAfterTheFaultIsRefused) {
   PoisonableLock<int> lock;
   std::optional<PoisonableLock<int>::Guard> held = lock.lock();

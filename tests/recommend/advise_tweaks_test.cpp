@@ -108,7 +108,8 @@ TEST_F(AdviseTweaksTest, EachRuleReadsItsOneFactOfTheProfile) {
     EXPECT_EQ(call("advise_tweaks", write_json(Json{{"ids", ids}}, JsonLayout::compact).value()),
               success("[{\"id\":" + write_json(Json(c.id), JsonLayout::compact).value() + "," +
                       c.row + "}]"))
-        << c.id << " on " << write_json(serialize_system_profile(c.profile), JsonLayout::compact).value();
+        << c.id << " on "
+        << write_json(serialize_system_profile(c.profile), JsonLayout::compact).value();
   }
 }
 
@@ -119,11 +120,12 @@ TEST_F(AdviseTweaksTest, AnswersOneRowPerIdInOrderWithRepeatsAndEveryKey) {
                     R"("reason_key":"needs_win10_2004"},)"
                     R"({"id":"x","verdict":"neutral","reason_key":null}])"));
   plant({.system_disk = SystemDiskKind::nvme, .form_factor = FormFactor::laptop});
-  EXPECT_EQ(call("advise_tweaks", R"({"ids":["disable_power_throttling","disable_power_throttling"]})"),
-            success(R"([{"id":"disable_power_throttling","verdict":"notrecommended",)"
-                    R"("reason_key":"laptop_battery"},)"
-                    R"({"id":"disable_power_throttling","verdict":"notrecommended",)"
-                    R"("reason_key":"laptop_battery"}])"));
+  EXPECT_EQ(
+      call("advise_tweaks", R"({"ids":["disable_power_throttling","disable_power_throttling"]})"),
+      success(R"([{"id":"disable_power_throttling","verdict":"notrecommended",)"
+              R"("reason_key":"laptop_battery"},)"
+              R"({"id":"disable_power_throttling","verdict":"notrecommended",)"
+              R"("reason_key":"laptop_battery"}])"));
   EXPECT_EQ(call("advise_tweaks", R"({"ids":[]})"), success("[]"));
 }
 
@@ -152,9 +154,10 @@ TEST_F(AdviseTweaksTest, AnEmptyListStillDetectsTheProfileOnceForEveryLaterCall)
   app().states().manage(std::make_shared<SystemProfileState>());
   EXPECT_EQ(call("advise_tweaks", R"({"ids":[]})"), success("[]"));
   // The default simulated PC: a desktop with an SSD on build 22631.
-  EXPECT_EQ(call("advise_tweaks", R"({"ids":["power_plan_performance","disable_startup_delay"]})"),
-            success(R"([{"id":"power_plan_performance","verdict":"recommended","reason_key":null},)"
-                    R"({"id":"disable_startup_delay","verdict":"recommended","reason_key":null}])"));
+  EXPECT_EQ(
+      call("advise_tweaks", R"({"ids":["power_plan_performance","disable_startup_delay"]})"),
+      success(R"([{"id":"power_plan_performance","verdict":"recommended","reason_key":null},)"
+              R"({"id":"disable_startup_delay","verdict":"recommended","reason_key":null}])"));
   EXPECT_TRUE(call("system_profile").success);
   const auto calls = platform::sim::read_tool_calls(*platform::sim::sim_root());
   ASSERT_TRUE(calls.ok());

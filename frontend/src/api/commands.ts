@@ -10,6 +10,7 @@ import type { DriftCheckResult } from './drift_watch';
 import type { DriverAudit, DriverUpdateSearch, InstallOutcome } from './drivers';
 import type { BaselineRun, CpuBenchmarkResult, HealthReportResponse, HealthSnapshot } from './health';
 import type { DefragOutcome, DiskHealth, DiskOptResult, DriveInfo } from './maintenance';
+import type { FpsStatus, FrameStats } from './overlay';
 import type { ImportedProfile, TweakProfile } from './profiles';
 import type { RepairJob, RepairOutcome } from './repair';
 import type { ComparisonRequest, ProfileComparison } from './report';
@@ -89,6 +90,11 @@ export interface Commands {
   run_baseline: Command<NoArgs, BaselineRun>;
   list_baselines: Command<NoArgs, BaselineRun[]>;
   cpu_benchmark: Command<{ budgetMs?: number | null }, CpuBenchmarkResult>;
+  // The frame counter
+  fps_status: Command<NoArgs, FpsStatus>;
+  start_fps_capture: Command<NoArgs, unknown>;
+  stop_fps_capture: Command<NoArgs, unknown>;
+  fps_snapshot: Command<{ pid: number }, FrameStats | null>;
   // The host's desktop services
   'plugin:window|is_maximized': Command<NoArgs, boolean>;
   'plugin:dialog|open': Command<{ options: OpenDialogOptions }, string | string[] | null>;

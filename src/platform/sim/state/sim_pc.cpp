@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "platform/sim/state/sim_drivers.h"
 #include "platform/sim/state/sim_drives.h"
+#include "platform/sim/state/sim_event_trace.h"
 #include "platform/sim/state/sim_network.h"
 #include "platform/sim/state/sim_notifications.h"
 #include "platform/sim/state/sim_power.h"
@@ -143,6 +144,7 @@ constexpr StateArea kStateAreas[] = {
     {kMaintenanceToolsState, rootless<default_maintenance_tools_state>, Written::on_first_change},
     {kSystemInfoState, rootless<default_system_info_state>, Written::on_first_change},
     {kSensorsState, rootless<default_sensors_state>, Written::on_first_change},
+    {kEventTraceState, rootless<default_event_trace_state>, Written::on_first_change},
 };
 
 const StateArea* find_area(std::string_view name) {
