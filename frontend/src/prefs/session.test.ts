@@ -14,7 +14,7 @@ function refuse(text: string) {
 beforeEach(() => {
   backEnd = null;
   host = installScriptedHost({
-    store_account_token: ({ token }) => {
+    store_account_token: ({ token }: Record<string, unknown>) => {
       backEnd = token as string;
       return null;
     },
