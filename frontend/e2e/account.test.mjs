@@ -237,6 +237,17 @@ test("the profile photo is cropped and scaled to 128 x 128; the menu's preferenc
     await waitFor(async () => (await host.log()).opened_urls.length === 1, "the support page");
     assert.deepEqual((await host.log()).opened_urls, ["https://zintrel.test/support"]);
     await page.locator(".account-menu-panel").waitFor();
+
+    // Escape closes the menu and gives the focus back to its button.
+    await page.keyboard.press("Escape");
+    await page.locator(".account-menu-panel").waitFor({ state: "detached" });
+    assert.equal(await page.evaluate(() => document.activeElement?.className), "account-button");
+    // A click outside the open panel only closes it: the sidebar entry under it stays unpressed.
+    await accountButton(page).click();
+    const entry = await page.locator('[data-page="privacy"]').boundingBox();
+    await page.mouse.click(entry.x + entry.width / 2, entry.y + entry.height / 2);
+    await page.locator(".account-menu-panel").waitFor({ state: "detached" });
+    assert.equal(await page.locator('[aria-current="page"]').getAttribute("data-page"), "overview");
   }));
 
 test("a legacy photo copy fills an account without one and is removed", options, () =>

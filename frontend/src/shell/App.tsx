@@ -134,8 +134,8 @@ export default function App() {
       onExplain: () => pushToast('error', s.ipMask.explainerToast),
     }),
     [
-      s, lang, tweaks, cleanupTargets, samples, busyId, authed, autoMinutes, auto, pushToast, navigate,
-      reloadLists, onChanged, onChangeAuto,
+      s, lang, tweaks, cleanupTargets, samples, busyId, autoMinutes, auto, pushToast, navigate, reloadLists,
+      onChanged, onChangeAuto, authed,
     ],
   );
 
