@@ -5,7 +5,7 @@ import { existsSync } from "node:fs";
 import { writeFile, mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
-import { call, withApp } from "./harness.mjs";
+import { call, openMainPage, withApp } from "./harness.mjs";
 
 const options = { timeout: 150_000 };
 const ACCOUNT_STATUS_FAILED =
@@ -14,16 +14,7 @@ const ACCOUNT_STATUS_FAILED =
 const accountButton = (page) => page.getByRole("button", { name: "Account", exact: true });
 const accountCalls = (service) => service.requests.filter((r) => r.path === "/api/account");
 
-async function open(page, host, stored = {}) {
-  await page.goto(host.url);
-  if (Object.keys(stored).length > 0) {
-    await page.evaluate((entries) => {
-      for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
-    }, stored);
-    await page.reload();
-  }
-  await page.locator("h1").waitFor();
-}
+const open = openMainPage;
 
 // Fills and sends the open menu's sign-in form.
 async function fillSignIn(page, email, password, { keep = true } = {}) {
@@ -243,7 +234,8 @@ test("the profile photo is cropped and scaled to 128 x 128; the menu's preferenc
     await page.locator(".account-menu-panel").waitFor({ state: "detached" });
     assert.equal(await page.evaluate(() => document.activeElement?.className), "account-button");
     // A click outside the open panel only closes it: the sidebar entry under it stays unpressed.
-    await accountButton(page).click();
+    // (The button's name is German now.)
+    await page.locator(".account-button").click();
     const entry = await page.locator('[data-page="privacy"]').boundingBox();
     await page.mouse.click(entry.x + entry.width / 2, entry.y + entry.height / 2);
     await page.locator(".account-menu-panel").waitFor({ state: "detached" });

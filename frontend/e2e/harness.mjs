@@ -25,8 +25,9 @@
 // afterwards; host and browser are stopped even when the test fails.
 //
 // Shared by the tests: screenshot (to $ZINTREL_E2E_ARTEFACTS, else the Linux build's
-// e2e-artefacts folder), call (an invoke that must succeed) and replaceFile (a state file
-// written whole, by rename, as the simulated PC's own writers do).
+// e2e-artefacts folder), call (an invoke that must succeed), openMainPage (the main page with
+// given local-storage entries) and replaceFile (a state file written whole, by rename, as the
+// simulated PC's own writers do).
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { createServer } from "node:http";
@@ -67,6 +68,18 @@ export async function call(host, command, args = {}) {
   const reply = await host.invoke("main", command, args);
   assert.equal(reply.ok, true, `${command}: ${JSON.stringify(reply.value)}`);
   return reply.value;
+}
+
+// Opens the main page with `stored` already in local storage, on the Overview page.
+export async function openMainPage(page, host, stored = {}) {
+  await page.goto(host.url);
+  if (Object.keys(stored).length > 0) {
+    await page.evaluate((entries) => {
+      for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+    }, stored);
+    await page.reload();
+  }
+  await page.locator("h1").waitFor();
 }
 
 export async function replaceFile(path, value) {

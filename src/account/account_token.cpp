@@ -12,6 +12,14 @@ namespace {
 
 fs::path token_path(const fs::path& data_dir) { return data_dir / kAccountTokenFileName; }
 
+// Runs a file operation on the data folder the host resolves.
+template <typename Operation>
+Status on_data_dir(const host::AppHandle& app, Operation operation) {
+  Result<fs::path> data_dir = app_data_dir(app);
+  if (!data_dir.ok()) return Fail(std::move(data_dir).error());
+  return operation(*data_dir);
+}
+
 }  // namespace
 
 Status store_account_token_file(const fs::path& data_dir, std::string_view token) {
@@ -48,9 +56,8 @@ Status clear_account_token_file(const fs::path& data_dir) {
 }
 
 Status store_account_token(const host::AppHandle& app, std::string_view token) {
-  Result<fs::path> data_dir = app_data_dir(app);
-  if (!data_dir.ok()) return Fail(std::move(data_dir).error());
-  return store_account_token_file(*data_dir, token);
+  return on_data_dir(app,
+                     [&](const fs::path& dir) { return store_account_token_file(dir, token); });
 }
 
 std::optional<std::string> read_account_token(const host::AppHandle& app) {
@@ -60,9 +67,7 @@ std::optional<std::string> read_account_token(const host::AppHandle& app) {
 }
 
 Status clear_account_token(const host::AppHandle& app) {
-  Result<fs::path> data_dir = app_data_dir(app);
-  if (!data_dir.ok()) return Fail(std::move(data_dir).error());
-  return clear_account_token_file(*data_dir);
+  return on_data_dir(app, clear_account_token_file);
 }
 
 }  // namespace zintrel
