@@ -27,13 +27,13 @@ export function TipWidget({ s, onTip }: TipWidgetProps) {
       <div className="tip-area" inert={!open} aria-hidden={!open}>
         <div className="tip-content">
           <div className="tip-quantity">
-            <button type="button" className="tip-step" aria-label={s.coffee.fewer} disabled={!open || quantity <= 1} onClick={() => setQuantity(quantity - 1)}>
+            <button type="button" className="tip-step" aria-label={s.coffee.fewer} disabled={!open || quantity <= 1} onClick={() => setQuantity((count) => Math.max(1, count - 1))}>
               −
             </button>
             <span key={quantity} className="tip-count" aria-live="polite">
               {quantity} ☕
             </span>
-            <button type="button" className="tip-step" aria-label={s.coffee.more} disabled={!open || quantity >= MAX_COFFEES} onClick={() => setQuantity(quantity + 1)}>
+            <button type="button" className="tip-step" aria-label={s.coffee.more} disabled={!open || quantity >= MAX_COFFEES} onClick={() => setQuantity((count) => Math.min(MAX_COFFEES, count + 1))}>
               +
             </button>
           </div>
