@@ -13,15 +13,24 @@
 //       // problems.violations / failedRequests / errors: what went wrong in the page
 //     }));
 //
+// The page's web services (the account service and the password range service) are one
+// loopback server of the harness, handed to the host by its service options, so no test
+// reaches the internet: `service.reply("POST", "/api/auth/login", { status, body })` scripts
+// the answers to a method and path (a body that is not text is sent as JSON; an unscripted
+// request gets 404), and `service.requests` records each request the page made (method, path,
+// headers, body), preflights left out; `delayMs` holds an answer back for that long.
+//
 // The host binary is $ZINTREL_BROWSER_HOST, else the Linux build's. Each withApp call gets its
 // own simulated PC (ZINTREL_SIM_ROOT, whose user folders hold the data folder) and Chromium profile, all removed
 // afterwards; host and browser are stopped even when the test fails.
 //
 // Shared by the tests: screenshot (to $ZINTREL_E2E_ARTEFACTS, else the Linux build's
-// e2e-artefacts folder), call (an invoke that must succeed) and replaceFile (a state file
-// written whole, by rename, as the simulated PC's own writers do).
+// e2e-artefacts folder), call (an invoke that must succeed), openMainPage (the main page with
+// given local-storage entries) and replaceFile (a state file written whole, by rename, as the
+// simulated PC's own writers do).
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
+import { createServer } from "node:http";
 import { existsSync } from "node:fs";
 import { mkdir, mkdtemp, readFile, rename, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -61,6 +70,18 @@ export async function call(host, command, args = {}) {
   return reply.value;
 }
 
+// Opens the main page with `stored` already in local storage, on the Overview page.
+export async function openMainPage(page, host, stored = {}) {
+  await page.goto(host.url);
+  if (Object.keys(stored).length > 0) {
+    await page.evaluate((entries) => {
+      for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+    }, stored);
+    await page.reload();
+  }
+  await page.locator("h1").waitFor();
+}
+
 export async function replaceFile(path, value) {
   await writeFile(`${path}.e2e.tmp`, JSON.stringify(value));
   await rename(`${path}.e2e.tmp`, path);
@@ -86,8 +107,53 @@ async function roamingFolder(simRoot) {
   return join(simRoot, "Users", machine.user_name ?? "User", "AppData", "Roaming");
 }
 
-async function startHost(root) {
-  const child = spawn(hostBinary, [], {
+// The scripted stand-in of both web services, on 127.0.0.1, answering any origin (the page
+// sends no credentials).
+async function startService() {
+  const replies = new Map();
+  const requests = [];
+  const cors = {
+    "Access-Control-Allow-Origin": "*",
+    "Access-Control-Allow-Headers": "Authorization, Content-Type",
+    "Access-Control-Allow-Methods": "GET, POST",
+  };
+  const server = createServer((request, response) => {
+    const chunks = [];
+    request.on("data", (chunk) => chunks.push(chunk));
+    request.on("end", () => {
+      if (request.method === "OPTIONS") {
+        response.writeHead(204, cors);
+        return response.end();
+      }
+      const path = request.url;
+      requests.push({ method: request.method, path, headers: request.headers, body: Buffer.concat(chunks).toString() });
+      const scripted = replies.get(`${request.method} ${path}`) ?? { status: 404, body: { error: "no scripted reply" } };
+      setTimeout(() => answer(response, scripted), scripted.delayMs ?? 0);
+    });
+  });
+  const answer = (response, scripted) => {
+    const text = typeof scripted.body === "string" ? scripted.body : JSON.stringify(scripted.body ?? null);
+    response.writeHead(scripted.status ?? 200, {
+      ...cors,
+      "Content-Type": typeof scripted.body === "string" ? "text/plain" : "application/json",
+    });
+    response.end(text);
+  };
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  return {
+    origin: `http://127.0.0.1:${server.address().port}`,
+    requests,
+    reply: (method, path, answer) => replies.set(`${method} ${path}`, answer),
+    stop: () =>
+      new Promise((done) => {
+        server.closeAllConnections();
+        server.close(() => done());
+      }),
+  };
+}
+
+async function startHost(root, service) {
+  const child = spawn(hostBinary, ["--account-service", service.origin, "--range-service", service.origin], {
     // APPDATA stays unset: the host then takes the simulated user's folders, so its data folder
     // is the one both of the program's resolvers name, as on a real PC.
     env: { ...withoutUserFolders(process.env), ZINTREL_SIM_ROOT: join(root, "sim") },
@@ -161,8 +227,10 @@ export async function withApp(body) {
   const root = await mkdtemp(join(tmpdir(), "zintrel-e2e-"));
   let host;
   let context;
+  let service;
   try {
-    host = await startHost(root);
+    service = await startService();
+    host = await startHost(root, service);
     context = await chromium.launchPersistentContext(join(root, "profile"), {
       executablePath: chromiumBinary,
       headless: true,
@@ -177,10 +245,11 @@ export async function withApp(body) {
     const page = context.pages()[0] ?? (await context.newPage());
     page.setDefaultTimeout(20_000);
     const problems = watch(page);
-    await body({ page, host, problems, context, simRoot: join(root, "sim"), appData: await roamingFolder(join(root, "sim")) });
+    await body({ page, host, problems, context, service, simRoot: join(root, "sim"), appData: await roamingFolder(join(root, "sim")) });
   } finally {
     await context?.close().catch(() => undefined);
     await host?.stop();
+    await service?.stop();
     await rm(root, { recursive: true, force: true });
   }
 }

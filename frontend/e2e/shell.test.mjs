@@ -4,7 +4,7 @@ import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { screenshot, withApp } from "./harness.mjs";
+import { openMainPage, screenshot, withApp } from "./harness.mjs";
 
 const frontend = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 
@@ -37,17 +37,7 @@ function rgb(hex) {
   return `rgb(${n >> 16}, ${(n >> 8) & 255}, ${n & 255})`;
 }
 
-// Opens the main page with `stored` already in local storage, on the Overview page.
-async function open(page, host, stored = {}) {
-  await page.goto(host.url);
-  if (Object.keys(stored).length > 0) {
-    await page.evaluate((entries) => {
-      for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
-    }, stored);
-    await page.reload();
-  }
-  await page.locator("h1").waitFor();
-}
+const open = openMainPage;
 
 const options = { timeout: 120_000 };
 

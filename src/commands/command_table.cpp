@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "commands/account_commands.h"
 #include "commands/avatar_commands.h"
 #include "commands/cleanup_commands.h"
 #include "commands/drift_commands.h"
@@ -33,6 +34,7 @@ constexpr std::array kCommands{
     CommandEntry{"capture_profile", kAsync, false, run_capture_profile_command},
     CommandEntry{"check_update_drift", kAsync, false, run_check_update_drift_command},
     CommandEntry{"clean_ram", kAsync, true, run_clean_ram_command},
+    CommandEntry{"clear_account_token", kAsync, true, run_clear_account_token_command},
     CommandEntry{"clear_audit_log", kAsync, false, run_clear_audit_log_command},
     CommandEntry{"clear_avatar", kAsync, false, run_clear_avatar_command},
     CommandEntry{"clear_crash_reports", kAsync, false, run_clear_crash_reports_command},
@@ -65,6 +67,7 @@ constexpr std::array kCommands{
     CommandEntry{"optimize_disk", kAsync, false, run_optimize_disk_command},
     CommandEntry{"preview_kavrin_report", kAsync, false, run_preview_kavrin_report_command},
     CommandEntry{"purge_standby_memory", kAsync, true, run_purge_standby_memory_command},
+    CommandEntry{"read_account_token", kAsync, true, run_read_account_token_command},
     CommandEntry{"read_avatar", kAsync, false, run_read_avatar_command},
     CommandEntry{"read_profile_file", kAsync, false, run_read_profile_file_command},
     CommandEntry{"reboot_now", kAsync, true, run_reboot_now_command},
@@ -85,6 +88,7 @@ constexpr std::array kCommands{
     CommandEntry{"set_startup_enabled", kAsync, false, run_set_startup_enabled_command},
     CommandEntry{"start_fps_capture", kAsync, true, run_start_fps_capture_command},
     CommandEntry{"stop_fps_capture", kAsync, true, run_stop_fps_capture_command},
+    CommandEntry{"store_account_token", kAsync, false, run_store_account_token_command},
     CommandEntry{"system_profile", kAsync, true, run_system_profile_command},
     CommandEntry{"system_stats", kAsync, true, run_system_stats_command},
     CommandEntry{"thermal_report", kAsync, true, run_thermal_report_command},

@@ -41,15 +41,20 @@ void copy_bytes(std::array<std::uint8_t, N>& to, const std::vector<std::uint8_t>
 
 }  // namespace
 
-std::string content_security_policy(std::string_view ipc_origin) {
+host::WebServices builtin_web_services() {
+  return {std::string(kWebApiOrigin), std::string(kPasswordRangeOrigin)};
+}
+
+std::string content_security_policy(std::string_view ipc_origin,
+                                    const host::WebServices& services) {
   const std::pair<std::string_view, std::string> directives[] = {
       {"default-src", "'self'"},
       {"script-src", "'self'"},
       {"style-src", "'self' 'unsafe-inline'"},
       {"img-src", "'self' data: blob:"},
       {"font-src", "'self'"},
-      {"connect-src", "ipc: " + std::string(ipc_origin) + " " + std::string(kWebApiOrigin) + " " +
-                          std::string(kPasswordRangeOrigin)},
+      {"connect-src",
+       "ipc: " + std::string(ipc_origin) + " " + services.account + " " + services.password_range},
       {"object-src", "'none'"},
       {"base-uri", "'self'"},
       {"form-action", "'self'"},
@@ -135,7 +140,9 @@ host::AppContext build_app_context(host::AssetProvider assets) {
   context.version = std::string(kVersion);
   context.identifier = std::string(kBundleIdentifier);
   context.windows = {main_window_config()};
-  context.security.content_security_policy = content_security_policy(kWindowHostIpcOrigin);
+  context.web_services = builtin_web_services();
+  context.security.content_security_policy =
+      content_security_policy(kWindowHostIpcOrigin, context.web_services);
   context.updater = default_updater_settings();
   context.build = {"../dist", std::string(kDevServerUrl)};
   context.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",

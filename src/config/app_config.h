@@ -19,10 +19,14 @@ inline constexpr std::string_view kProductName = "zintrel-app";
 // The origin under which the window host carries the pages' IPC.
 inline constexpr std::string_view kWindowHostIpcOrigin = "http://ipc.localhost";
 
+// The product's account service and the public breached-password range service. The program
+// always uses these; only the browser test host puts services of its own in their place.
+host::WebServices builtin_web_services();
+
 // The policy text of the pages, before the host adds nonces and script hashes; connect-src
-// names `ipc_origin`, the serving host's own IPC origin, and otherwise only the product's web
-// API and the breached-password range service.
-std::string content_security_policy(std::string_view ipc_origin);
+// names `ipc_origin`, the serving host's own IPC origin, and otherwise only the two services.
+std::string content_security_policy(std::string_view ipc_origin,
+                                    const host::WebServices& services = builtin_web_services());
 
 // The window the host creates at start-up.
 host::WindowConfig main_window_config();

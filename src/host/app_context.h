@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/asset_provider.h"
+#include "host/front_end_server.h"
 
 namespace zintrel::host {
 
@@ -115,6 +116,7 @@ struct AppContext {
   std::string version;
   std::vector<WindowConfig> windows;
   SecurityConfig security;
+  WebServices web_services;
   UpdaterSettings updater;
   BuildConfig build;
   std::vector<std::string> bundle_icons;

@@ -329,6 +329,29 @@ Result<PagePolicy> apply_page_policy(std::string_view page, std::string_view con
   return out;
 }
 
+void fill_service_addresses(std::string& page, const WebServices& services) {
+  const std::pair<std::string_view, const std::string&> fills[] = {
+      {kAccountServicePlaceholder, services.account},
+      {kRangeServicePlaceholder, services.password_range},
+  };
+  for (const auto& [placeholder, address] : fills) {
+    std::string escaped;
+    for (char c : address) {
+      switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        default: escaped += c;
+      }
+    }
+    for (std::size_t at = page.find(placeholder); at != std::string::npos;
+         at = page.find(placeholder, at + escaped.size())) {
+      page.replace(at, placeholder.size(), escaped);
+    }
+  }
+}
+
 FrontEndResponse serve_front_end_request(const AssetProvider& assets, const FrontEndSite& site,
                                          std::string_view request_url) {
   const std::string path = requested_path(site.origin, request_url);
@@ -348,6 +371,7 @@ FrontEndResponse serve_front_end_request(const AssetProvider& assets, const Fron
   auto policy = apply_page_policy(page, site.policy, hashes, system_nonce_source());
   if (!policy.ok()) return failure_response(site, policy.error());
   add_header(response, "Content-Security-Policy", std::move(policy->policy));
+  fill_service_addresses(policy->page, site.services);
   response.body.assign(policy->page.begin(), policy->page.end());
   return response;
 }

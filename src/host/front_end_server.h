@@ -21,6 +21,9 @@ namespace zintrel::host {
 // written as nonce attributes in the page sources (frontend/overlay.html).
 inline constexpr std::string_view kScriptNoncePlaceholder = "__ZINTREL_SCRIPT_NONCE__";
 inline constexpr std::string_view kStyleNoncePlaceholder = "__ZINTREL_STYLE_NONCE__";
+// And where it puts the web services' addresses (frontend/index.html's meta elements).
+inline constexpr std::string_view kAccountServicePlaceholder = "__ZINTREL_ACCOUNT_SERVICE__";
+inline constexpr std::string_view kRangeServicePlaceholder = "__ZINTREL_RANGE_SERVICE__";
 
 struct FrontEndResponse {
   int status = 200;
@@ -31,18 +34,27 @@ struct FrontEndResponse {
   std::optional<std::string_view> header(std::string_view name) const;
 };
 
+// The web services the main window's page calls itself. The serving host hands their addresses
+// to the page, and the policy's connect-src names them. Each is an origin without a trailing "/".
+struct WebServices {
+  std::string account;         // the product's account service (sign-in, status, tips)
+  std::string password_range;  // the breached-password range service
+};
+
 // Where the front end is served from: the application origin as the web view sees it
-// ("http://127.0.0.1:8123", no trailing "/"), and the configured content security policy text
-// that the pages extend.
+// ("http://127.0.0.1:8123", no trailing "/"), the configured content security policy text
+// that the pages extend, and the web services the pages are told to call.
 struct FrontEndSite {
   std::string origin;
   std::string policy;
+  WebServices services;
 };
 
 // Answers one request URL (with or without the origin, query or fragment). A path that names no
 // file is answered with the main window's page; only when that page cannot be produced does it
 // answer 500 "asset not found: <path>". The two pages carry the extended policy header with
-// nonces drawn for this response alone.
+// nonces drawn for this response alone, and the services' addresses in place of their
+// placeholders.
 FrontEndResponse serve_front_end_request(const AssetProvider& assets, const FrontEndSite& site,
                                          std::string_view request_url);
 
@@ -71,6 +83,10 @@ std::string_view content_type_for(std::span<const std::uint8_t> bytes, std::stri
 // Draws one nonce; the host uses the operating system's cryptographic generator.
 using NonceSource = std::function<Result<std::uint64_t>()>;
 NonceSource system_nonce_source();
+
+// Replaces the services' placeholders in a page by the site's addresses, escaped for an HTML
+// attribute value.
+void fill_service_addresses(std::string& page, const WebServices& services);
 
 struct PagePolicy {
   std::string page;    // the page text with every placeholder replaced by its nonce

@@ -33,6 +33,10 @@ struct OpenOptions {
   // open, and a file that someone holds open for writing is refused (Windows' sharing mode;
   // POSIX has no such mode and ignores it).
   bool deny_writers = false;
+  // When true, a file this open creates can be read and written by its owner only (mode 0600 on
+  // POSIX). Windows ignores it: the files live in the user's own profile, whose inherited rights
+  // already keep other users out.
+  bool owner_only = false;
 };
 
 // What an entry is. Read from a path without following a link at the final component, or from
@@ -140,10 +144,12 @@ std::filesystem::path verbatim_path(const std::filesystem::path& path);
 // `write` puts the bytes into the open temporary file; tests pass one that fails half-way. On
 // failure the temporary file is removed. Only a regular file is replaced: when a link stands at
 // `path` it is refused with code 1920 (neither followed nor replaced), a folder, device, pipe or
-// socket with code 5, and nothing is written then.
+// socket with code 5, and nothing is written then. With `owner_only` the temporary file, and so
+// the replaced file, is created as OpenOptions::owner_only says.
 using ContentWriter = std::function<SysStatus(File& file, std::string_view bytes)>;
 [[nodiscard]] SysStatus replace_file_contents(const std::filesystem::path& path,
                                               std::string_view bytes,
-                                              const ContentWriter& write = {});
+                                              const ContentWriter& write = {},
+                                              bool owner_only = false);
 
 }  // namespace zintrel::platform

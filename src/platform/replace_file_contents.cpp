@@ -47,12 +47,13 @@ SysStatus check_target(const fs::path& path) {
 }  // namespace
 
 SysStatus replace_file_contents(const fs::path& path, std::string_view bytes,
-                                const ContentWriter& write) {
+                                const ContentWriter& write, bool owner_only) {
   if (auto target = check_target(path); !target.ok()) return target;
   const fs::path temporary = temporary_beside(path);
-  auto file = File::open(
-      temporary,
-      {.access = Access::write, .disposition = Disposition::create_fresh, .follow_links = false});
+  auto file = File::open(temporary, {.access = Access::write,
+                                     .disposition = Disposition::create_fresh,
+                                     .follow_links = false,
+                                     .owner_only = owner_only});
   if (!file.ok()) return Fail(std::move(file).error());
   SysStatus done = write_and_flush(*file, bytes, write);
   file->close();

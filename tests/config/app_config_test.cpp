@@ -96,6 +96,20 @@ TEST(AppConfigTest, PolicyHasNineDirectivesInOrder) {
   ASSERT_NE(at, std::string::npos);
   other.replace(at, std::string("http://127.0.0.1:41234").size(), kWindowHostIpcOrigin);
   EXPECT_EQ(other, policy);
+
+  // The built-in services are the ones connect-src names, and the program's context holds them.
+  EXPECT_NE(policy.find(" https://apis.zintrel.test https://api.pwnedpasswords.com;"),
+            std::string::npos)
+      << policy;
+  const host::WebServices builtin = builtin_web_services();
+  EXPECT_EQ(builtin.account, "https://apis.zintrel.test");
+  EXPECT_EQ(build_app_context(embedded_assets()).web_services.account, builtin.account);
+  // A test host's own services take their place, and nothing else changes.
+  EXPECT_EQ(content_security_policy(kWindowHostIpcOrigin,
+                                    {"http://127.0.0.1:9000", "http://127.0.0.1:9001"}),
+            std::string(policy).replace(policy.find(builtin.account),
+                                        builtin.account.size() + 1 + builtin.password_range.size(),
+                                        "http://127.0.0.1:9000 http://127.0.0.1:9001"));
 }
 
 TEST(AppConfigTest, UpdaterKeyDecodesToMinisignKey) {

@@ -33,6 +33,14 @@ window.webkit.messageHandlers.zintrel.postMessage({command: arguments[0], args: 
   .then(reply => done(JSON.parse(reply)), error => done({transport_error: String(error)}));
 """
 
+# SHA-1 of a text through the page's crypto interface, as the password check computes it.
+HASH_SCRIPT = """
+const done = arguments[arguments.length - 1];
+crypto.subtle.digest('SHA-1', new TextEncoder().encode(arguments[0]))
+  .then(d => done(Array.from(new Uint8Array(d), b => b.toString(16).padStart(2, '0')).join('').toUpperCase()),
+        error => done('failed: ' + String(error)));
+"""
+
 
 def free_port():
     with socket.socket() as s:
@@ -249,6 +257,13 @@ def background_on(zintrel, artefacts, root):
         expect(d.call("plugin:window|is_maximized") == {"ok": True, "value": False},
                "is_maximized")
         switch_tweak_on_and_off(run, artefacts)
+
+        # The window's scheme is a secure context, so the password check can hash in the page,
+        # and the page is handed the built-in account service.
+        digest = d.request("POST", d.s("/execute/async"), {"script": HASH_SCRIPT, "args": ["password"]})
+        expect(digest == "5BAA61E4C9B93F3F0682250B6CF8331B7EE68FD8", f"the page hashed {digest!r}")
+        service = d.script("return document.querySelector('meta[name=zintrel-account-service]').content")
+        expect(service == "https://apis.zintrel.test", f"the page's account service: {service!r}")
 
         # A page of another origin shown in the same window can call nothing.
         server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), OtherOrigin)

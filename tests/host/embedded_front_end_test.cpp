@@ -45,7 +45,8 @@ std::string text_of(const std::vector<std::uint8_t>& bytes) {
 class BuiltFrontEndTest : public ::testing::Test {
  protected:
   AssetProvider assets_{zintrel::embedded_asset_table()};
-  FrontEndSite site_{std::string(kOrigin), zintrel::content_security_policy(kOrigin)};
+  FrontEndSite site_{std::string(kOrigin), zintrel::content_security_policy(kOrigin),
+                     zintrel::builtin_web_services()};
 };
 
 TEST_F(BuiltFrontEndTest, TheTableHoldsExactlyTheBuiltFilesAndDecodesEachToItsBytes) {
@@ -74,7 +75,10 @@ TEST_F(BuiltFrontEndTest, TheMainPageAndTheLargestScriptAreServedAsBuilt) {
 
   const FrontEndResponse page = serve_front_end_request(assets_, site_, std::string(kOrigin) + "/");
   EXPECT_EQ(page.status, 200);
-  EXPECT_TRUE(text_of(page.body) == built_bytes("/index.html"));
+  // As built, with the site's service addresses in their places.
+  std::string built_page = built_bytes("/index.html");
+  fill_service_addresses(built_page, site_.services);
+  EXPECT_TRUE(text_of(page.body) == built_page);
   EXPECT_EQ(page.header("Content-Type"), "text/html");
   // The configured policy, its scripts admitted by their digests.
   const auto policy = page.header("Content-Security-Policy");

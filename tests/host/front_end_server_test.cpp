@@ -49,9 +49,16 @@ class EmbeddedFrontEndTest : public ::testing::Test {
     return found;
   }
   std::string decoded(std::string_view key) const { return text_of(*assets_.read_asset(key)); }
+  // The main page as it is served: the stored page with this site's service addresses.
+  std::string served_index() const {
+    std::string page = decoded("/index.html");
+    fill_service_addresses(page, site_.services);
+    return page;
+  }
 
   AssetProvider assets_{embedded_asset_table()};
-  FrontEndSite site_{std::string(kOrigin), content_security_policy(kOrigin)};
+  FrontEndSite site_{std::string(kOrigin), content_security_policy(kOrigin),
+                     builtin_web_services()};
 };
 
 TEST_F(EmbeddedFrontEndTest, HoldsTheSixteenFilesOfTheFrontEnd) {
@@ -91,7 +98,7 @@ TEST_F(EmbeddedFrontEndTest, PathsThatNameNoFileGetTheMainPageWithItsPolicy) {
       {escaped, main_js},
       {"/assets\\" + main_js.substr(8), main_js},
   };
-  const std::string index = decoded("/index.html");
+  const std::string index = served_index();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const FrontEndResponse response = get(c.path);
@@ -144,7 +151,27 @@ TEST_F(EmbeddedFrontEndTest, TheMainPageGetsTheScriptDigestsAndNoNonce) {
   EXPECT_NE(policy.find(script_src + ";"), std::string::npos) << policy;
   EXPECT_NE(policy.find("; style-src 'self' 'unsafe-inline'; "), std::string::npos) << policy;
   EXPECT_EQ(policy.find("nonce"), std::string::npos);
-  EXPECT_EQ(text_of(response.body), decoded("/index.html"));
+  EXPECT_EQ(text_of(response.body), served_index());
+}
+
+TEST_F(EmbeddedFrontEndTest, TheMainPageIsHandedTheSitesServiceAddresses) {
+  const std::string body = text_of(get("/index.html").body);
+  EXPECT_NE(body.find(R"(name="zintrel-account-service" content="https://apis.zintrel.test")"),
+            std::string::npos)
+      << body;
+  EXPECT_NE(body.find(R"(name="zintrel-range-service" content="https://api.pwnedpasswords.com")"),
+            std::string::npos)
+      << body;
+  EXPECT_EQ(body.find("__ZINTREL_"), std::string::npos);
+
+  // Another site's addresses, escaped so that none can leave its attribute.
+  std::string page =
+      "a=\"__ZINTREL_ACCOUNT_SERVICE__\" r=\"__ZINTREL_RANGE_SERVICE__\" "
+      "again=\"__ZINTREL_ACCOUNT_SERVICE__\"";
+  fill_service_addresses(page, {"http://127.0.0.1:9/\"><b>&", "http://127.0.0.1:10"});
+  EXPECT_EQ(page,
+            "a=\"http://127.0.0.1:9/&quot;&gt;&lt;b&gt;&amp;\" r=\"http://127.0.0.1:10\" "
+            "again=\"http://127.0.0.1:9/&quot;&gt;&lt;b&gt;&amp;\"");
 }
 
 TEST_F(EmbeddedFrontEndTest, EachOverlayResponseDrawsANonceThatMatchesItsStyleElement) {

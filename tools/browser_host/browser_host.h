@@ -1,7 +1,7 @@
 // The browser test host: serves the embedded front end and carries its calls and events over
 // loopback HTTP, so that browser tests drive the real pages against the real back end.
 //
-//   zintrel_browser_host [--port N]
+//   zintrel_browser_host [--port N] [--account-service ORIGIN] [--range-service ORIGIN]
 //
 // It binds 127.0.0.1 only (port N, or one the system picks) and prints one line,
 // "http://127.0.0.1:<port>/?token=<token>", the URL to open first. The token is drawn anew on
@@ -11,6 +11,8 @@
 //
 // Pages, assets: every other GET is answered from the embedded table exactly as the window host
 // answers it, with the content security policy whose connect-src names this host's origin.
+// The page is handed the built-in web services, or the ones the two service options name (a
+// test's loopback stand-in, such as "http://127.0.0.1:9000"), and the policy names those.
 //
 // Calls: POST /__zintrel/invoke with {"window": <label>, "command": <key>, "args": {...}}.
 // The page names its window; the page's origin is the Origin header (a missing or foreign one

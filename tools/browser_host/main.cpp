@@ -131,7 +131,8 @@ void answer_json(httplib::Response& response, int status, const Json& body) {
 
 class Server {
  public:
-  Server(std::string token) : token_(std::move(token)), app_(events_) {
+  Server(std::string token, host::WebServices services)
+      : token_(std::move(token)), services_(std::move(services)), app_(events_) {
     register_shared_states(app_.states());
     app_.states().manage<host::SaveDialogService>(desktop_);
     server_.new_task_queue = [] { return new httplib::ThreadPool(16); };
@@ -171,7 +172,7 @@ class Server {
   }
   void start_serving() {
     origin_ = "http://127.0.0.1:" + std::to_string(port_);
-    site_ = host::FrontEndSite{origin_, content_security_policy(origin_)};
+    site_ = host::FrontEndSite{origin_, content_security_policy(origin_, services_), services_};
     server_.listen_after_bind();
     events_.close_all();
   }
@@ -274,6 +275,7 @@ class Server {
   }
 
   std::string token_;
+  host::WebServices services_;
   EventHub events_;
   BrowserApp app_;
   std::shared_ptr<ScriptedDesktop> desktop_ = std::make_shared<ScriptedDesktop>();
@@ -302,18 +304,28 @@ int main(int argc, char** argv) {
     }
   }
   int port = 0;
-  if (argc == 3 && std::string_view(argv[1]) == "--port") {
-    port = std::atoi(argv[2]);
-  } else if (argc != 1) {
-    std::cerr << "usage: zintrel_browser_host [--port N]\n";
-    return 2;
+  zintrel::host::WebServices services = zintrel::builtin_web_services();
+  for (int at = 1; at < argc; at += 2) {
+    // An option without its value is a usage fault like an unknown one.
+    const std::string_view option = at + 1 < argc ? argv[at] : "";
+    if (option == "--port") {
+      port = std::atoi(argv[at + 1]);
+    } else if (option == "--account-service") {
+      services.account = argv[at + 1];
+    } else if (option == "--range-service") {
+      services.password_range = argv[at + 1];
+    } else {
+      std::cerr << "usage: zintrel_browser_host [--port N] [--account-service ORIGIN]"
+                   " [--range-service ORIGIN]\n";
+      return 2;
+    }
   }
   auto token = random_token();
   if (!token) {
     std::cerr << "zintrel_browser_host: no random token could be drawn\n";
     return 1;
   }
-  Server server(*token);
+  Server server(*token, std::move(services));
   if (server.bind(port) < 0) {
     std::cerr << "zintrel_browser_host: cannot listen on 127.0.0.1\n";
     return 1;

@@ -58,6 +58,15 @@ export interface Commands {
   compare_kavrin_profiles: Command<{ leftName: string; rightName: string }, ProfileComparison>;
   preview_kavrin_report: Command<{ comparison: ComparisonRequest | null }, string>;
   save_kavrin_report: Command<{ comparison: ComparisonRequest | null }, boolean>;
+  // The account: photos and the kept sign-in's token
+  read_avatar: Command<{ email: string }, unknown>;
+  save_avatar: Command<{ email: string; dataUrl: string }, unknown>;
+  clear_avatar: Command<{ email: string }, unknown>;
+  adopt_legacy_avatar: Command<{ email: string }, unknown>;
+  discard_legacy_avatar: Command<NoArgs, unknown>;
+  store_account_token: Command<{ token: string }, unknown>;
+  read_account_token: Command<NoArgs, string | null>;
+  clear_account_token: Command<NoArgs, unknown>;
   // Drivers
   driver_audit: Command<NoArgs, DriverAudit>;
   search_driver_updates: Command<NoArgs, DriverUpdateSearch>;

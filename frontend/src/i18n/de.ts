@@ -6,6 +6,7 @@ export const de: UiTexts = {
     fewer: "Ein Kaffee weniger",
     more: "Ein Kaffee mehr",
     cta: "Treibstoff für die nächste Version",
+    urlRefused: "Die Adresse der Trinkgeldseite ist keine https-URL.",
   },
   appName: "Zintrel",
   appliedCount: "{applied} von {total} Optimierungen aktiv",
@@ -756,6 +757,7 @@ export const de: UiTexts = {
     forgotPasswordButton: "Link zum Zurücksetzen senden",
     backToLogin: "Zurück zur Anmeldung",
     forgotPasswordSent: "Wenn diese E-Mail-Adresse registriert ist, erhalten Sie einen Link zum Zurücksetzen des Passworts.",
+    resendNoSession: "Melden Sie sich erneut an, um die Bestätigungs-E-Mail erneut zu senden.",
   },
   tweaks: {
     dark_mode: {

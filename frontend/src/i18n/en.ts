@@ -7,6 +7,7 @@ export const en = {
     fewer: "One coffee fewer",
     more: "One coffee more",
     cta: "Fuel the next release",
+    urlRefused: "The tip page address is not an https URL.",
   },
   appName: "Zintrel",
   appliedCount: "{applied} of {total} tweaks active",
@@ -757,6 +758,7 @@ export const en = {
     forgotPasswordButton: "Send reset link",
     backToLogin: "Back to login",
     forgotPasswordSent: "If that email is registered, you'll receive a password reset link.",
+    resendNoSession: "Sign in again to resend the verification email.",
   },
   tweaks: {
     dark_mode: {

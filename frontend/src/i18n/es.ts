@@ -6,6 +6,7 @@ export const es: UiTexts = {
     fewer: "Un café menos",
     more: "Un café más",
     cta: "Impulsa la próxima versión",
+    urlRefused: "La dirección de la página de propina no es una URL https.",
   },
   appName: "Zintrel",
   appliedCount: "{applied} de {total} ajustes activos",
@@ -756,6 +757,7 @@ export const es: UiTexts = {
     forgotPasswordButton: "Enviar enlace de restablecimiento",
     backToLogin: "Volver a iniciar sesión",
     forgotPasswordSent: "Si ese correo está registrado, recibirás un enlace para restablecer la contraseña.",
+    resendNoSession: "Vuelve a iniciar sesión para reenviar el correo de verificación.",
   },
   tweaks: {
     dark_mode: {

@@ -6,6 +6,7 @@ export const fr: UiTexts = {
     fewer: "Un café de moins",
     more: "Un café de plus",
     cta: "Alimentez la prochaine version",
+    urlRefused: "L'adresse de la page de pourboire n'est pas une URL https.",
   },
   appName: "Zintrel",
   appliedCount: "{applied} réglages actifs sur {total}",
@@ -756,6 +757,7 @@ export const fr: UiTexts = {
     forgotPasswordButton: "Envoyer le lien de réinitialisation",
     backToLogin: "Retour à la connexion",
     forgotPasswordSent: "Si cet e-mail est enregistré, vous recevrez un lien de réinitialisation du mot de passe.",
+    resendNoSession: "Reconnectez-vous pour renvoyer l'e-mail de vérification.",
   },
   tweaks: {
     dark_mode: {

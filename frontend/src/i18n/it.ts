@@ -6,6 +6,7 @@ export const it: UiTexts = {
     fewer: "Un caffè in meno",
     more: "Un caffè in più",
     cta: "Dai energia alla prossima versione",
+    urlRefused: "L'indirizzo della pagina della mancia non è un URL https.",
   },
   appName: "Zintrel",
   appliedCount: "{applied} di {total} ottimizzazioni attive",
@@ -756,6 +757,7 @@ export const it: UiTexts = {
     forgotPasswordButton: "Invia link di reimpostazione",
     backToLogin: "Torna all'accesso",
     forgotPasswordSent: "Se quell'email è registrata, riceverai un link per reimpostare la password.",
+    resendNoSession: "Accedi di nuovo per inviare di nuovo l'email di verifica.",
   },
   tweaks: {
     dark_mode: {

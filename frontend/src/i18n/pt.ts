@@ -6,6 +6,7 @@ export const pt: UiTexts = {
     fewer: "Um café a menos",
     more: "Um café a mais",
     cta: "Dê energia à próxima versão",
+    urlRefused: "O endereço da página de gorjeta não é um URL https.",
   },
   appName: "Zintrel",
   appliedCount: "{applied} de {total} ajustes ativos",
@@ -756,6 +757,7 @@ export const pt: UiTexts = {
     forgotPasswordButton: "Enviar link de redefinição",
     backToLogin: "Voltar ao login",
     forgotPasswordSent: "Se esse e-mail estiver cadastrado, você receberá um link para redefinir a senha.",
+    resendNoSession: "Entre novamente para reenviar o e-mail de verificação.",
   },
   tweaks: {
     dark_mode: {

@@ -1,8 +1,9 @@
 // The main window's root view: title bar, sidebar and page area, and the state that
-// outlives a page switch (lists, samples, the automatic memory clean, language, theme,
-// notices, dialogs).
+// outlives a page switch (lists, samples, the automatic memory clean, the account, language,
+// theme, notices, dialogs).
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { AccountMenu } from '../account/AccountMenu';
+import { useAccount } from '../account/use_account';
 import { dictionary, textFor, type LangCode } from '../i18n';
 import { errorMessage, ReportedError } from '../lib/errors';
 import { CleanupConfirmDialog } from './CleanupConfirmDialog';
@@ -24,6 +25,8 @@ import { useRamAutoClean } from './ram_auto';
 import { RestoreDialog } from './RestoreDialog';
 import { Sidebar } from './Sidebar';
 import { ramPercent, useSystemSampler } from './system_sampler';
+import { tip } from './tip';
+import { TipWidget } from './TipWidget';
 import { TitleBar } from './TitleBar';
 import { ToastStack, useToasts } from './toasts';
 import type { CleanupTarget, PageKey, PageProps, TweakDescriptor } from './types';
@@ -47,6 +50,8 @@ export default function App() {
   const pageArea = useRef<HTMLElement>(null);
 
   const s = dictionary[lang];
+  const account = useAccount(s, pushToast);
+  const authed = account.auth.status === 'authenticated';
 
   // Before paint, so the first frame already has the chosen colours.
   useLayoutEffect(() => applyTheme(theme), [theme]);
@@ -113,7 +118,7 @@ export default function App() {
       cleanupTargets,
       samples,
       busyId,
-      authed: false,
+      authed,
       autoMinutes,
       auto,
       pushToast,
@@ -131,7 +136,7 @@ export default function App() {
     }),
     [
       s, lang, tweaks, cleanupTargets, samples, busyId, autoMinutes, auto, pushToast, navigate, reloadLists,
-      onChanged, onChangeAuto,
+      onChanged, onChangeAuto, authed,
     ],
   );
 
@@ -150,7 +155,12 @@ export default function App() {
         ramPct={ramPercent(newest)}
       />
       <div className="app-body">
-        <Sidebar s={s} active={page} onNavigate={navigate} foot={<div className="tip-slot" />} />
+        <Sidebar
+          s={s}
+          active={page}
+          onNavigate={navigate}
+          foot={<TipWidget s={s} onTip={(quantity) => void tip(s, pushToast, quantity)} />}
+        />
         <main ref={pageArea} className="page-area app-field">
           <div className="page-column" data-wide={page === 'overview' && !searching}>
             <PageHeader
@@ -165,6 +175,7 @@ export default function App() {
               onQuery={setQuery}
               account={
                 <AccountMenu
+                  {...account}
                   s={s}
                   lang={lang}
                   setLang={setLang}

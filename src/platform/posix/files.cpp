@@ -94,12 +94,12 @@ SysStatus remove_entry_for_fresh_file(const fs::path& path) {
 
 // open(2) with the program's rules: close-on-exec, links refused on request, folders refused as
 // Windows refuses them for CreateFile.
-SysResult<int> open_fd(const fs::path& path, int flags, bool follow_links) {
+SysResult<int> open_fd(const fs::path& path, int flags, bool follow_links, mode_t mode = 0666) {
   flags |= O_CLOEXEC;
   if (!follow_links) flags |= O_NOFOLLOW;
   int fd;
   do {
-    fd = ::open(path.c_str(), flags, 0666);
+    fd = ::open(path.c_str(), flags, mode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     const int err = errno;
@@ -201,7 +201,7 @@ SysResult<File> File::open(const fs::path& path, OpenOptions options) {
     }
   }
   auto fd = open_fd(path, access_flags(options.access) | disposition_flags(options.disposition),
-                    options.follow_links);
+                    options.follow_links, options.owner_only ? 0600 : 0666);
   if (!fd.ok()) return Fail(std::move(fd).error());
   return File(*fd);
 }

@@ -75,7 +75,8 @@ GtkApp::GtkApp(host::AppContext context, host::ManagedStates states,
       window_handler_(std::move(window_handler)),
       resolver_(host::make_path_resolver(context_.identifier)),
       assets_(context_.assets),
-      site_{std::string(kAppOrigin), context_.security.content_security_policy} {
+      site_{std::string(kAppOrigin), context_.security.content_security_policy,
+            context_.web_services} {
   states_.manage<host::SaveDialogService>(std::make_shared<NativeSaveDialogService>(*this));
 }
 

@@ -4,7 +4,7 @@ import { en } from '../../i18n/en';
 import type { DriverAuditEntry, DriverTier } from './driver_audit';
 import { driverAgeText, driverListView, toggleAllTitles, toggleTitle } from './driver_list';
 import { actionableRows, ageInYears, allDevicesSelected, openPages, pagesToOpen, toggleAllDevices } from './driver_pages';
-import { isOpenableUrl } from './open_url';
+import { isOpenableUrl } from '../../lib/open_url';
 
 function row(device: string, tier: DriverTier, vendor_url: string | null, extra: Partial<DriverAuditEntry> = {}): DriverAuditEntry {
   return { device, version: '1.0', date: '2020-01-01', age_days: 1000, class: 'NET', provider: 'Acme', tier, vendor_url, important: false, ...extra };

@@ -1,8 +1,9 @@
-// The `privacy` page: the zero-trace panel, its category's tweak cards, and the IP-mask
-// notice closing the card list.
+// The `privacy` page: the zero-trace panel, the password breach check, its category's tweak
+// cards, and the IP-mask notice closing the card list.
 import { CategoryTweaks } from '../../features/tweaks/CategoryTweaks';
 import type { PageProps } from '../../shell/types';
 import { IpMaskNotice } from './IpMaskNotice';
+import { PasswordCheckPanel } from './PasswordCheckPanel';
 import { ZeroTracePanel } from './ZeroTracePanel';
 
 export function PrivacyPage(props: PageProps) {
@@ -10,6 +11,7 @@ export function PrivacyPage(props: PageProps) {
   return (
     <div className="page-sections" data-page-body="privacy">
       <ZeroTracePanel s={s} pushToast={pushToast} />
+      <PasswordCheckPanel s={s} />
       <CategoryTweaks {...props} category="privacy">
         <IpMaskNotice s={s} onExplain={onExplain} />
       </CategoryTweaks>
