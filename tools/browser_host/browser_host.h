@@ -1,7 +1,8 @@
 // The browser test host: serves the embedded front end and carries its calls and events over
 // loopback HTTP, so that browser tests drive the real pages against the real back end.
 //
-//   zintrel_browser_host [--port N]
+//   zintrel_browser_host [--port N] [--updater-endpoint URL]... [--updater-pubkey KEY]
+//                        [--updater-ca PEM]
 //
 // It binds 127.0.0.1 only (port N, or one the system picks) and prints one line,
 // "http://127.0.0.1:<port>/?token=<token>", the URL to open first. The token is drawn anew on
@@ -21,11 +22,18 @@
 // the window may call plugin:event|listen); each message's data is
 // {"event": <name>, "payload": <JSON>}.
 //
+// Updater: the real updater (plugin:updater|*), reading the release feed at the given
+// endpoints (none by default), verifying against the given public key (UpdaterSettings'
+// form) and trusting only the certificate authority of the PEM file when one is given. An
+// installer it starts is recorded by the simulated PC.
+//
 // Test control, with the header "Authorization: Bearer <token>" (the cookie does not count):
 //   POST /__zintrel/control/script  {"open_dialog": [paths] | null, "save_dialog": path | null,
 //                                    "backend_save_dialog": path | null}
 //        sets the answers of the next dialogs (members left out keep their answer; null, the
 //        starting answer, is a cancelled dialog). Each answer stays until changed.
+//   POST /__zintrel/control/app-reopened
+//        emits app-reopened (payload null) to every page, as reopening the hidden window does.
 //   GET  /__zintrel/control/log     {"opened_urls": [...], "window_operations": [...],
 //                                    "messages": [...], "restarts": <count>}
 //

@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "platform/sim/state/sim_drivers.h"
 #include "platform/sim/state/sim_drives.h"
+#include "platform/sim/state/sim_installers.h"
 #include "platform/sim/state/sim_network.h"
 #include "platform/sim/state/sim_notifications.h"
 #include "platform/sim/state/sim_power.h"
@@ -141,6 +142,7 @@ constexpr StateArea kStateAreas[] = {
     {kDrivesState, rootless<default_drives_state>, Written::on_first_change},
     {kMaintenanceToolsState, rootless<default_maintenance_tools_state>, Written::on_first_change},
     {kSystemInfoState, rootless<default_system_info_state>, Written::on_first_change},
+    {kInstallersState, rootless<default_installers_state>, Written::on_first_change},
 };
 
 const StateArea* find_area(std::string_view name) {
