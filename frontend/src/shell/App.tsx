@@ -25,6 +25,7 @@ import { RestoreDialog } from './RestoreDialog';
 import { Sidebar } from './Sidebar';
 import { ramPercent, useSystemSampler } from './system_sampler';
 import { TitleBar } from './TitleBar';
+import { UpdateBanner } from './UpdateBanner';
 import { ToastStack, useToasts } from './toasts';
 import type { CleanupTarget, PageKey, PageProps, TweakDescriptor } from './types';
 
@@ -200,6 +201,7 @@ export default function App() {
           }}
         />
       )}
+      <UpdateBanner s={s} onToast={pushToast} />
       <ToastStack toasts={toasts} />
     </div>
   );
