@@ -10,6 +10,7 @@
 //       await host.script({ save_dialog: "/tmp/x.md" }); // scripted dialog answers
 //       const log = await host.log();                   // URLs opened, window operations, …
 //       await host.invoke("main", "list_tweaks");       // a call as the page makes it
+//       await host.appReopened();                       // emits app-reopened
 //       // problems.violations / failedRequests / errors: what went wrong in the page
 //     }));
 //
@@ -78,8 +79,8 @@ async function roamingFolder(simRoot) {
   return join(simRoot, "Users", machine.user_name ?? "User", "AppData", "Roaming");
 }
 
-async function startHost(root) {
-  const child = spawn(hostBinary, [], {
+async function startHost(root, args = []) {
+  const child = spawn(hostBinary, args, {
     // APPDATA stays unset: the host then takes the simulated user's folders, so its data folder
     // is the one both of the program's resolvers name, as on a real PC.
     env: { ...withoutUserFolders(process.env), ZINTREL_SIM_ROOT: join(root, "sim") },
@@ -113,6 +114,8 @@ async function startHost(root) {
     pageUrl: (path, window) => `${origin}${path}?token=${token}&window=${window}`,
     script: (answers) => control("script", { method: "POST", body: JSON.stringify(answers) }),
     log: () => control("log"),
+    // As if the hidden main window had been opened again from the notification area.
+    appReopened: () => control("app-reopened", { method: "POST" }),
     invoke: async (window, command, args = {}) => {
       const response = await fetch(`${origin}/__zintrel/invoke`, {
         method: "POST",
@@ -149,12 +152,13 @@ function watch(page) {
   return problems;
 }
 
-export async function withApp(body) {
+// `hostArgs`: the browser host's own options (its updater's feed, for instance).
+export async function withApp(body, { hostArgs = [] } = {}) {
   const root = await mkdtemp(join(tmpdir(), "zintrel-e2e-"));
   let host;
   let context;
   try {
-    host = await startHost(root);
+    host = await startHost(root, hostArgs);
     context = await chromium.launchPersistentContext(join(root, "profile"), {
       executablePath: chromiumBinary,
       headless: true,

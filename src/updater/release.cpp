@@ -17,7 +17,8 @@ std::optional<std::string> optional_text(const Json& object, const char* name) {
 
 // An entry with `url` and `signature` as texts, or nothing when `entry` has neither.
 Result<std::optional<Download>> read_entry(const Json& entry, std::string_view where) {
-  if (!entry.is_object()) return Fail(std::string(kNotARelease) + std::string(where) + " is no object");
+  if (!entry.is_object())
+    return Fail(std::string(kNotARelease) + std::string(where) + " is no object");
   const auto url = entry.find("url");
   const auto signature = entry.find("signature");
   if (url == entry.end() && signature == entry.end()) return std::optional<Download>();
@@ -51,7 +52,8 @@ Result<Release> read_release(std::string_view json_text) {
 Result<Download> find_download(const Release& release, std::string_view installer_type) {
   const Json& document = release.raw;
   if (const auto platforms = document.find("platforms"); platforms != document.end()) {
-    if (!platforms->is_object()) return Fail(std::string(kNotARelease) + "`platforms` is no object");
+    if (!platforms->is_object())
+      return Fail(std::string(kNotARelease) + "`platforms` is no object");
     const std::string keys[] = {std::string(kPlatformKey) + "-" + std::string(installer_type),
                                 std::string(kPlatformKey)};
     for (const std::string& key : keys) {

@@ -81,9 +81,8 @@ Result<InstallerFile> installer_from_archive(const std::string& bytes) {
        at = unzGoToNextFile(archive.get())) {
     unz_file_info64 info{};
     std::vector<char> name(65536);
-    if (unzGetCurrentFileInfo64(archive.get(), &info, name.data(),
-                                static_cast<uLong>(name.size()), nullptr, 0, nullptr,
-                                0) != UNZ_OK) {
+    if (unzGetCurrentFileInfo64(archive.get(), &info, name.data(), static_cast<uLong>(name.size()),
+                                nullptr, 0, nullptr, 0) != UNZ_OK) {
       return Fail(kInvalidFormat);
     }
     const std::string entry(name.data(), info.size_filename);

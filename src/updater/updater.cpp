@@ -154,9 +154,9 @@ Status Updater::download(std::uint64_t rid, const ProgressSink& progress) {
         status = head.status;
         if (!is_success(status)) return false;
         progress(Json{{"event", "Started"},
-                      {"data", {{"contentLength", head.content_length
-                                                      ? Json(*head.content_length)
-                                                      : Json(nullptr)}}}});
+                      {"data",
+                       {{"contentLength",
+                         head.content_length ? Json(*head.content_length) : Json(nullptr)}}}});
         return true;
       },
       [&](std::string_view piece) {

@@ -109,7 +109,8 @@ class UpdaterBridgeTest : public ::testing::Test {
     server_.set("/update.bin", {200, file, "application/octet-stream"});
     const Json entry{{"url", server_.url("/update.bin")},
                      {"signature", update_signer::sign(signer ? *signer : key_, file, algorithm)}};
-    Json feed{{"version", version}, {"notes", "Faster scans"}, {"pub_date", "2026-12-01T10:00:00Z"}};
+    Json feed{
+        {"version", version}, {"notes", "Faster scans"}, {"pub_date", "2026-12-01T10:00:00Z"}};
     if (platform_key.empty()) {
       feed.update(entry);
     } else {
@@ -135,7 +136,8 @@ class UpdaterBridgeTest : public ::testing::Test {
   std::vector<Json> channel_messages() {
     std::vector<Json> messages;
     for (const auto& event : app_.events()) {
-      if (event.name == window_host::kChannelEvent) messages.push_back(Json::parse(event.payload_json));
+      if (event.name == window_host::kChannelEvent)
+        messages.push_back(Json::parse(event.payload_json));
     }
     return messages;
   }
@@ -191,7 +193,8 @@ TEST_F(UpdaterBridgeTest, EndpointsPassOnUntilOneAnswers) {
       {{server_.url("/broken"), server_.url("/none")}, std::nullopt, "null"},
       {{unreachable, server_.url("/none")}, std::nullopt, "null"},
       {{server_.url("/garbled"), server_.url("/broken")},
-       "the release JSON is not valid: `version` is missing or no text", nullptr},
+       "the release JSON is not valid: `version` is missing or no text",
+       nullptr},
       {{"http://127.0.0.1:1/latest.json"},
        "the update endpoint http://127.0.0.1:1/latest.json is refused: only https is allowed",
        nullptr},
@@ -217,8 +220,9 @@ TEST_F(UpdaterBridgeTest, EndpointsPassOnUntilOneAnswers) {
 
 TEST_F(UpdaterBridgeTest, TheDownloadComesFromThePlatformEntryOrTheTopLevel) {
   // Several entries: the installer-typed key before the plain one.
-  const Json entry_typed{{"url", server_.url("/typed.exe")},
-                         {"signature", update_signer::sign(key_, kSetup, SignatureAlgorithm::file)}};
+  const Json entry_typed{
+      {"url", server_.url("/typed.exe")},
+      {"signature", update_signer::sign(key_, kSetup, SignatureAlgorithm::file)}};
   const Json entry_plain{{"url", server_.url("/plain.exe")}, {"signature", "x"}};
   server_.set("/typed.exe", {200, kSetup, "application/octet-stream"});
   const std::string typed_key = "windows-x86_64-" + std::string(updater::built_installer_type());
@@ -247,8 +251,8 @@ TEST_F(UpdaterBridgeTest, TheDownloadComesFromThePlatformEntryOrTheTopLevel) {
 TEST_F(UpdaterBridgeTest, AFileThatDoesNotVerifyOrIsNoInstallerStartsNothing) {
   auto other_key = update_signer::generate_key_pair();
   ASSERT_TRUE(other_key.ok());
-  const std::string archive_without = zip_of({{"readme.txt", "hi"}, {"setup.exe/", ""}},
-                                             dir_.path() / "without.zip");
+  const std::string archive_without =
+      zip_of({{"readme.txt", "hi"}, {"setup.exe/", ""}}, dir_.path() / "without.zip");
   const struct {
     const char* name;
     std::string signed_file;
@@ -257,7 +261,8 @@ TEST_F(UpdaterBridgeTest, AFileThatDoesNotVerifyOrIsNoInstallerStartsNothing) {
     int status;
     std::string failure;
   } cases[] = {
-      {"missing", kSetup, kSetup, nullptr, 404, "Download request failed with status: 404 Not Found"},
+      {"missing", kSetup, kSetup, nullptr, 404,
+       "Download request failed with status: 404 Not Found"},
       {"unknown status", kSetup, kSetup, nullptr, 599, "Download request failed with status: 599"},
       {"changed byte", kSetup, kSetup.substr(0, 20) + "X", nullptr, 200,
        std::string(updater::kVerificationFailed)},
@@ -347,8 +352,7 @@ TEST_F(UpdaterBridgeTest, TheStartedInstallerHoldsExactlyTheVerifiedBytes) {
     if (start["kind"] == "installer_package") {
       EXPECT_EQ(std::filesystem::path(start["program"].get<std::string>()).filename(),
                 "msiexec.exe");
-      EXPECT_EQ(start["arguments"],
-                Json::array({"/i", file.string(), "/passive", "/norestart"}));
+      EXPECT_EQ(start["arguments"], Json::array({"/i", file.string(), "/passive", "/norestart"}));
     } else {
       EXPECT_EQ(start["program"], file.string());
       EXPECT_EQ(start["arguments"], Json::array({"/passive"}));

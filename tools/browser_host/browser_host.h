@@ -22,10 +22,12 @@
 // the window may call plugin:event|listen); each message's data is
 // {"event": <name>, "payload": <JSON>}.
 //
-// Updater: the real updater (plugin:updater|*), reading the release feed at the given
-// endpoints (none by default), verifying against the given public key (UpdaterSettings'
-// form) and trusting only the certificate authority of the PEM file when one is given. An
-// installer it starts is recorded by the simulated PC.
+// Updater: with --updater-endpoint, the real updater (plugin:updater|*), reading the release
+// feed at the given endpoints, verifying against the given public key (UpdaterSettings' form)
+// and trusting only the certificate authority of the PEM file when one is given; an installer
+// it starts is recorded by the simulated PC. Without one there is no updater, and
+// plugin:updater|check answers null (nothing newer), so that tests of other pages see no
+// update notice.
 //
 // Test control, with the header "Authorization: Bearer <token>" (the cookie does not count):
 //   POST /__zintrel/control/script  {"open_dialog": [paths] | null, "save_dialog": path | null,
@@ -71,6 +73,9 @@ class ScriptedDesktop final : public window_host::HostOperations, public host::S
   Result<std::string> window_operation(std::string_view target, std::string_view operation,
                                        const JsonValue& args) override;
   Status restart_process() override;
+  // Reached only without an updater: then a check finds nothing newer.
+  std::optional<Result<std::string>> other_operation(std::string_view window, std::string_view key,
+                                                     const JsonValue& args) override;
 
   Result<host::SaveDialogAnswer> show_save_dialog(const host::SaveDialogRequest& request) override;
 

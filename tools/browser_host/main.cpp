@@ -162,7 +162,8 @@ class Server {
       : token_(std::move(token)), app_(events_) {
     register_shared_states(app_.states());
     app_.states().manage<host::SaveDialogService>(desktop_);
-    app_.states().manage(make_test_updater(app_.context(), updater));
+    if (!updater.endpoints.empty())
+      app_.states().manage(make_test_updater(app_.context(), updater));
     server_.new_task_queue = [] { return new httplib::ThreadPool(16); };
     server_.set_pre_routing_handler(
         [this](const httplib::Request& request, httplib::Response& response) {

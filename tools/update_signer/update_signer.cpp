@@ -33,8 +33,8 @@ std::string KeyPair::public_key_setting() const {
   std::string key_line = "Ed";
   append(key_line, key_id);
   append(key_line, public_key);
-  const std::string file = "untrusted comment: minisign public key: " + key_id_hex(key_id) +
-                           "\n" + base64_encode(key_line) + "\n";
+  const std::string file = "untrusted comment: minisign public key: " + key_id_hex(key_id) + "\n" +
+                           base64_encode(key_line) + "\n";
   return base64_encode(file);
 }
 
@@ -90,8 +90,9 @@ std::string sign(const KeyPair& key, std::string_view file, SignatureAlgorithm a
   std::string global_line;
   append(global_line, global);
   const std::string text = "untrusted comment: signature from the test signer\n" +
-                           base64_encode(signature_line) + "\ntrusted comment: " +
-                           std::string(trusted_comment) + "\n" + base64_encode(global_line) + "\n";
+                           base64_encode(signature_line) +
+                           "\ntrusted comment: " + std::string(trusted_comment) + "\n" +
+                           base64_encode(global_line) + "\n";
   return base64_encode(text);
 }
 

@@ -13,7 +13,8 @@ SysStatus start_installer(const InstallerStart& start) {
   if (!bytes.ok()) return Fail(std::move(bytes).error());
   const Status recorded = sim::update_state(sim::kInstallersState, [&](Json& state) -> Status {
     state["started"].push_back(Json{
-        {"kind", start.kind == InstallerKind::setup_program ? "setup_program" : "installer_package"},
+        {"kind",
+         start.kind == InstallerKind::setup_program ? "setup_program" : "installer_package"},
         {"file", start.file.string()},
         {"program", start.program.string()},
         {"arguments", start.arguments},

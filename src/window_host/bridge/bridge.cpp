@@ -192,7 +192,7 @@ void handle_page_call(AppHandle& app, HostOperations& host, PageCall call,
   const std::size_t bar = key.find('|');
   CommandCall host_call{bar == std::string::npos ? key : key.substr(bar + 1), std::move(call.args),
                         std::move(call.window), ReplyHandle()};
-  if (key.starts_with(kUpdaterPrefix)) {
+  if (key.starts_with(kUpdaterPrefix) && updater_registered(app)) {
     host_call.reply = ReplyHandle(std::move(deliver));
     run_updater_operation(app, std::move(host_call));
     return;

@@ -115,4 +115,8 @@ void run_updater_operation(host::AppHandle& app, host::CommandCall call) {
       });
 }
 
+bool updater_registered(host::AppHandle& app) {
+  return app.states().get<updater::Updater>() != nullptr;
+}
+
 }  // namespace zintrel::window_host

@@ -20,6 +20,10 @@ namespace zintrel::window_host {
 
 inline constexpr std::string_view kChannelEvent = "zintrel://channel";
 
+// Whether the window host registered an updater; without one, the updater's calls are the host
+// operations' to answer.
+bool updater_registered(host::AppHandle& app);
+
 // Answers the call through its reply; its name is the part after "plugin:updater|".
 void run_updater_operation(host::AppHandle& app, host::CommandCall call);
 
