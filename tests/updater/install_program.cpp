@@ -5,18 +5,16 @@
 // failed call prints its answer and exits with 3.
 //
 //   updater_install_program <setup file>
-#include <future>
 #include <iostream>
 #include <memory>
 
 #include "commands/async_runtime.h"
-#include "common/json_read.h"
 #include "common/json_write.h"
 #include "host/headless/headless_host.h"
 #include "platform/files.h"
+#include "support/page_calls.h"
 #include "update_signer.h"
 #include "updater/updater.h"
-#include "window_host/bridge/bridge.h"
 
 namespace zintrel {
 namespace {
@@ -39,39 +37,6 @@ class MemoryTransport final : public updater::HttpTransport {
   std::string file_;
 };
 
-class NoDesktop final : public window_host::HostOperations {
- public:
-  Result<std::vector<std::string>> open_dialog(std::string_view,
-                                               const window_host::FileDialogOptions&) override {
-    return std::vector<std::string>{};
-  }
-  Result<std::optional<std::string>> save_dialog(std::string_view,
-                                                 const window_host::FileDialogOptions&) override {
-    return std::optional<std::string>();
-  }
-  Status message_dialog(std::string_view, const host::MessageDialogOptions&) override {
-    return Ok();
-  }
-  Status open_url(std::string_view) override { return Ok(); }
-  Result<std::string> window_operation(std::string_view, std::string_view,
-                                       const JsonValue&) override {
-    return std::string("null");
-  }
-  Status restart_process() override { return Ok(); }
-};
-
-host::Reply call(host::AppHandle& app, std::string command, const std::string& args) {
-  NoDesktop desktop;
-  std::promise<host::Reply> answered;
-  auto reply = answered.get_future();
-  window_host::handle_page_call(
-      app, desktop,
-      window_host::PageCall{"main", config::CallerOrigin::local, std::move(command),
-                            *parse_json(args)},
-      [&](host::Reply r) { answered.set_value(std::move(r)); });
-  return reply.get();
-}
-
 }  // namespace
 }  // namespace zintrel
 
@@ -81,10 +46,10 @@ int main(int argc, char** argv) {
   auto file = platform::read_file(argv[1]);
   auto key = update_signer::generate_key_pair();
   if (!file.ok() || !key.ok()) return 2;
-  const Json feed{{"version", "1.15.0"},
-                  {"url", "https://feed.test/setup.exe"},
-                  {"signature", update_signer::sign(*key, *file,
-                                                    update_signer::SignatureAlgorithm::file)}};
+  const Json feed{
+      {"version", "1.15.0"},
+      {"url", "https://feed.test/setup.exe"},
+      {"signature", update_signer::sign(*key, *file, update_signer::SignatureAlgorithm::file)}};
 
   host::ManagedStates states;
   states.manage(std::make_shared<AsyncRuntime>(2, 2));
@@ -94,17 +59,18 @@ int main(int argc, char** argv) {
       std::make_shared<MemoryTransport>(feed.dump(), *file)));
   host::AppContext context;
   context.identifier = "com.oskel.zintrel-app";
-  auto ran = host::run_headless(std::move(context), std::move(states), [](host::AppHandle& app) -> Status {
-    const host::Reply checked = call(app, "plugin:updater|check", "{}");
-    if (!checked.success) {
-      std::cout << checked.json << std::endl;
-      return Fail("check");
-    }
-    const auto rid = Json::parse(checked.json)["rid"].get<std::uint64_t>();
-    const host::Reply installed = call(app, "plugin:updater|download_and_install",
-                                       Json{{"rid", rid}, {"onEvent", 1}}.dump());
-    std::cout << installed.json << std::endl;
-    return Ok();
-  });
+  auto ran =
+      host::run_headless(std::move(context), std::move(states), [](host::AppHandle& app) -> Status {
+        const host::Reply checked = testing::call_from_main(app, "plugin:updater|check", "{}");
+        if (!checked.success) {
+          std::cout << checked.json << std::endl;
+          return Fail("check");
+        }
+        const auto rid = Json::parse(checked.json)["rid"].get<std::uint64_t>();
+        const host::Reply installed = testing::call_from_main(
+            app, "plugin:updater|download_and_install", Json{{"rid", rid}, {"onEvent", 1}}.dump());
+        std::cout << installed.json << std::endl;
+        return Ok();
+      });
   return ran.ok() ? 3 : 4;
 }

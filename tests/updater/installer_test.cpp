@@ -50,7 +50,8 @@ TEST(InstallerTest, ASetupThatCannotStartIsTheAnswerAndTheProgramRunsOn) {
   const std::filesystem::path broken = dir / "broken.exe";
   testing::write_text(broken, std::string("MZ") + std::string(64, '\x01'));
 
-  auto run = platform::run_child(sibling_program("updater_install_program"), {path_to_utf8(broken)});
+  auto run =
+      platform::run_child(sibling_program("updater_install_program"), {path_to_utf8(broken)});
   ASSERT_TRUE(run.ok()) << run.error().text();
   EXPECT_EQ(run->exit_code, 3);
   EXPECT_NE(run->standard_output.find("(os error "), std::string::npos) << run->standard_output;

@@ -19,5 +19,6 @@ int main(int argc, char** argv) {
   std::string lines = path_to_utf8(*self) + "\n";
   for (int i = 1; i < argc; ++i) lines += std::string(argv[i]) + "\n";
   if (!platform::write_file(path_from_utf8(*report + ".tmp"), lines).ok()) return 1;
-  return platform::replace_file(path_from_utf8(*report + ".tmp"), path_from_utf8(*report)).ok() ? 0 : 1;
+  return platform::replace_file(path_from_utf8(*report + ".tmp"), path_from_utf8(*report)).ok() ? 0
+                                                                                                : 1;
 }

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <zip.h>
 
-#include <future>
 #include <memory>
 
 #include "commands/async_runtime.h"
@@ -15,12 +14,12 @@
 #include "platform/sim/state/sim_pc.h"
 #include "support/fake_app.h"
 #include "support/https_test_server.h"
+#include "support/page_calls.h"
 #include "support/test_support.h"
 #include "update_signer.h"
 #include "updater/curl_transport.h"
 #include "updater/signature.h"
 #include "updater/updater.h"
-#include "window_host/bridge/bridge.h"
 #include "window_host/bridge/updater_calls.h"
 
 namespace zintrel {
@@ -35,27 +34,6 @@ using update_signer::SignatureAlgorithm;
 
 const std::string kSetup = std::string("MZ\x90\0\3\0\0\0setup program", 21);
 const std::string kPackage = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1package", 15);
-
-class NoHostOperations final : public window_host::HostOperations {
- public:
-  Result<std::vector<std::string>> open_dialog(std::string_view,
-                                               const window_host::FileDialogOptions&) override {
-    return std::vector<std::string>{};
-  }
-  Result<std::optional<std::string>> save_dialog(std::string_view,
-                                                 const window_host::FileDialogOptions&) override {
-    return std::optional<std::string>();
-  }
-  Status message_dialog(std::string_view, const host::MessageDialogOptions&) override {
-    return Ok();
-  }
-  Status open_url(std::string_view) override { return Ok(); }
-  Result<std::string> window_operation(std::string_view, std::string_view,
-                                       const JsonValue&) override {
-    return std::string("null");
-  }
-  Status restart_process() override { return Ok(); }
-};
 
 std::string zip_of(const std::vector<std::pair<std::string, std::string>>& entries,
                    const std::filesystem::path& path) {
@@ -88,15 +66,7 @@ class UpdaterBridgeTest : public ::testing::Test {
   }
 
   Reply call(std::string command, const Json& args = Json::object()) {
-    auto parsed = parse_json(args.dump());
-    EXPECT_TRUE(parsed.ok());
-    std::promise<Reply> answered;
-    auto reply = answered.get_future();
-    window_host::handle_page_call(
-        app_, host_,
-        window_host::PageCall{"main", config::CallerOrigin::local, std::move(command), *parsed},
-        [&](Reply r) { answered.set_value(std::move(r)); });
-    return reply.get();
+    return testing::call_from_main(app_, std::move(command), args.dump());
   }
   static Reply failure(std::string_view text) { return {false, ReplyHandle::error_json(text)}; }
 
@@ -147,7 +117,6 @@ class UpdaterBridgeTest : public ::testing::Test {
   HttpsTestServer server_{dir_.path()};
   KeyPair key_;
   testing::FakeApp app_{dir_.path() / "data"};
-  NoHostOperations host_;
 };
 
 TEST_F(UpdaterBridgeTest, OnlyAGreaterVersionIsAnUpdate) {

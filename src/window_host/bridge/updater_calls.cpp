@@ -37,8 +37,11 @@ class PageChannel {
     app_.emit_to(window_, kChannelEvent,
                  json_text(Json{{"id", id_}, {"index", next_++}, {"message", std::move(message)}}));
   }
-  // Tells the page that every message was sent, so it delivers them all before the answer.
+  // Tells the page, once, that every message was sent, so it delivers them all before the
+  // answer.
   void close() {
+    if (closed_) return;
+    closed_ = true;
     app_.emit_to(window_, kChannelEvent,
                  json_text(Json{{"id", id_}, {"index", next_++}, {"end", true}}));
   }
@@ -48,6 +51,7 @@ class PageChannel {
   std::string window_;
   std::uint64_t id_;
   std::uint64_t next_ = 0;
+  bool closed_ = false;
 };
 
 struct UpdaterCall {
