@@ -345,3 +345,61 @@ TEST_F(UpdaterBridgeTest, DownloadAndInstallAreTwoHalvesOfOneUpdate) {
 
 }  // namespace
 }  // namespace zintrel
+
+namespace zintrel {
+namespace {
+
+// The trusted comment is bound by the global signature, and the algorithm id decides what the
+// file signature covers.
+TEST(SignatureTest, EachPartOfTheSignatureFileCounts) {
+  auto key = update_signer::generate_key_pair();
+  ASSERT_TRUE(key.ok());
+  auto public_key = decode_updater_public_key(key->public_key_setting());
+  ASSERT_TRUE(public_key.ok());
+  const std::string file = "MZ the file";
+  const auto edit = [](const std::string& signature, const std::string& from,
+                       const std::string& to) {
+    const auto bytes = *base64_decode(signature);
+    std::string text(bytes.begin(), bytes.end());
+    text.replace(text.find(from), from.size(), to);
+    return base64_encode(text);
+  };
+  const std::string ed = update_signer::sign(*key, file, SignatureAlgorithm::file);
+  const std::string prehashed = update_signer::sign(*key, file, SignatureAlgorithm::prehashed);
+  const struct {
+    const char* name;
+    std::string signature;
+    std::optional<std::string_view> failure;
+  } cases[] = {
+      {"Ed", ed, std::nullopt},
+      {"ED", prehashed, std::nullopt},
+      {"another comment", edit(ed, "timestamp:0", "timestamp:1"), updater::kVerificationFailed},
+      {"not Base64", "%%%", "the update's signature is not a minisign signature"},
+      {"three lines", edit(ed, "trusted comment: timestamp:0\n", ""),
+       "the update's signature is not a minisign signature"},
+  };
+  for (const auto& c : cases) {
+    const Status verified = updater::verify_signature(file, c.signature, *public_key);
+    EXPECT_EQ(verified.ok(), !c.failure) << c.name;
+    if (c.failure && !verified.ok()) {
+      EXPECT_EQ(verified.error(), *c.failure) << c.name;
+    }
+  }
+  // The prehashed signature does not pass as one over the file itself, nor the other way.
+  const auto swap_id = [&](const std::string& signature, char from, char to) {
+    const auto bytes = *base64_decode(signature);
+    std::string text(bytes.begin(), bytes.end());
+    const std::size_t line = text.find('\n') + 1;
+    const std::size_t end = text.find('\n', line);
+    auto raw = *base64_decode(text.substr(line, end - line));
+    EXPECT_EQ(raw[1], static_cast<std::uint8_t>(from));
+    raw[1] = static_cast<std::uint8_t>(to);
+    text.replace(line, end - line, base64_encode(raw));
+    return base64_encode(text);
+  };
+  EXPECT_FALSE(updater::verify_signature(file, swap_id(ed, 'd', 'D'), *public_key).ok());
+  EXPECT_FALSE(updater::verify_signature(file, swap_id(prehashed, 'D', 'd'), *public_key).ok());
+}
+
+}  // namespace
+}  // namespace zintrel
