@@ -183,8 +183,6 @@ TEST_F(UpdaterBridgeTest, EndpointsPassOnUntilOneAnswers) {
   const Reply reply = call("plugin:updater|check");
   EXPECT_FALSE(reply.success);
   EXPECT_NE(reply.json.find("the request to " + unreachable + " failed: "), std::string::npos);
-  // The plain-http endpoint was refused without a request.
-  for (const auto& request : server_.requests()) EXPECT_NE(request.path, "/latest.json");
 }
 
 TEST_F(UpdaterBridgeTest, TheDownloadComesFromThePlatformEntryOrTheTopLevel) {
@@ -348,6 +346,34 @@ TEST_F(UpdaterBridgeTest, DownloadAndInstallAreTwoHalvesOfOneUpdate) {
 
 namespace zintrel {
 namespace {
+
+// Counts the requests it is asked to send, and answers none.
+class CountingTransport final : public updater::HttpTransport {
+ public:
+  Status get(std::string_view, std::string_view,
+             const std::function<bool(const updater::HttpHead&)>&,
+             const std::function<void(std::string_view)>&) override {
+    ++requests;
+    return Fail("no network here");
+  }
+  int requests = 0;
+};
+
+TEST(UpdaterTest, AnEndpointThatIsNotHttpsIsRefusedWithoutARequest) {
+  auto transport = std::make_shared<CountingTransport>();
+  updater::Updater updater(
+      updater::UpdaterOptions{{{"http://feed.test/latest.json", "HTTPS://feed.test/latest.json",
+                                "ftp://feed.test/latest.json"},
+                               ""},
+                              "1.14.3"},
+      transport);
+  const auto checked = updater.check();
+  ASSERT_FALSE(checked.ok());
+  EXPECT_EQ(checked.error(),
+            "the update endpoint ftp://feed.test/latest.json is refused: only https is allowed");
+  // Only the https endpoint, whatever the case of its scheme, was asked.
+  EXPECT_EQ(transport->requests, 1);
+}
 
 // The trusted comment is bound by the global signature, and the algorithm id decides what the
 // file signature covers.
