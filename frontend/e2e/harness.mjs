@@ -10,6 +10,7 @@
 //       await host.script({ save_dialog: "/tmp/x.md" }); // scripted dialog answers
 //       const log = await host.log();                   // URLs opened, window operations, …
 //       await host.invoke("main", "list_tweaks");       // a call as the page makes it
+//       await host.appReopened();                       // emits app-reopened
 //       // problems.violations / failedRequests / errors: what went wrong in the page
 //     }));
 //
@@ -152,8 +153,8 @@ async function startService() {
   };
 }
 
-async function startHost(root, service) {
-  const child = spawn(hostBinary, ["--account-service", service.origin, "--range-service", service.origin], {
+async function startHost(root, service, args = []) {
+  const child = spawn(hostBinary, ["--account-service", service.origin, "--range-service", service.origin, ...args], {
     // APPDATA stays unset: the host then takes the simulated user's folders, so its data folder
     // is the one both of the program's resolvers name, as on a real PC.
     env: { ...withoutUserFolders(process.env), ZINTREL_SIM_ROOT: join(root, "sim") },
@@ -187,6 +188,8 @@ async function startHost(root, service) {
     pageUrl: (path, window) => `${origin}${path}?token=${token}&window=${window}`,
     script: (answers) => control("script", { method: "POST", body: JSON.stringify(answers) }),
     log: () => control("log"),
+    // As if the hidden main window had been opened again from the notification area.
+    appReopened: () => control("app-reopened", { method: "POST" }),
     invoke: async (window, command, args = {}) => {
       const response = await fetch(`${origin}/__zintrel/invoke`, {
         method: "POST",
@@ -223,14 +226,15 @@ function watch(page) {
   return problems;
 }
 
-export async function withApp(body) {
+// `hostArgs`: the browser host's own options (its updater's feed, for instance).
+export async function withApp(body, { hostArgs = [] } = {}) {
   const root = await mkdtemp(join(tmpdir(), "zintrel-e2e-"));
   let host;
   let context;
   let service;
   try {
     service = await startService();
-    host = await startHost(root, service);
+    host = await startHost(root, service, hostArgs);
     context = await chromium.launchPersistentContext(join(root, "profile"), {
       executablePath: chromiumBinary,
       headless: true,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
+#include <tuple>
 #include <utility>
 
 #include "common/base64.h"
@@ -107,26 +109,107 @@ Result<UpdaterPublicKey> decode_updater_public_key(std::string_view pubkey) {
   return key;
 }
 
-Result<host::SemanticVersion> parse_semantic_version(std::string_view text) {
-  std::uint64_t parts[3] = {};
-  const char* at = text.data();
-  const char* const end = text.data() + text.size();
-  for (int i = 0; i < 3; ++i) {
-    if (i > 0) {
-      if (at == end || *at != '.') return Fail("invalid version: " + std::string(text));
-      ++at;
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_numeric(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), is_digit);
+}
+
+// A decimal number without sign or leading zero.
+bool is_plain_number(std::string_view text) {
+  return is_numeric(text) && (text.size() == 1 || text.front() != '0');
+}
+
+// Dot-separated identifiers of ASCII letters, digits and hyphens, none empty; with
+// `numbers_plain`, a numeric one must not have a leading zero (the pre-release rule).
+std::optional<std::vector<std::string>> split_identifiers(std::string_view text,
+                                                          bool numbers_plain) {
+  std::vector<std::string> identifiers;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t dot = std::min(text.find('.', at), text.size());
+    const std::string_view identifier = text.substr(at, dot - at);
+    const bool allowed = std::all_of(identifier.begin(), identifier.end(), [](char c) {
+      return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-';
+    });
+    if (identifier.empty() || !allowed) return std::nullopt;
+    if (numbers_plain && is_numeric(identifier) && !is_plain_number(identifier)) {
+      return std::nullopt;
     }
-    // No sign, no leading zero on a multi-digit number.
-    if (at == end || *at < '0' || *at > '9' ||
-        (*at == '0' && at + 1 != end && at[1] >= '0' && at[1] <= '9')) {
-      return Fail("invalid version: " + std::string(text));
-    }
-    const auto [next, ec] = std::from_chars(at, end, parts[i]);
-    if (ec != std::errc()) return Fail("invalid version: " + std::string(text));
-    at = next;
+    identifiers.emplace_back(identifier);
+    if (dot == text.size()) return identifiers;
+    at = dot + 1;
   }
-  if (at != end) return Fail("invalid version: " + std::string(text));
-  return host::SemanticVersion{parts[0], parts[1], parts[2]};
+}
+
+// Two numeric identifiers by value: without leading zeros, the longer is the greater.
+std::strong_ordering compare_numerals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return a.size() <=> b.size();
+  return a.compare(b) <=> 0;
+}
+
+}  // namespace
+
+Result<host::SemanticVersion> parse_semantic_version(std::string_view text) {
+  const auto invalid = [&] { return Fail("invalid version: " + std::string(text)); };
+  const std::size_t plus = std::min(text.find('+'), text.size());
+  const std::size_t minus = std::min(text.substr(0, plus).find('-'), plus);
+  const std::string_view core = text.substr(0, minus);
+
+  std::uint64_t parts[3] = {};
+  std::size_t at = 0;
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t dot = i < 2 ? core.find('.', at) : core.size();
+    if (dot == std::string_view::npos) return invalid();
+    const std::string_view number = core.substr(at, dot - at);
+    if (!is_plain_number(number)) return invalid();
+    const auto [next, ec] = std::from_chars(number.data(), number.data() + number.size(), parts[i]);
+    if (ec != std::errc()) return invalid();
+    at = dot + 1;
+  }
+  host::SemanticVersion version{parts[0], parts[1], parts[2], {}, {}};
+  if (minus < plus) {
+    auto pre_release = split_identifiers(text.substr(minus + 1, plus - minus - 1), true);
+    if (!pre_release) return invalid();
+    version.pre_release = std::move(*pre_release);
+  }
+  if (plus < text.size()) {
+    const std::string_view build = text.substr(plus + 1);
+    if (!split_identifiers(build, false)) return invalid();
+    version.build = std::string(build);
+  }
+  return version;
+}
+
+std::strong_ordering compare_semantic_versions(const host::SemanticVersion& a,
+                                               const host::SemanticVersion& b) {
+  if (auto order = std::tie(a.major, a.minor, a.patch) <=> std::tie(b.major, b.minor, b.patch);
+      order != 0) {
+    return order;
+  }
+  // A release ranks above its pre-releases.
+  if (a.pre_release.empty() || b.pre_release.empty()) {
+    return a.pre_release.empty() <=> b.pre_release.empty();
+  }
+  const std::size_t shared = std::min(a.pre_release.size(), b.pre_release.size());
+  for (std::size_t i = 0; i < shared; ++i) {
+    const std::string& x = a.pre_release[i];
+    const std::string& y = b.pre_release[i];
+    const bool x_numeric = is_numeric(x);
+    const bool y_numeric = is_numeric(y);
+    std::strong_ordering order = std::strong_ordering::equal;
+    if (x_numeric && y_numeric) {
+      order = compare_numerals(x, y);
+    } else if (x_numeric != y_numeric) {
+      order = x_numeric ? std::strong_ordering::less : std::strong_ordering::greater;
+    } else {
+      order = x.compare(y) <=> 0;
+    }
+    if (order != 0) return order;
+  }
+  return a.pre_release.size() <=> b.pre_release.size();
 }
 
 host::Icon default_window_icon() { return host::Icon{kDefaultWindowIconRgba, 32, 32}; }

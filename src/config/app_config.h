@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,8 +45,18 @@ struct UpdaterPublicKey {
 };
 [[nodiscard]] Result<UpdaterPublicKey> decode_updater_public_key(std::string_view pubkey);
 
-// "1.14.3" as a semantic version; fails for anything else than three decimal numbers.
+// "1.14.3", "1.15.0-rc.1" or "1.15.0+build.7" as a semantic version: three decimal numbers
+// without leading zeros, then optionally "-" and dot-separated pre-release identifiers (a
+// numeric one without a leading zero) and "+" and dot-separated build identifiers, each made of
+// ASCII letters, digits and hyphens; fails for anything else.
 [[nodiscard]] Result<host::SemanticVersion> parse_semantic_version(std::string_view text);
+
+// Semantic-version precedence: major, minor, patch, then a release above any of its
+// pre-releases, pre-releases identifier by identifier (numbers numerically and below words,
+// words in ASCII order, a longer list above its own prefix). Build metadata is ignored, so two
+// versions may compare equal without being ==.
+std::strong_ordering compare_semantic_versions(const host::SemanticVersion& a,
+                                               const host::SemanticVersion& b);
 
 // The 32 x 32 default window icon.
 host::Icon default_window_icon();

@@ -90,10 +90,14 @@ struct UpdaterSettings {
   std::string pubkey;  // Base64 of a minisign public-key file
 };
 
+// major.minor.patch, then the dot-separated pre-release identifiers ("rc.1" is {"rc", "1"}) and
+// the build metadata, which takes no part in ordering.
 struct SemanticVersion {
   std::uint64_t major = 0;
   std::uint64_t minor = 0;
   std::uint64_t patch = 0;
+  std::vector<std::string> pre_release;
+  std::string build;
   friend bool operator==(const SemanticVersion&, const SemanticVersion&) = default;
 };
 

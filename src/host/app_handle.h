@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/result.h"
 #include "host/app_context.h"
@@ -25,6 +26,12 @@ class AppHandle {
   // Sends an event to the listeners of every window's page. The payload is a JSON text; the
   // call never blocks on the pages and may be made from any thread.
   virtual void emit(std::string_view event, std::string payload_json) = 0;
+  // Sends an event to the listeners of one window's page only, as a call's progress channel
+  // needs; like emit otherwise. A host with a single page may keep this default.
+  virtual void emit_to(std::string_view /*window*/, std::string_view event,
+                       std::string payload_json) {
+    emit(event, std::move(payload_json));
+  }
 
   // Desktop operations of the event-loop thread. A host without windows (the headless host,
   // test stand-ins) keeps these defaults: no window, an icon that shows nowhere, no dialog.
@@ -35,7 +42,7 @@ class AppHandle {
   // Hands a message dialog to the event-loop thread and returns without waiting for it.
   virtual void show_message_dialog(MessageDialogOptions /*settings*/) {}
   // Ends the application: the host removes its icon and windows, then the process exits with
-  // `code` at once.
+  // `code` at once. Test stand-ins may return.
   virtual void exit(int /*code*/) {}
 };
 

@@ -112,6 +112,11 @@ class File {
 // lookup also finds std::filesystem::create_directories and the call is ambiguous.
 [[nodiscard]] SysStatus create_directories(const std::filesystem::path& path);
 
+// Creates one folder new, where only the current user may enter it (mode 0700 on POSIX; on
+// Windows the access the user's own parent folder passes down, as for the temporary folder).
+// Anything already standing at the path fails with code 183, so nobody else's folder is taken.
+[[nodiscard]] SysStatus create_private_directory(const std::filesystem::path& path);
+
 // Deletes a file (a link itself, never its target). A missing file is code 2.
 [[nodiscard]] SysStatus remove_file(const std::filesystem::path& path);
 

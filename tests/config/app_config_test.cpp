@@ -144,10 +144,38 @@ TEST(AppConfigTest, UpdaterKeyRefusesOtherTexts) {
 TEST(AppConfigTest, SemanticVersionParsing) {
   EXPECT_EQ(*parse_semantic_version("1.14.3"), (host::SemanticVersion{1, 14, 3}));
   EXPECT_EQ(*parse_semantic_version("0.0.10"), (host::SemanticVersion{0, 0, 10}));
-  for (const char* bad :
-       {"", "1.14", "1.14.3.4", "1.14.x", "01.2.3", "1.-2.3", "+1.2.3", "1.14.3-rc1", "1..3"}) {
+  EXPECT_EQ(*parse_semantic_version("1.15.0-rc.1"), (host::SemanticVersion{1, 15, 0, {"rc", "1"}}));
+  EXPECT_EQ(*parse_semantic_version("1.14.3-rc1"), (host::SemanticVersion{1, 14, 3, {"rc1"}}));
+  EXPECT_EQ(*parse_semantic_version("1.0.0-x-y.0+build.007"),
+            (host::SemanticVersion{1, 0, 0, {"x-y", "0"}, "build.007"}));
+  EXPECT_EQ(*parse_semantic_version("2.0.0+exp"), (host::SemanticVersion{2, 0, 0, {}, "exp"}));
+  for (const char* bad : {"", "1.14", "1.14.3.4", "1.14.x", "01.2.3", "1.-2.3", "+1.2.3", "1..3",
+                          "1.2.3-", "1.2.3-rc..1", "1.2.3-01", "1.2.3-rc.", "1.2.3+", "1.2.3+a..b",
+                          "1.2.3-r_c", "1.2.3 ", "1.2.3-rc+", "99999999999999999999.0.0"}) {
     EXPECT_FALSE(parse_semantic_version(bad).ok()) << bad;
   }
+}
+
+// Each row is strictly below the next, so every pair is checked both ways.
+TEST(AppConfigTest, SemanticVersionPrecedence) {
+  const char* const ascending[] = {
+      "1.0.0-alpha",  "1.0.0-alpha.1", "1.0.0-alpha.beta",
+      "1.0.0-beta",   "1.0.0-beta.2",  "1.0.0-beta.11",
+      "1.0.0-rc.1",   "1.0.0",         "1.14.2",
+      "1.14.3-rc.1",  "1.14.3",        "1.15.0-rc.1",
+      "1.15.0-rc.10", "1.15.0",        "2.0.0",
+  };
+  for (std::size_t i = 0; i < std::size(ascending); ++i) {
+    for (std::size_t j = 0; j < std::size(ascending); ++j) {
+      const auto a = parse_semantic_version(ascending[i]);
+      const auto b = parse_semantic_version(ascending[j]);
+      ASSERT_TRUE(a.ok() && b.ok());
+      EXPECT_EQ(compare_semantic_versions(*a, *b), i <=> j) << ascending[i] << " " << ascending[j];
+    }
+  }
+  EXPECT_EQ(compare_semantic_versions(*parse_semantic_version("1.0.0+a"),
+                                      *parse_semantic_version("1.0.0+b")),
+            std::strong_ordering::equal);
 }
 
 }  // namespace

@@ -88,6 +88,13 @@ Status ScriptedDesktop::restart_process() {
   return Ok();
 }
 
+std::optional<Result<std::string>> ScriptedDesktop::other_operation(std::string_view window,
+                                                                    std::string_view key,
+                                                                    const JsonValue& args) {
+  if (key == "plugin:updater|check") return Result<std::string>(std::string("null"));
+  return HostOperations::other_operation(window, key, args);
+}
+
 Result<host::SaveDialogAnswer> ScriptedDesktop::show_save_dialog(const host::SaveDialogRequest&) {
   std::lock_guard lock(mutex_);
   return host::SaveDialogAnswer{backend_save_answer_};

@@ -2,6 +2,7 @@
 // loopback HTTP, so that browser tests drive the real pages against the real back end.
 //
 //   zintrel_browser_host [--port N] [--account-service ORIGIN] [--range-service ORIGIN]
+//                        [--updater-endpoint URL]... [--updater-pubkey KEY] [--updater-ca PEM]
 //
 // It binds 127.0.0.1 only (port N, or one the system picks) and prints one line,
 // "http://127.0.0.1:<port>/?token=<token>", the URL to open first. The token is drawn anew on
@@ -23,11 +24,20 @@
 // the window may call plugin:event|listen); each message's data is
 // {"event": <name>, "payload": <JSON>}.
 //
+// Updater: with --updater-endpoint, the real updater (plugin:updater|*), reading the release
+// feed at the given endpoints, verifying against the given public key (UpdaterSettings' form)
+// and trusting only the certificate authority of the PEM file when one is given; an installer
+// it starts is recorded by the simulated PC. Without one there is no updater, and
+// plugin:updater|check answers null (nothing newer), so that tests of other pages see no
+// update notice.
+//
 // Test control, with the header "Authorization: Bearer <token>" (the cookie does not count):
 //   POST /__zintrel/control/script  {"open_dialog": [paths] | null, "save_dialog": path | null,
 //                                    "backend_save_dialog": path | null}
 //        sets the answers of the next dialogs (members left out keep their answer; null, the
 //        starting answer, is a cancelled dialog). Each answer stays until changed.
+//   POST /__zintrel/control/app-reopened
+//        emits app-reopened (payload null) to every page, as reopening the hidden window does.
 //   GET  /__zintrel/control/log     {"opened_urls": [...], "window_operations": [...],
 //                                    "messages": [...], "restarts": <count>}
 //
@@ -65,6 +75,9 @@ class ScriptedDesktop final : public window_host::HostOperations, public host::S
   Result<std::string> window_operation(std::string_view target, std::string_view operation,
                                        const JsonValue& args) override;
   Status restart_process() override;
+  // Reached only without an updater: then a check finds nothing newer.
+  std::optional<Result<std::string>> other_operation(std::string_view window, std::string_view key,
+                                                     const JsonValue& args) override;
 
   Result<host::SaveDialogAnswer> show_save_dialog(const host::SaveDialogRequest& request) override;
 

@@ -23,6 +23,8 @@
 #include "host/front_end_server.h"
 #include "platform/environment.h"
 #include "platform/secure_random.h"
+#include "updater/curl_transport.h"
+#include "updater/updater.h"
 
 namespace zintrel::browser_host {
 namespace {
@@ -33,13 +35,15 @@ constexpr char kTokenCookie[] = "zintrel_token";
 class EventHub {
  public:
   struct Subscriber {
+    std::string window;
     std::deque<std::string> pending;
     bool closed = false;
   };
 
-  std::shared_ptr<Subscriber> subscribe() {
+  std::shared_ptr<Subscriber> subscribe(std::string window) {
     std::lock_guard lock(mutex_);
     auto subscriber = std::make_shared<Subscriber>();
+    subscriber->window = std::move(window);
     subscribers_.push_back(subscriber);
     return subscriber;
   }
@@ -47,9 +51,12 @@ class EventHub {
     std::lock_guard lock(mutex_);
     subscribers_.remove(subscriber);
   }
-  void publish(std::string message) {
+  // To every stream, or only to the streams of `window`.
+  void publish(std::string message, std::optional<std::string_view> window = std::nullopt) {
     std::lock_guard lock(mutex_);
-    for (auto& subscriber : subscribers_) subscriber->pending.push_back(message);
+    for (auto& subscriber : subscribers_) {
+      if (!window || subscriber->window == *window) subscriber->pending.push_back(message);
+    }
     changed_.notify_all();
   }
   void close_all() {
@@ -87,6 +94,9 @@ class BrowserApp final : public host::AppHandle {
   const host::AppContext& context() const override { return context_; }
   void emit(std::string_view event, std::string payload_json) override {
     events_.publish(window_host::event_message_json(event, payload_json));
+  }
+  void emit_to(std::string_view window, std::string_view event, std::string payload_json) override {
+    events_.publish(window_host::event_message_json(event, payload_json), window);
   }
 
  private:
@@ -129,12 +139,31 @@ void answer_json(httplib::Response& response, int status, const Json& body) {
                        "application/json");
 }
 
+// The updater's settings come from the options only, so a test serves its own feed, signed
+// with its own key, behind its own certificate authority.
+struct UpdaterOptions {
+  std::vector<std::string> endpoints;
+  std::string pubkey;
+  std::optional<std::string> ca_file;
+};
+
+std::shared_ptr<updater::Updater> make_test_updater(const host::AppContext& context,
+                                                    const UpdaterOptions& options) {
+  updater::CurlTransportOptions transport{"zintrel/" + context.version, std::nullopt};
+  if (options.ca_file) transport.ca_file = *options.ca_file;
+  return std::make_shared<updater::Updater>(
+      updater::UpdaterOptions{{options.endpoints, options.pubkey}, context.version},
+      updater::make_curl_transport(std::move(transport)));
+}
+
 class Server {
  public:
-  Server(std::string token, host::WebServices services)
+  Server(std::string token, host::WebServices services, const UpdaterOptions& updater)
       : token_(std::move(token)), services_(std::move(services)), app_(events_) {
     register_shared_states(app_.states());
     app_.states().manage<host::SaveDialogService>(desktop_);
+    if (!updater.endpoints.empty())
+      app_.states().manage(make_test_updater(app_.context(), updater));
     server_.new_task_queue = [] { return new httplib::ThreadPool(16); };
     server_.set_pre_routing_handler(
         [this](const httplib::Request& request, httplib::Response& response) {
@@ -155,6 +184,11 @@ class Server {
                    auto applied = desktop_->apply_script(*script);
                    answer_json(response, applied.ok() ? 200 : 400,
                                applied.ok() ? Json(nullptr) : Json(applied.error()));
+                 });
+    server_.Post("/__zintrel/control/app-reopened",
+                 [this](const httplib::Request&, httplib::Response& response) {
+                   app_.emit("app-reopened", "null");
+                   answer_json(response, 200, Json(nullptr));
                  });
     server_.Get("/__zintrel/control/log",
                 [this](const httplib::Request&, httplib::Response& response) {
@@ -260,7 +294,7 @@ class Server {
       response.set_content("forbidden", "text/plain");
       return;
     }
-    auto subscriber = events_.subscribe();
+    auto subscriber = events_.subscribe(window);
     response.set_header("Cache-Control", "no-store");
     response.set_chunked_content_provider(
         "text/event-stream",
@@ -305,27 +339,39 @@ int main(int argc, char** argv) {
   }
   int port = 0;
   zintrel::host::WebServices services = zintrel::builtin_web_services();
-  for (int at = 1; at < argc; at += 2) {
-    // An option without its value is a usage fault like an unknown one.
-    const std::string_view option = at + 1 < argc ? argv[at] : "";
+  UpdaterOptions updater;
+  // An option without its value is a usage fault like an unknown one.
+  bool usage_ok = argc % 2 == 1;
+  for (int i = 1; usage_ok && i + 1 < argc; i += 2) {
+    const std::string_view option = argv[i];
     if (option == "--port") {
-      port = std::atoi(argv[at + 1]);
+      port = std::atoi(argv[i + 1]);
     } else if (option == "--account-service") {
-      services.account = argv[at + 1];
+      services.account = argv[i + 1];
     } else if (option == "--range-service") {
-      services.password_range = argv[at + 1];
+      services.password_range = argv[i + 1];
+    } else if (option == "--updater-endpoint") {
+      updater.endpoints.emplace_back(argv[i + 1]);
+    } else if (option == "--updater-pubkey") {
+      updater.pubkey = argv[i + 1];
+    } else if (option == "--updater-ca") {
+      updater.ca_file = argv[i + 1];
     } else {
-      std::cerr << "usage: zintrel_browser_host [--port N] [--account-service ORIGIN]"
-                   " [--range-service ORIGIN]\n";
-      return 2;
+      usage_ok = false;
     }
+  }
+  if (!usage_ok) {
+    std::cerr << "usage: zintrel_browser_host [--port N] [--account-service ORIGIN]"
+                 " [--range-service ORIGIN] [--updater-endpoint URL]... [--updater-pubkey KEY]"
+                 " [--updater-ca PEM]\n";
+    return 2;
   }
   auto token = random_token();
   if (!token) {
     std::cerr << "zintrel_browser_host: no random token could be drawn\n";
     return 1;
   }
-  Server server(*token, std::move(services));
+  Server server(*token, std::move(services), updater);
   if (server.bind(port) < 0) {
     std::cerr << "zintrel_browser_host: cannot listen on 127.0.0.1\n";
     return 1;

@@ -18,6 +18,7 @@ import type { ScheduledTaskEntry, StartupItem } from './startup';
 import type { PurgeResult, RamCleanResult, SystemProfile, SystemStats } from './system';
 import type { CpuClockInfo, ThermalReport } from './thermal';
 import type { TweakAdvice, TweakDescriptor } from './tweaks';
+import type { UpdateRecord } from './updater';
 
 type NoArgs = Record<string, never>;
 
@@ -109,6 +110,9 @@ export interface Commands {
   'plugin:dialog|open': Command<{ options: OpenDialogOptions }, string | string[] | null>;
   'plugin:dialog|save': Command<{ options: SaveDialogOptions }, string | null>;
   'plugin:opener|open_url': Command<{ url: string }, unknown>;
+  'plugin:process|restart': Command<NoArgs, unknown>;
+  // The host's updater
+  'plugin:updater|check': Command<NoArgs, UpdateRecord | null>;
 }
 
 type WindowCommands = { [O in WindowOperation as `plugin:window|${O}`]: Command<NoArgs, unknown> };

@@ -24,9 +24,14 @@ export function createHttpTransport(
 ): Transport {
   const handlers = new Set<EventHandler>();
   let source: EventSource | null = null;
+  let opened: Promise<void> = Promise.resolve();
 
   const openStream = () => {
     source = new EventSource(`${EVENTS_PATH}?window=${encodeURIComponent(label)}`);
+    const stream = source;
+    // The host subscribes the stream before it answers its request, so an open stream misses
+    // nothing sent afterwards.
+    opened = new Promise((resolve) => stream.addEventListener("open", () => resolve(), { once: true }));
     source.onmessage = (message: MessageEvent<string>) => {
       const { event, payload } = JSON.parse(message.data) as { event: string; payload: unknown };
       for (const handler of [...handlers]) handler(event, payload);
@@ -57,5 +62,6 @@ export function createHttpTransport(
       };
     },
     windowLabel: () => label,
+    ready: () => opened,
   };
 }

@@ -1,6 +1,7 @@
 // The front end's one way to the back end: call a command, listen to an event, know the window.
 // The transport is chosen when first needed: the GTK window host's WebKit message handler when
 // the page runs inside it, else the browser test host's HTTP transport.
+import { invokeWithChannel } from './channel';
 import { createHttpTransport } from './http_transport';
 import type { Transport } from './transport';
 import { createWebKitTransport, hasWebKitHost } from './webkit_transport';
@@ -38,6 +39,18 @@ export async function listen<T>(
     stop();
     void chosen.invoke("plugin:event|unlisten", { event }).catch(() => undefined);
   };
+}
+
+// Calls a command that reports progress over a channel handed over as the argument
+// `channelArg`: every message reaches `onMessage`, in the host's order, before the call
+// settles.
+export function invokeWithProgress<T>(
+  command: string,
+  args: Record<string, unknown>,
+  channelArg: string,
+  onMessage: (message: unknown) => void,
+): Promise<T> {
+  return invokeWithChannel<T>(current(), command, args, channelArg, onMessage);
 }
 
 // The label of the window this page runs in: "main" or "hud".

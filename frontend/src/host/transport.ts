@@ -10,4 +10,7 @@ export interface Transport {
   subscribe(handler: EventHandler): () => void;
   // The label of the window this page runs in ("main", "hud").
   windowLabel(): string;
+  // Settles once events sent from now on reach this page's subscribers; a transport whose
+  // events cannot be missed leaves it out.
+  ready?(): Promise<void>;
 }

@@ -20,6 +20,8 @@ const baseAnswers: Record<string, Answer> = {
   list_cleanup_targets: [],
   system_stats: { cpu_usage: 37.5, ram_used: 4, ram_total: 8 },
   'plugin:window|is_maximized': false,
+  // The release feed offers nothing newer.
+  'plugin:updater|check': null,
 };
 
 let view: Rendered | undefined;
@@ -49,6 +51,16 @@ async function type(input: HTMLInputElement, text: string) {
 }
 
 describe('the main window', () => {
+  it('offers a newer version in the update banner, in the window\'s language', async () => {
+    localStorage.setItem('zintrel-lang', 'de');
+    const { root } = await start({
+      'plugin:updater|check': { rid: 1, currentVersion: '1.14.3', version: '1.15.0', date: null, body: null, rawJson: {} },
+    });
+    expect(root.querySelector('.update-banner-title')?.textContent).toBe(
+      dictionary.de.updater.title.replace('{version}', '1.15.0'),
+    );
+  });
+
   it('opens on the Overview page in English with the violet theme', async () => {
     const { root } = await start();
     expect(title(root)).toBe('Overview');

@@ -28,6 +28,7 @@ import { ramPercent, useSystemSampler } from './system_sampler';
 import { tip } from './tip';
 import { TipWidget } from './TipWidget';
 import { TitleBar } from './TitleBar';
+import { UpdateBanner } from './UpdateBanner';
 import { ToastStack, useToasts } from './toasts';
 import type { CleanupTarget, PageKey, PageProps, TweakDescriptor } from './types';
 
@@ -212,6 +213,7 @@ export default function App() {
           }}
         />
       )}
+      <UpdateBanner s={s} onToast={pushToast} />
       <ToastStack toasts={toasts} />
     </div>
   );

@@ -4,6 +4,7 @@
 
 #include "host/headless/headless_host.h"
 #include "host/registering_builder.h"
+#include "platform/process.h"
 
 namespace zintrel::host {
 namespace {
@@ -20,6 +21,8 @@ class HeadlessApp final : public AppHandle {
   const AppContext& context() const override { return context_; }
   // No window listens.
   void emit(std::string_view, std::string) override {}
+  // Nothing to take down first.
+  void exit(int code) override { platform::exit_process_now(code); }
 
  private:
   AppContext context_;

@@ -284,6 +284,13 @@ SysStatus replace_file(const fs::path& from, const fs::path& to) {
   return {};
 }
 
+SysStatus create_private_directory(const fs::path& path) {
+  if (::mkdir(path.c_str(), 0700) == 0) return {};
+  const int err = errno;
+  if (err == EEXIST) return Fail(windows_error(kAlreadyExists));
+  return Fail(path_error(err, path));
+}
+
 SysStatus create_directories(const fs::path& path) {
   const fs::path target =
       !path.has_filename() && path.has_relative_path() ? path.parent_path() : path;

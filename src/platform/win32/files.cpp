@@ -242,6 +242,11 @@ SysStatus replace_file(const fs::path& from, const fs::path& to) {
   return {};
 }
 
+SysStatus create_private_directory(const fs::path& path) {
+  if (::CreateDirectoryW(path.c_str(), nullptr)) return {};
+  return Fail(windows_error(::GetLastError()));
+}
+
 SysStatus create_directories(const fs::path& path) {
   const fs::path target =
       !path.has_filename() && path.has_relative_path() ? path.parent_path() : path;

@@ -6,6 +6,7 @@
 #include "commands/command_dispatcher.h"
 #include "commands/invoke_command.h"
 #include "common/json_write.h"
+#include "window_host/bridge/updater_calls.h"
 
 namespace zintrel::window_host {
 
@@ -19,6 +20,7 @@ using host::SaveDialogFilter;
 namespace {
 
 constexpr std::string_view kPluginPrefix = "plugin:";
+constexpr std::string_view kUpdaterPrefix = "plugin:updater|";
 
 JsonResult<SaveDialogFilter> read_filter(const JsonValue& value) {
   auto object = JsonObjectReader::open(value, "a dialog filter", {"name", "extensions"});
@@ -190,6 +192,11 @@ void handle_page_call(AppHandle& app, HostOperations& host, PageCall call,
   const std::size_t bar = key.find('|');
   CommandCall host_call{bar == std::string::npos ? key : key.substr(bar + 1), std::move(call.args),
                         std::move(call.window), ReplyHandle()};
+  if (key.starts_with(kUpdaterPrefix) && updater_registered(app)) {
+    host_call.reply = ReplyHandle(std::move(deliver));
+    run_updater_operation(app, std::move(host_call));
+    return;
+  }
   Answer answer = run_host_operation(app, host, host_call, key);
   ReplyHandle reply(std::move(deliver));
   if (answer.ok()) {

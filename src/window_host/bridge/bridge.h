@@ -16,6 +16,7 @@
 //   plugin:window|<op>     acts on the calling window itself; set_size takes {"width",
 //                           "height"} in logical pixels
 //   plugin:app|version     -> the program's version text
+//   plugin:updater|*       see updater_calls.h
 // Any other granted host operation goes to HostOperations::other_operation.
 #pragma once
 

@@ -2,11 +2,15 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "commands/async_runtime.h"
 #include "host/registering_builder.h"
 #include "host/save_dialog.h"
 #include "platform/environment.h"
 #include "platform/process.h"
+#include "updater/curl_transport.h"
+#include "updater/updater.h"
 #include "window_host/gtk/dialogs.h"
 #include "window_host/gtk/front_end_scheme.h"
 #include "window_host/gtk/main_thread.h"
@@ -149,6 +153,13 @@ void GtkApp::emit(std::string_view event, std::string payload_json) {
   std::string script = "window.__zintrelEvent?.(" + event_message_json(event, payload_json) + ");";
   post_to_main([this, script = std::move(script)] {
     for (auto& [label, window] : windows_) window->run_page_script(script);
+  });
+}
+
+void GtkApp::emit_to(std::string_view window, std::string_view event, std::string payload_json) {
+  std::string script = "window.__zintrelEvent?.(" + event_message_json(event, payload_json) + ");";
+  post_to_main([this, label = std::string(window), script = std::move(script)] {
+    if (WebWindow* target = find_window(label)) target->run_page_script(script);
   });
 }
 
@@ -302,6 +313,11 @@ class GtkBuilder final : public host::RegisteringBuilder {
     // Without a display there is no window to run: the host fails, and start-up reports it.
     if (!gtk_init_check(nullptr, nullptr)) return Fail("cannot open the display");
     mark_main_thread();
+    if (std::find(plugins_.begin(), plugins_.end(), host::Plugin::updater) != plugins_.end()) {
+      states_.manage(std::make_shared<updater::Updater>(
+          updater::UpdaterOptions{context.updater, context.version},
+          updater::make_curl_transport({"zintrel/" + context.version, std::nullopt})));
+    }
     GtkApp app(std::move(context), std::move(states_), std::move(window_handler_));
     return app.run(setup_);
   }

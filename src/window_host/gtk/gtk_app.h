@@ -35,6 +35,7 @@ class GtkApp final : public host::AppHandle, public HostOperations, public Windo
   host::ManagedStates& states() override { return states_; }
   const host::AppContext& context() const override { return context_; }
   void emit(std::string_view event, std::string payload_json) override;
+  void emit_to(std::string_view window, std::string_view event, std::string payload_json) override;
   host::Window* get_window(std::string_view label) override;
   Status create_tray_icon(host::TrayIconOptions settings) override;
   void show_message_dialog(host::MessageDialogOptions settings) override;

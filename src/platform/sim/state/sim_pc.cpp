@@ -11,6 +11,7 @@
 #include "platform/sim/state/sim_drivers.h"
 #include "platform/sim/state/sim_drives.h"
 #include "platform/sim/state/sim_event_trace.h"
+#include "platform/sim/state/sim_installers.h"
 #include "platform/sim/state/sim_network.h"
 #include "platform/sim/state/sim_notifications.h"
 #include "platform/sim/state/sim_power.h"
@@ -145,6 +146,7 @@ constexpr StateArea kStateAreas[] = {
     {kSystemInfoState, rootless<default_system_info_state>, Written::on_first_change},
     {kSensorsState, rootless<default_sensors_state>, Written::on_first_change},
     {kEventTraceState, rootless<default_event_trace_state>, Written::on_first_change},
+    {kInstallersState, rootless<default_installers_state>, Written::on_first_change},
 };
 
 const StateArea* find_area(std::string_view name) {
