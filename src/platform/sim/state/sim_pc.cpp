@@ -141,6 +141,7 @@ constexpr StateArea kStateAreas[] = {
     {kDrivesState, rootless<default_drives_state>, Written::on_first_change},
     {kMaintenanceToolsState, rootless<default_maintenance_tools_state>, Written::on_first_change},
     {kSystemInfoState, rootless<default_system_info_state>, Written::on_first_change},
+    {kOwnProcessesState, rootless<default_own_processes_state>, Written::on_first_change},
 };
 
 const StateArea* find_area(std::string_view name) {
