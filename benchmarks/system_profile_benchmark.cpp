@@ -14,6 +14,7 @@
 #include "host/reply_handle.h"
 #include "platform/environment.h"
 #include "platform/process.h"
+#include "ratio_reporter.h"
 #include "system_tools/tool_runner.h"
 #include "systemprofile/system_profile.h"
 
@@ -61,27 +62,6 @@ void BM_CachedSystemProfile(benchmark::State& state) {
 }
 BENCHMARK(BM_CachedSystemProfile)->UseRealTime();
 
-// Keeps each run's real time per iteration beside the console's report.
-class RatioReporter final : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.iterations > 0) {
-        seconds_[run.benchmark_name()] =
-            run.real_accumulated_time / static_cast<double>(run.iterations);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double seconds(const std::string& name) const {
-    const auto it = seconds_.find(name);
-    return it == seconds_.end() ? 0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,7 +74,7 @@ int main(int argc, char** argv) {
   platform::set_env("ZINTREL_SIM_ROOT", path_to_utf8(root));
 #endif
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double bare = reporter.seconds("BM_BarePowercfg/real_time");
   const double cached = reporter.seconds("BM_CachedSystemProfile/real_time");

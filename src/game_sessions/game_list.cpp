@@ -19,7 +19,8 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 // A drive letter, a colon and a separator; or two separators (a share, or a `\\?\` path).
 bool is_windows_absolute(std::string_view path) {
-  if (path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+  if (path.size() >= 3 &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
       path[1] == ':' && is_separator(path[2])) {
     return true;
   }
@@ -136,14 +137,14 @@ Status remove_game_session(const fs::path& data_dir, std::string_view path) {
 }
 
 Result<std::vector<GameEntry>> list_game_sessions(const fs::path& data_dir) {
-  return with_locked_config(data_dir,
-                            [](Config& config) -> Result<std::vector<GameEntry>> {
-                              return std::move(config.games);
-                            });
+  return with_locked_config(data_dir, [](Config& config) -> Result<std::vector<GameEntry>> {
+    return std::move(config.games);
+  });
 }
 
 Result<bool> game_sessions_enabled(const fs::path& data_dir) {
-  return with_locked_config(data_dir, [](Config& config) -> Result<bool> { return config.enabled; });
+  return with_locked_config(data_dir,
+                            [](Config& config) -> Result<bool> { return config.enabled; });
 }
 
 Status set_game_sessions_enabled(const fs::path& data_dir, bool enabled) {

@@ -66,8 +66,7 @@ std::string game_name_of(std::string_view path);
     const std::filesystem::path& data_dir);
 [[nodiscard]] Result<bool> game_sessions_enabled(const std::filesystem::path& data_dir);
 // Writes the file even when the value does not change.
-[[nodiscard]] Status set_game_sessions_enabled(const std::filesystem::path& data_dir,
-                                               bool enabled);
+[[nodiscard]] Status set_game_sessions_enabled(const std::filesystem::path& data_dir, bool enabled);
 
 // {"path": ..., "name": ...}
 Json serialize_game_entry(const GameEntry& entry);

@@ -136,6 +136,7 @@ class File {
 struct WindowsPathTarget {
   std::string final_path;  // UTF-8
   bool is_directory = false;
+  std::filesystem::path local_path;  // where this process opens it (the simulated PC's folder)
 };
 [[nodiscard]] SysResult<WindowsPathTarget> resolve_windows_path(std::string_view path);
 

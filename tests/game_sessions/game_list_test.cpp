@@ -163,10 +163,8 @@ TEST_F(GameListTest, WithoutADataFolderEveryCommandSaysSo) {
 
 TEST_F(GameListTest, TheNameIsTheLastComponentWithoutItsLastExtension) {
   const std::pair<const char*, const char*> cases[] = {
-      {R"(C:\Games\Big.Game.exe)", "Big.Game"},
-      {"C:/Games/Foo.EXE", "Foo"},
-      {R"(C:\Games/sub\.exe)", ".exe"},
-      {R"(\\server\share\tool)", "tool"},
+      {R"(C:\Games\Big.Game.exe)", "Big.Game"}, {"C:/Games/Foo.EXE", "Foo"},
+      {R"(C:\Games/sub\.exe)", ".exe"},         {R"(\\server\share\tool)", "tool"},
       {R"(C:\Games\)", R"(C:\Games\)"},
   };
   for (const auto& [path, name] : cases) EXPECT_EQ(game_sessions::game_name_of(path), name) << path;

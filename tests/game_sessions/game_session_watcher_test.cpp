@@ -86,8 +86,7 @@ class GameSessionWatcherTest : public testing::MaintenanceTest {
         {platform::RegistryHive::local_machine,
          "SYSTEM\\CurrentControlSet\\Control\\PriorityControl", "Win32PrioritySeparation"},
         {platform::RegistryHive::local_machine,
-         "SYSTEM\\CurrentControlSet\\Control\\Power\\User\\PowerSchemes",
-         "ActivePowerScheme"},
+         "SYSTEM\\CurrentControlSet\\Control\\Power\\User\\PowerSchemes", "ActivePowerScheme"},
     };
     std::vector<std::optional<platform::RegistryData>> values;
     for (const testing::Target& target : targets) values.push_back(raw(target));
@@ -110,8 +109,7 @@ TEST_F(GameSessionWatcherTest, AListedGameRunsWithThePresetAndItsEndRestoresItEx
   start_foo();
   EXPECT_EQ(cycle(), std::vector<std::string>{
                          R"({"active":true,"name":"Foo","freed_bytes":)" +
-                         std::to_string(2 * kGiB + (180 + 420 + 260 + 90) * 1024ull * 1024) +
-                         "}"});
+                         std::to_string(2 * kGiB + (180 + 420 + 260 + 90) * 1024ull * 1024) + "}"});
   const std::regex token("gs-" + std::to_string(platform::current_process_id()) + "-" +
                          std::to_string(own_start_time()) + "-[1-9][0-9]*-[1-9][0-9]*");
   ASSERT_TRUE(owner());
@@ -147,9 +145,10 @@ TEST_F(GameSessionWatcherTest, APresetTheUserAppliedIsNeitherTrimmedForNorRestor
 TEST_F(GameSessionWatcherTest, ADeclinedPromptWaitsThirtySecondsThenTriesAgain) {
   set_state(sim::kElevationState, {{"processes_start_elevated", false}, {"consent", "decline"}});
   start_foo();
-  const std::string line = "game session: operation pending recovery: elevation was cancelled "
-                           "or failed: " +
-                           platform::windows_error(1223).text();
+  const std::string line =
+      "game session: operation pending recovery: elevation was cancelled "
+      "or failed: " +
+      platform::windows_error(1223).text();
   EXPECT_EQ(cycle(), std::vector<std::string>{});
   EXPECT_EQ(lines_, std::vector<std::string>{line});
   EXPECT_TRUE(std::holds_alternative<RestorePending>(watcher_.state()));
@@ -162,8 +161,8 @@ TEST_F(GameSessionWatcherTest, ADeclinedPromptWaitsThirtySecondsThenTriesAgain) 
 }
 
 TEST_F(GameSessionWatcherTest, OfTwoProcessesOfOneGameTheLowerIdWinsAndTheOtherFollowsIt) {
-  set_processes({{5100, kFooStart + 5, R"(C:\Games\Foo.exe)"},
-                 {5000, kFooStart + 9, R"(C:\Games\Foo.exe)"}});
+  set_processes(
+      {{5100, kFooStart + 5, R"(C:\Games\Foo.exe)"}, {5000, kFooStart + 9, R"(C:\Games\Foo.exe)"}});
   EXPECT_EQ(cycle().size(), 1u);
   ASSERT_TRUE(std::holds_alternative<Active>(watcher_.state()));
   EXPECT_EQ(std::get<Active>(watcher_.state()).game,
@@ -224,11 +223,8 @@ TEST(SessionOwnerRunningTest, TheOwnerRunsWhileItsIdAndStartTimeAreListed) {
   const std::vector<RunningProcess> processes = {{std::nullopt, 0, 10}, {std::nullopt, 500, 20}};
   const std::pair<const char*, bool> cases[] = {
       {"gs-10-999-1-1", true},  // the listed process has no start time
-      {"gs-20-500-1-1", true},
-      {"gs-20-501-1-1", false},
-      {"gs-20-0-1-1", true},
-      {"gs-30-0-1-1", false},
-      {"not a token", true},
+      {"gs-20-500-1-1", true}, {"gs-20-501-1-1", false}, {"gs-20-0-1-1", true},
+      {"gs-30-0-1-1", false},  {"not a token", true},
   };
   for (const auto& [token, running] : cases) {
     EXPECT_EQ(session_owner_running(token, processes), running) << token;

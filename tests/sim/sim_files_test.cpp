@@ -64,10 +64,15 @@ TEST_F(SimFilesTest, AWindowsPathResolvesToItsStoredCaseUnderTheRoot) {
   }
 }
 
+TEST_F(SimFilesTest, AResolvedPathIsOpenedThroughTheRealFileItNames) {
+  auto target = resolve_windows_path(R"(c:\linked\FOO.exe)");
+  ASSERT_TRUE(target.ok());
+  EXPECT_EQ(target->local_path, *final_path(root_ / "Games" / "Foo.EXE"));
+}
+
 TEST_F(SimFilesTest, AFileUnderTheRootHasTheWindowsPathThatLeadsBackToIt) {
   EXPECT_EQ(windows_path_of(root_ / "Games" / "Foo.EXE"), R"(C:\Games\Foo.EXE)");
-  EXPECT_EQ(windows_path_of(root_ / "drives" / "D" / "Steam" / "Bar.exe"),
-            R"(D:\Steam\Bar.exe)");
+  EXPECT_EQ(windows_path_of(root_ / "drives" / "D" / "Steam" / "Bar.exe"), R"(D:\Steam\Bar.exe)");
   EXPECT_EQ(windows_path_of(root_), R"(C:\)");
   EXPECT_EQ(windows_path_of(dir_.path() / "outside" / "Out.exe"), std::nullopt);
   EXPECT_EQ(windows_path_of(root_ / "Games" / "Missing.exe"), std::nullopt);

@@ -124,7 +124,7 @@ SysResult<WindowsPathTarget> resolve_windows_path(std::string_view path) {
   if (!relative) return Fail(windows_error(kPathNotFound));
   auto info = entry_info(*real, /*follow_links=*/true);
   if (!info.ok()) return Fail(std::move(info).error());
-  return WindowsPathTarget{"\\\\?\\" + windows_text_of(*relative), info->is_directory};
+  return WindowsPathTarget{"\\\\?\\" + windows_text_of(*relative), info->is_directory, *real};
 }
 
 std::optional<std::string> windows_path_of(const fs::path& path) {

@@ -324,7 +324,7 @@ SysResult<WindowsPathTarget> resolve_windows_path(std::string_view path) {
   if (!info.ok()) return Fail(std::move(info).error());
   auto text = win32::from_wide(*final);
   if (!text) return Fail(windows_error(ERROR_INVALID_NAME));
-  return WindowsPathTarget{std::move(*text), info->is_directory};
+  return WindowsPathTarget{std::move(*text), info->is_directory, fs::path(*final)};
 }
 
 std::optional<std::string> windows_path_of(const fs::path& path) {
