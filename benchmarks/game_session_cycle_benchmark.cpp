@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
   const double cycle = reporter.seconds("BM_WatcherCycle/real_time");
   if (bare > 0 && cycle > 0) {
     const double ratio = cycle / bare;
-    std::printf("watcher cycle / bare final-path lookups: %.3f (target at most %.1f): %s\n",
-                ratio, kTarget, ratio <= kTarget ? "met" : "NOT met");
+    std::printf("watcher cycle / bare final-path lookups: %.3f (target at most %.1f): %s\n", ratio,
+                kTarget, ratio <= kTarget ? "met" : "NOT met");
   }
   benchmark::Shutdown();
   std::filesystem::remove_all(g_root);

@@ -25,14 +25,16 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
   for (const CommandEntry& entry : command_table()) {
     names.insert(entry.name);
     EXPECT_EQ(find_command(entry.name), &entry) << entry.name;
-    // Only the cleanup-target list and the two measurement histories run on the event-loop
-    // thread.
-    EXPECT_EQ(entry.mode == CommandMode::sync, entry.name == "list_cleanup_targets" ||
-                                                   entry.name == "list_health_history" ||
-                                                   entry.name == "list_baselines")
-        << entry.name;
+    // Only the cleanup-target list, the two measurement histories and the game-session list
+    // and switch run on the event-loop thread.
+    static const std::set<std::string_view> kSync = {
+        "list_cleanup_targets",  "list_health_history",      "list_baselines",
+        "add_game_session",      "remove_game_session",      "list_game_sessions",
+        "game_sessions_enabled", "set_game_sessions_enabled"};
+    EXPECT_EQ(entry.mode == CommandMode::sync, kSync.contains(entry.name)) << entry.name;
   }
-  EXPECT_EQ(names, (std::set<std::string_view>{"adopt_legacy_avatar",
+  EXPECT_EQ(names, (std::set<std::string_view>{"add_game_session",
+                                               "adopt_legacy_avatar",
                                                "apply_tweak",
                                                "apply_tweaks",
                                                "capture_profile",
@@ -50,6 +52,7 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
                                                "driver_audit",
                                                "export_profile",
                                                "flush_dns_cache",
+                                               "game_sessions_enabled",
                                                "health_report",
                                                "import_profile",
                                                "install_driver_updates",
@@ -58,6 +61,7 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
                                                "list_cleanup_targets",
                                                "list_crash_reports",
                                                "list_drives_cmd",
+                                               "list_game_sessions",
                                                "list_health_history",
                                                "list_profiles",
                                                "list_scheduled_tasks",
@@ -71,6 +75,7 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
                                                "read_profile_file",
                                                "reboot_now",
                                                "reboot_pending",
+                                               "remove_game_session",
                                                "rollback_tweak",
                                                "rollback_tweaks",
                                                "run_baseline",
@@ -82,6 +87,7 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
                                                "search_driver_updates",
                                                "secure_defrag",
                                                "set_drift_watch",
+                                               "set_game_sessions_enabled",
                                                "set_scheduled_task_enabled",
                                                "set_startup_enabled",
                                                "system_profile",
