@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <stdexcept>
+#include <thread>
 
+#include "common/data_files.h"
 #include "drives/maintenance_fixture.h"
 #include "platform/error_messages.h"
 #include "platform/process.h"
@@ -217,6 +220,31 @@ TEST_F(GameSessionWatcherTest, APresetALiveRunOwnsKeepsThisOneFromDetectingGames
   for (int i = 0; i < 3; ++i) EXPECT_EQ(cycle(), std::vector<std::string>{}) << i;
   EXPECT_EQ(owner(), live);
   EXPECT_TRUE(std::holds_alternative<Idle>(watcher_.state()));
+}
+
+TEST_F(GameSessionWatcherTest, AnUnreadableStoreIsReportedInEveryCycleAndNoGameIsDetected) {
+  start_foo();
+  write_data_file(kRollbackStoreFileName, "{");
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(cycle(), std::vector<std::string>{}) << i;
+  ASSERT_EQ(lines_.size(), 2u);
+  EXPECT_TRUE(lines_[0].starts_with("game session: cannot inspect recovery ownership: "))
+      << lines_[0];
+  EXPECT_TRUE(std::holds_alternative<Idle>(watcher_.state()));
+}
+
+// Each test runs in a process of its own on Linux, so the poisoned lock stays with this one.
+TEST_F(GameSessionWatcherTest, APoisonedListLockSkipsEveryCycle) {
+  start_foo();
+  std::thread([] {
+    try {
+      auto guard = game_sessions_lock().lock();
+      throw std::runtime_error("fault");
+    } catch (const std::runtime_error&) {
+    }
+  }).join();
+  EXPECT_EQ(cycle(), std::vector<std::string>{});
+  EXPECT_EQ(owner(), std::nullopt);
+  EXPECT_EQ(lines_, std::vector<std::string>{});
 }
 
 TEST(SessionOwnerRunningTest, TheOwnerRunsWhileItsIdAndStartTimeAreListed) {
