@@ -1,5 +1,5 @@
-// What the benchmark programs share: an application with no data folder (nothing measured here
-// keeps a file) that runs the async runtime and whichever other states a program registers, and a
+// What the benchmark programs share: an application, with no data folder unless a program gives
+// one, that runs the async runtime and whichever other states a program registers, and a
 // one-slot mailbox that hands one answer from a worker to the waiting thread.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,7 +23,11 @@ namespace zintrel::bench {
 
 class BenchApp final : public host::AppHandle, private host::PathResolver {
  public:
-  BenchApp() { states_.manage(std::make_shared<AsyncRuntime>()); }
+  // Without a data folder unless one is given.
+  explicit BenchApp(std::optional<std::filesystem::path> data_dir = std::nullopt)
+      : data_dir_(std::move(data_dir)) {
+    states_.manage(std::make_shared<AsyncRuntime>());
+  }
   // The runtime's workers stop before the other states go.
   ~BenchApp() override { states_.manage(std::shared_ptr<AsyncRuntime>()); }
 
@@ -38,7 +43,11 @@ class BenchApp final : public host::AppHandle, private host::PathResolver {
   void emit(std::string_view, std::string) override {}
 
  private:
-  Result<std::filesystem::path> app_data_dir() const override { return Fail("unknown path"); }
+  Result<std::filesystem::path> app_data_dir() const override {
+    if (!data_dir_) return Fail("unknown path");
+    return *data_dir_;
+  }
+  std::optional<std::filesystem::path> data_dir_;
   host::ManagedStates states_;
   host::AppContext context_;
 };

@@ -8,6 +8,7 @@
 #include "commands/cleanup_commands.h"
 #include "commands/drift_commands.h"
 #include "commands/driver_commands.h"
+#include "commands/game_session_commands.h"
 #include "commands/log_commands.h"
 #include "commands/maintenance_commands.h"
 #include "commands/measurement_commands.h"
@@ -27,6 +28,7 @@ constexpr CommandMode kAsync = CommandMode::async;
 // The names are the wire names the front end calls, kept exactly as spelled, the three
 // `*_kavrin_*` ones included; renaming one breaks every page that calls it.
 constexpr std::array kCommands{
+    CommandEntry{"add_game_session", kSync, false, run_add_game_session_command},
     CommandEntry{"adopt_legacy_avatar", kAsync, false, run_adopt_legacy_avatar_command},
     CommandEntry{"advise_tweaks", kAsync, false, run_advise_tweaks_command},
     CommandEntry{"apply_tweak", kAsync, false, run_apply_tweak_command},
@@ -50,6 +52,7 @@ constexpr std::array kCommands{
     CommandEntry{"flush_dns_cache", kAsync, true, run_flush_dns_cache_command},
     CommandEntry{"fps_snapshot", kAsync, false, run_fps_snapshot_command},
     CommandEntry{"fps_status", kAsync, true, run_fps_status_command},
+    CommandEntry{"game_sessions_enabled", kSync, true, run_game_sessions_enabled_command},
     CommandEntry{"health_report", kAsync, true, run_health_report_command},
     CommandEntry{"import_profile", kAsync, false, run_import_profile_command},
     CommandEntry{"install_driver_updates", kAsync, false, run_install_driver_updates_command},
@@ -58,6 +61,7 @@ constexpr std::array kCommands{
     CommandEntry{"list_cleanup_targets", kSync, true, run_list_cleanup_targets_command},
     CommandEntry{"list_crash_reports", kAsync, false, run_list_crash_reports_command},
     CommandEntry{"list_drives_cmd", kAsync, true, run_list_drives_cmd_command},
+    CommandEntry{"list_game_sessions", kSync, true, run_list_game_sessions_command},
     CommandEntry{"list_health_history", kSync, true, run_list_health_history_command},
     CommandEntry{"list_profiles", kAsync, false, run_list_profiles_command},
     CommandEntry{"list_scheduled_tasks", kAsync, true, run_list_scheduled_tasks_command},
@@ -72,6 +76,7 @@ constexpr std::array kCommands{
     CommandEntry{"read_profile_file", kAsync, false, run_read_profile_file_command},
     CommandEntry{"reboot_now", kAsync, true, run_reboot_now_command},
     CommandEntry{"reboot_pending", kAsync, true, run_reboot_pending_command},
+    CommandEntry{"remove_game_session", kSync, false, run_remove_game_session_command},
     CommandEntry{"rollback_tweak", kAsync, false, run_rollback_tweak_command},
     CommandEntry{"rollback_tweaks", kAsync, false, run_rollback_tweaks_command},
     CommandEntry{"run_baseline", kAsync, true, run_run_baseline_command},
@@ -83,6 +88,7 @@ constexpr std::array kCommands{
     CommandEntry{"search_driver_updates", kAsync, true, run_search_driver_updates_command},
     CommandEntry{"secure_defrag", kAsync, false, run_secure_defrag_command},
     CommandEntry{"set_drift_watch", kAsync, false, run_set_drift_watch_command},
+    CommandEntry{"set_game_sessions_enabled", kSync, false, run_set_game_sessions_enabled_command},
     CommandEntry{"set_scheduled_task_enabled", kAsync, false,
                  run_set_scheduled_task_enabled_command},
     CommandEntry{"set_startup_enabled", kAsync, false, run_set_startup_enabled_command},

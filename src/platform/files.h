@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,6 +135,23 @@ class File {
 // The absolute path with every link and junction on the way resolved. Two results compare
 // alike only with each other (on Windows both carry the `\\?\` form).
 [[nodiscard]] SysResult<std::filesystem::path> final_path(const std::filesystem::path& path);
+
+// What a Windows path text names (a file the user picked, or a process's executable): the final
+// path of the opened entry as the system reports it, in its `\\?\` form, with links followed and
+// the letter case as stored, and whether it is a folder. Fails as opening the entry fails (code
+// 2 or 3 when nothing is there). On the simulated PC the drive letters are folders of its root:
+// C: is the root itself, any other letter `drives/<letter>` under it; each name matches ignoring
+// case; a path that leaves the root (a link pointing out of it, a network path) names nothing.
+struct WindowsPathTarget {
+  std::string final_path;  // UTF-8
+  bool is_directory = false;
+  std::filesystem::path local_path;  // where this process opens it (the simulated PC's folder)
+};
+[[nodiscard]] SysResult<WindowsPathTarget> resolve_windows_path(std::string_view path);
+
+// The reverse, for a file a native dialog gave: the Windows path text of a local path (on the
+// simulated PC, of a path under its root), or nullopt when it has none.
+std::optional<std::string> windows_path_of(const std::filesystem::path& path);
 
 // The names of a folder's entries ("." and ".." left out), in the order the system gives them.
 [[nodiscard]] SysResult<std::vector<std::filesystem::path>> list_directory(

@@ -34,6 +34,10 @@ struct ListedProcess {
   // which is something else than an empty one.
   std::optional<std::string> image_name;
   std::uint64_t working_set_bytes = 0;
+  // The executable's full path as a Windows path text (UTF-8); nullopt when it cannot be had.
+  std::optional<std::string> image_path;
+  // When the process started, whole seconds since 1970, constant for its life; 0 when unknown.
+  std::uint64_t start_time = 0;
 };
 
 enum class TrimOutcome {
@@ -55,8 +59,9 @@ class SystemInfo {
   virtual PhysicalMemory physical_memory() = 0;
   // Milliseconds since Windows started, 64 bits.
   virtual std::uint64_t tick_count_ms() = 0;
-  // Every process Windows lists, the idle and System processes included; empty when the list
-  // cannot be read.
+  // Every process Windows lists, the idle and System processes included, with the executable's
+  // path and start time where the process can be queried for them; empty when the list cannot
+  // be read.
   virtual std::vector<ListedProcess> list_processes() = 0;
   // Opens process `id` for querying and setting quotas (not inheritable) and empties its working
   // set.

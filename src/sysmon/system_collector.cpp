@@ -21,16 +21,21 @@ void SystemCollector::refresh_cpu() {
 
 void SystemCollector::refresh_memory() { memory_ = source_->physical_memory(); }
 
-void SystemCollector::refresh_processes(bool drop_ended) {
+std::size_t SystemCollector::refresh_processes(bool drop_ended) {
   std::set<std::uint32_t> listed;
-  for (const platform::ListedProcess& process : source_->list_processes()) {
+  const std::vector<platform::ListedProcess> processes = source_->list_processes();
+  for (const platform::ListedProcess& process : processes) {
     listed.insert(process.id);
     CollectedProcess& entry = processes_[process.id];
     entry.name = process_table_name(process);
     entry.memory_bytes = process.working_set_bytes;
+    entry.exe_path = process.image_path;
+    entry.start_time = process.start_time;
   }
-  if (!drop_ended) return;
-  std::erase_if(processes_, [&](const auto& entry) { return !listed.contains(entry.first); });
+  if (drop_ended) {
+    std::erase_if(processes_, [&](const auto& entry) { return !listed.contains(entry.first); });
+  }
+  return processes.size();
 }
 
 std::string process_table_name(const platform::ListedProcess& process) {

@@ -19,7 +19,9 @@ struct CollectedProcess {
   // The image name as Windows lists it; for a process listed without one, "Idle" (id 0),
   // "System" (id 4) or "<no name> Process " and the id.
   std::string name;
-  std::uint64_t memory_bytes = 0;  // working set, as of the last table refresh
+  std::uint64_t memory_bytes = 0;       // working set, as of the last table refresh
+  std::optional<std::string> exe_path;  // the executable's Windows path, where it could be had
+  std::uint64_t start_time = 0;         // seconds since 1970; 0 when unknown
 };
 
 class SystemCollector {
@@ -32,8 +34,8 @@ class SystemCollector {
   void refresh_cpu();
   void refresh_memory();
   // Reads Windows' list of all processes: new ones are added, listed ones updated and, with
-  // `drop_ended`, those no longer listed removed.
-  void refresh_processes(bool drop_ended);
+  // `drop_ended`, those no longer listed removed. Gives how many processes the list held.
+  std::size_t refresh_processes(bool drop_ended);
 
   const std::vector<std::string>& processor_brands() const { return brands_; }
   // Percent over all logical processors, 0 to 100.

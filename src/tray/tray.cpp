@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "game_sessions/game_session_watcher.h"
 #include "paths/data_dir.h"
 #include "tray/background_state.h"
 
@@ -19,8 +20,12 @@ constexpr std::string_view kNoticeMessage =
 }  // namespace
 
 Status run_setup_hook(host::AppHandle& app) {
+  return run_setup_hook_with(app, game_sessions::spawn_game_session_watcher);
+}
+
+Status run_setup_hook_with(host::AppHandle& app, void (*start_watcher)(host::AppHandle&)) {
   if (auto tray = setup_tray(app); !tray.ok()) return tray;
-  // The game-session watcher starts here once the gaming tools exist.
+  start_watcher(app);
   return Ok();
 }
 

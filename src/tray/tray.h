@@ -20,9 +20,12 @@ inline constexpr std::string_view kTrayExitItem = "tray-exit";
 // Sent to the pages when a hidden main window has been shown again; no payload.
 inline constexpr std::string_view kAppReopenedEvent = "app-reopened";
 
-// The setup hook the host runs once at start-up: the icon and background mode. A failure
-// stops start-up.
+// The setup hook the host runs once at start-up: the icon and background mode, then the
+// game-session watcher. A failure stops start-up, and no watcher starts then.
 [[nodiscard]] Status run_setup_hook(host::AppHandle& app);
+// The same with the watcher's start given (tests record it instead of starting a thread).
+[[nodiscard]] Status run_setup_hook_with(host::AppHandle& app,
+                                         void (*start_watcher)(host::AppHandle&));
 
 // Registers BackgroundState from the marker files and puts up the icon with its menu.
 [[nodiscard]] Status setup_tray(host::AppHandle& app);

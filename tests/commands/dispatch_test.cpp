@@ -25,14 +25,16 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
   for (const CommandEntry& entry : command_table()) {
     names.insert(entry.name);
     EXPECT_EQ(find_command(entry.name), &entry) << entry.name;
-    // Only the cleanup-target list, the two measurement histories and the processor clock run
-    // on the event-loop thread.
-    EXPECT_EQ(entry.mode == CommandMode::sync,
-              entry.name == "list_cleanup_targets" || entry.name == "list_health_history" ||
-                  entry.name == "list_baselines" || entry.name == "cpu_clock")
-        << entry.name;
+    // Only the cleanup-target list, the two measurement histories, the processor clock and the
+    // game-session list and switch run on the event-loop thread.
+    static const std::set<std::string_view> kSync = {
+        "list_cleanup_targets",  "list_health_history",       "list_baselines",
+        "add_game_session",      "remove_game_session",       "list_game_sessions",
+        "game_sessions_enabled", "set_game_sessions_enabled", "cpu_clock"};
+    EXPECT_EQ(entry.mode == CommandMode::sync, kSync.contains(entry.name)) << entry.name;
   }
-  EXPECT_EQ(names, (std::set<std::string_view>{"adopt_legacy_avatar",
+  EXPECT_EQ(names, (std::set<std::string_view>{"add_game_session",
+                                               "adopt_legacy_avatar",
                                                "advise_tweaks",
                                                "apply_tweak",
                                                "apply_tweaks",
@@ -55,6 +57,7 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
                                                "flush_dns_cache",
                                                "fps_snapshot",
                                                "fps_status",
+                                               "game_sessions_enabled",
                                                "health_report",
                                                "import_profile",
                                                "install_driver_updates",
@@ -63,6 +66,7 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
                                                "list_cleanup_targets",
                                                "list_crash_reports",
                                                "list_drives_cmd",
+                                               "list_game_sessions",
                                                "list_health_history",
                                                "list_profiles",
                                                "list_scheduled_tasks",
@@ -77,6 +81,7 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
                                                "read_profile_file",
                                                "reboot_now",
                                                "reboot_pending",
+                                               "remove_game_session",
                                                "rollback_tweak",
                                                "rollback_tweaks",
                                                "run_baseline",
@@ -88,6 +93,7 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
                                                "search_driver_updates",
                                                "secure_defrag",
                                                "set_drift_watch",
+                                               "set_game_sessions_enabled",
                                                "set_scheduled_task_enabled",
                                                "set_startup_enabled",
                                                "start_fps_capture",

@@ -13,6 +13,8 @@
 #include "sysmon/system_collector.h"
 #ifndef _WIN32
 #include "common/utf.h"
+#include "platform/sim/state/sim_pc.h"
+#include "platform/sim/state/sim_system_info.h"
 #endif
 
 namespace zintrel {
@@ -79,7 +81,14 @@ TEST_F(SystemInfoSeamTest, APurgeIsAnsweredWithAFigurePairOrTheRefusalWithItsSta
 TEST_F(SystemInfoSeamTest, TheSimulatedPcListsItsProcessesAndTrimsTheOnesItLets) {
   platform::SystemInfo& info = platform::system_info();
   const std::vector<platform::ListedProcess> processes = info.list_processes();
-  ASSERT_EQ(processes.size(), 7u);
+  // The table's seven, then this test's own process with its real id and start time.
+  ASSERT_EQ(processes.size(), 8u);
+  EXPECT_EQ(processes[7].id, platform::current_process_id());
+  EXPECT_EQ(processes[7].start_time,
+            platform::sim::live_process_start_time(platform::current_process_id()));
+  EXPECT_GT(processes[7].start_time, 0u);
+  EXPECT_EQ(processes[7].working_set_bytes, 0u);
+  EXPECT_EQ(info.empty_working_set(processes[7].id), platform::TrimOutcome::not_opened);
   EXPECT_EQ(processes[0].id, 0u);
   EXPECT_FALSE(processes[0].image_name.has_value());
   EXPECT_EQ(info.physical_core_count(), 8u);
@@ -90,6 +99,45 @@ TEST_F(SystemInfoSeamTest, TheSimulatedPcListsItsProcessesAndTrimsTheOnesItLets)
   EXPECT_EQ(info.empty_working_set(1040), platform::TrimOutcome::trimmed);
   EXPECT_EQ(info.physical_memory().available_bytes, before + 180 * 1024 * 1024);
   EXPECT_EQ(info.list_processes()[3].working_set_bytes, 0u);
+}
+
+TEST_F(SystemInfoSeamTest, OnTheSimulatedPcTheProgramsOwnProcessesAreListedWhileTheyRun) {
+  namespace sim = platform::sim;
+  Json table = sim::default_system_info_state();
+  table["processes"] = Json::array({{{"id", 40},
+                                     {"name", "game.exe"},
+                                     {"working_set_bytes", 1},
+                                     {"image_path", "C:\\g.exe"},
+                                     {"start_time", 1'700'000'000}},
+                                    {{"id", 41}, {"name", "old.exe"}, {"working_set_bytes", 1}}});
+  ASSERT_TRUE(sim::update_state(sim::kSystemInfoState, [&](Json& state) {
+                state = table;
+                return Ok();
+              }).ok());
+  auto child = platform::ChildProcess::spawn("/bin/sleep", {"30"});
+  ASSERT_TRUE(child.ok());
+  const auto started = sim::live_process_start_time(child->id());
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(sim::record_own_process(child->id(), *started).ok());
+
+  const auto listed = [&] {
+    std::vector<std::tuple<std::uint32_t, std::optional<std::string>, std::uint64_t> > rows;
+    for (const auto& p : platform::system_info().list_processes()) {
+      rows.emplace_back(p.id, p.image_path, p.start_time);
+    }
+    return rows;
+  };
+  const auto self = platform::current_process_id();
+  const auto own_start = *sim::live_process_start_time(self);
+  EXPECT_EQ(listed(),
+            (std::vector<std::tuple<std::uint32_t, std::optional<std::string>, std::uint64_t> >{
+                {40, "C:\\g.exe", 1'700'000'000},
+                {41, std::nullopt, 0},
+                {child->id(), std::nullopt, *started},
+                {self, std::nullopt, own_start}}));
+  ASSERT_TRUE(child->kill().ok());
+  ASSERT_TRUE(child->wait().ok());
+  EXPECT_EQ(listed().size(), 3u) << "an ended process goes";
 }
 #endif
 

@@ -11,6 +11,7 @@
 #include "crash/crash_log.h"
 #include "crash/crash_reporter.h"
 #include "crash/panic.h"
+#include "platform/process.h"
 #include "sysmon/fake_system_info.h"
 #ifndef _WIN32
 #include "platform/sim/state/sim_drives.h"
@@ -192,20 +193,25 @@ TEST_F(SystemMonitorTest, ASampleNamesWindowsByItsBuildAndMeasuresTheSystemDrive
 
 TEST_F(SystemMonitorTest, OnTheSimulatedPcATrimFreesTheWorkingSetsOfTheProcessesItMayOpen) {
   app().states().manage(new_sysmon_state());
-  // Of seven processes, the idle and System ones and csrss.exe cannot be opened.
+  // Of seven processes, the idle and System ones and csrss.exe cannot be opened; this test's own
+  // process is listed beside them, without a working set to trim.
+  auto self = platform::current_executable_path();
+  ASSERT_TRUE(self.ok());
+  const std::string own_name = path_to_utf8(self->filename());
   constexpr std::uint64_t kMiB = 1024 * 1024;
   const std::uint64_t freed = (180 + 420 + 260 + 90) * kMiB;
   const std::uint64_t used_before = 7 * 1024 * kMiB;
   EXPECT_EQ(call("clean_ram"),
             success(R"({"freed_bytes":)" + std::to_string(freed) +
-                    R"(,"trimmed_processes":4,"skipped_processes":3,"ram_used_before":)" +
+                    R"(,"trimmed_processes":4,"skipped_processes":4,"ram_used_before":)" +
                     std::to_string(used_before) + R"(,"ram_used_after":)" +
                     std::to_string(used_before - freed) + R"(,"ram_total":17179869184})"));
   EXPECT_EQ(call("top_memory_processes"),
             success(R"([{"name":"csrss.exe","mem_bytes":6291456},{"name":"System","mem_bytes":)"
                     R"(2097152},{"name":"Idle","mem_bytes":8192},{"name":"explorer.exe",)"
                     R"("mem_bytes":0},{"name":"browser.exe","mem_bytes":0},{"name":"zintrel.exe",)"
-                    R"("mem_bytes":0}])"));
+                    R"("mem_bytes":0},{"name":")" +
+                    own_name + R"(","mem_bytes":0}])"));
 }
 
 #endif

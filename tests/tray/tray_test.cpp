@@ -117,8 +117,13 @@ class TrayTest : public ::testing::Test {
   // Starts the app as start-up does, with the given markers already in the data folder.
   void start(std::vector<std::string_view> markers = {}) {
     for (auto marker : markers) testing::write_text(dir_.path() / marker, "x");
-    ASSERT_TRUE(run_setup_hook(app_).ok());
+    watchers_started = 0;
+    ASSERT_TRUE(run_setup_hook_with(app_, record_watcher_start).ok());
+    EXPECT_EQ(watchers_started, 1);
   }
+  // Counts the watcher's starts instead of starting a thread that outlives the fixture.
+  static void record_watcher_start(host::AppHandle&) { ++watchers_started; }
+  static inline int watchers_started = 0;
   bool close(FakeWindow& window,
              host::WindowEventKind kind = host::WindowEventKind::close_requested) {
     host::WindowEvent event{kind};
@@ -175,8 +180,10 @@ TEST_F(TrayTest, StateAtStartFollowsTheMarkers) {
 
 TEST_F(TrayTest, UnresolvableDataFolderStopsStartUp) {
   FakeDesktop app(std::nullopt);
-  const auto set_up = run_setup_hook(app);
+  watchers_started = 0;
+  const auto set_up = run_setup_hook_with(app, record_watcher_start);
   ASSERT_FALSE(set_up.ok());
+  EXPECT_EQ(watchers_started, 0);
   EXPECT_EQ(set_up.error(), "could not resolve the app data folder: unknown path");
   EXPECT_FALSE(app.tray);
   EXPECT_EQ(app.states().get<BackgroundState>(), nullptr);

@@ -20,6 +20,7 @@
 #include "config/app_config.h"
 #include "config/embedded_assets.h"
 #include "elevation/elevated_action.h"
+#include "game_sessions/game_session_watcher.h"
 #include "host/front_end_server.h"
 #include "platform/environment.h"
 #include "platform/secure_random.h"
@@ -204,6 +205,8 @@ class Server {
     if (port == 0) return port_ = server_.bind_to_any_port("127.0.0.1");
     return port_ = server_.bind_to_port("127.0.0.1", port) ? port : -1;
   }
+  // The game-session watcher, as the window application's setup hook starts it.
+  void start_watcher() { game_sessions::spawn_game_session_watcher(app_); }
   void start_serving() {
     origin_ = "http://127.0.0.1:" + std::to_string(port_);
     site_ = host::FrontEndSite{origin_, content_security_policy(origin_, services_), services_};
@@ -377,6 +380,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << server.first_url() << std::endl;
+  server.start_watcher();
   server.start_serving();
   return 0;
 }

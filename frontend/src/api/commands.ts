@@ -8,6 +8,7 @@ import type { CrashReport } from './crash_reports';
 import type { OpenDialogOptions, SaveDialogOptions, WindowOperation } from './desktop';
 import type { DriftCheckResult } from './drift_watch';
 import type { DriverAudit, DriverUpdateSearch, InstallOutcome } from './drivers';
+import type { GameEntry } from './game_sessions';
 import type { BaselineRun, CpuBenchmarkResult, HealthReportResponse, HealthSnapshot } from './health';
 import type { DefragOutcome, DiskHealth, DiskOptResult, DriveInfo } from './maintenance';
 import type { FpsStatus, FrameStats } from './overlay';
@@ -105,6 +106,12 @@ export interface Commands {
   start_fps_capture: Command<NoArgs, unknown>;
   stop_fps_capture: Command<NoArgs, unknown>;
   fps_snapshot: Command<{ pid: number }, FrameStats | null>;
+  // Game sessions
+  game_sessions_enabled: Command<NoArgs, boolean>;
+  list_game_sessions: Command<NoArgs, GameEntry[]>;
+  set_game_sessions_enabled: Command<{ enabled: boolean }, unknown>;
+  add_game_session: Command<{ path: string }, GameEntry>;
+  remove_game_session: Command<{ path: string }, unknown>;
   // The host's desktop services
   'plugin:window|is_maximized': Command<NoArgs, boolean>;
   'plugin:dialog|open': Command<{ options: OpenDialogOptions }, string | string[] | null>;

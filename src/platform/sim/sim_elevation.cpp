@@ -1,11 +1,12 @@
 // Elevation on the simulated PC: the consent prompt accepts or declines as the PC's "elevation"
 // state says, and an accepted one starts the program with the elevated mark that
-// is_process_elevated (sim_process.cpp) looks for.
+// is_process_elevated (sim_process.cpp) looks for, listed as one of the PC's processes.
 #include "common/command_line.h"
 #include "platform/elevation.h"
 #include "platform/error_messages.h"
 #include "platform/process.h"
 #include "platform/sim/state/sim_pc.h"
+#include "platform/sim/state/sim_system_info.h"
 
 namespace zintrel::platform {
 namespace {
@@ -24,10 +25,16 @@ SysResult<std::int32_t> run_elevated_and_wait(const std::filesystem::path& progr
 
   // The child reads its arguments back from the parameter string by the Windows rules, so a
   // quoting fault shows here as it would on Windows.
-  auto child = run_child(program, parse_windows_arguments(parameters),
-                         {.environment = {{sim::kElevatedMarkVariable, "1"}}});
+  auto child = ChildProcess::spawn(
+      program, parse_windows_arguments(parameters),
+      {.environment = {{sim::kElevatedMarkVariable, "1"}},
+       .streams = {ChildStream::empty, ChildStream::empty, ChildStream::empty}});
   if (!child.ok()) return Fail(std::move(child).error());
-  return child->exit_code;
+  // Listed among the PC's processes while it runs, as Windows would list it.
+  if (const auto start = sim::live_process_start_time(child->id())) {
+    (void)sim::record_own_process(child->id(), *start);
+  }
+  return child->wait();
 }
 
 }  // namespace zintrel::platform

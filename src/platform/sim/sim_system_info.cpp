@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <set>
 
+#include "platform/process.h"
 #include "platform/sim/state/sim_pc.h"
 #include "platform/sim/state/sim_system_info.h"
 #include "platform/system_info.h"
@@ -26,6 +28,19 @@ const Json* member(const Json& object, const char* key) {
 std::uint64_t u64_of(const Json* value) {
   if (value == nullptr || !value->is_number_integer() || value->get<std::int64_t>() < 0) return 0;
   return value->get<std::uint64_t>();
+}
+
+std::optional<std::string> string_of(const Json* value) {
+  if (value == nullptr || !value->is_string()) return std::nullopt;
+  return value->get<std::string>();
+}
+
+std::optional<ListedProcess> listed_of(const Json& entry) {
+  const Json* id = member(entry, "id");
+  if (id == nullptr || !id->is_number_integer() || id->get<std::int64_t>() < 0) return std::nullopt;
+  return ListedProcess{id->get<std::uint32_t>(), string_of(member(entry, "name")),
+                       u64_of(member(entry, "working_set_bytes")),
+                       string_of(member(entry, "image_path")), u64_of(member(entry, "start_time"))};
 }
 
 class SimSystemInfo final : public SystemInfo {
@@ -78,13 +93,18 @@ class SimSystemInfo final : public SystemInfo {
     const Json* processes = member(state, "processes");
     if (processes == nullptr || !processes->is_array()) return list;
     for (const Json& entry : *processes) {
-      const Json* id = member(entry, "id");
-      if (id == nullptr || !id->is_number_integer() || id->get<std::int64_t>() < 0) continue;
-      const Json* name = member(entry, "name");
-      list.push_back(
-          {id->get<std::uint32_t>(),
-           name && name->is_string() ? std::optional(name->get<std::string>()) : std::nullopt,
-           u64_of(member(entry, "working_set_bytes"))});
+      if (std::optional<ListedProcess> listed = listed_of(entry)) list.push_back(*listed);
+    }
+    // The program's own processes, while each still runs.
+    record_this_process();
+    auto own = sim::read_state(sim::kOwnProcessesState);
+    const Json* recorded = own.ok() ? member(*own, "processes") : nullptr;
+    if (recorded == nullptr || !recorded->is_array()) return list;
+    for (const Json& entry : *recorded) {
+      std::optional<ListedProcess> listed = listed_of(entry);
+      if (!listed || sim::live_process_start_time(listed->id) != listed->start_time) continue;
+      std::erase_if(list, [&](const ListedProcess& row) { return row.id == listed->id; });
+      list.push_back(*listed);
     }
     return list;
   }
@@ -120,7 +140,19 @@ class SimSystemInfo final : public SystemInfo {
   }
 
  private:
+  // Once for each simulated PC this process lists the processes of (tests use several).
+  void record_this_process() {
+    auto root = sim::sim_root();
+    if (!root.ok()) return;
+    const std::scoped_lock lock(mutex_);
+    if (recorded_roots_.contains(root->native())) return;
+    const std::uint32_t self = current_process_id();
+    const std::optional<std::uint64_t> start = sim::live_process_start_time(self);
+    if (start && sim::record_own_process(self, *start).ok()) recorded_roots_.insert(root->native());
+  }
+
   std::mutex mutex_;
+  std::set<std::string> recorded_roots_;
   std::chrono::steady_clock::time_point last_reading_ = std::chrono::steady_clock::now();
   ProcessorTimes times_;
 };

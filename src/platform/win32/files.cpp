@@ -290,20 +290,53 @@ SysResult<EntryInfo> entry_info(const fs::path& path, bool follow_links) {
                    (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0};
 }
 
-SysResult<fs::path> final_path(const fs::path& path) {
-  auto handle = open_for_query(path);
-  if (!handle.ok()) return Fail(std::move(handle).error());
+namespace {
+
+SysResult<std::wstring> final_path_of_handle(HANDLE handle) {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = ::GetFinalPathNameByHandleW(
-        handle->get(), buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
+        handle, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
     if (length == 0) return Fail(last_error());
     if (length < buffer.size()) {
       buffer.resize(length);
-      return fs::path(buffer);
+      return buffer;
     }
     buffer.resize(length);
   }
+}
+
+}  // namespace
+
+SysResult<fs::path> final_path(const fs::path& path) {
+  auto handle = open_for_query(path);
+  if (!handle.ok()) return Fail(std::move(handle).error());
+  auto final = final_path_of_handle(handle->get());
+  if (!final.ok()) return Fail(std::move(final).error());
+  return fs::path(*final);
+}
+
+SysResult<WindowsPathTarget> resolve_windows_path(std::string_view path) {
+  const std::optional<std::wstring> wide = win32::to_wide(path);
+  if (!wide || wide->find(L'\0') != std::wstring::npos) {
+    return Fail(windows_error(ERROR_INVALID_NAME));
+  }
+  auto handle = open_for_query(fs::path(*wide));
+  if (!handle.ok()) return Fail(std::move(handle).error());
+  auto final = final_path_of_handle(handle->get());
+  if (!final.ok()) return Fail(std::move(final).error());
+  auto info = info_of_handle(handle->get());
+  if (!info.ok()) return Fail(std::move(info).error());
+  auto text = win32::from_wide(*final);
+  if (!text) return Fail(windows_error(ERROR_INVALID_NAME));
+  return WindowsPathTarget{std::move(*text), info->is_directory, fs::path(*final)};
+}
+
+std::optional<std::string> windows_path_of(const fs::path& path) {
+  std::error_code error;
+  const fs::path absolute = fs::absolute(path, error);
+  if (error) return std::nullopt;
+  return path_to_utf8(absolute);
 }
 
 SysResult<std::vector<fs::path>> list_directory(const fs::path& folder) {

@@ -19,6 +19,25 @@ constexpr ULONG kSystemProcessInformation = 5;
 constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
 
 // The documented head of one entry of the process list (SYSTEM_PROCESS_INFORMATION).
+// A creation time in 100 ns units since 1601 as whole seconds since 1970; 0 before 1970.
+std::uint64_t seconds_since_1970(LONGLONG since_1601) {
+  constexpr LONGLONG kFrom1601To1970 = 116444736000000000LL;
+  return since_1601 > kFrom1601To1970
+             ? static_cast<std::uint64_t>((since_1601 - kFrom1601To1970) / 10000000LL)
+             : 0;
+}
+
+// The full path of the process's executable, when the process can be opened for it.
+std::optional<std::string> image_path_of(std::uint32_t id) {
+  win32::ScopedHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+  if (!process.is_valid()) return std::nullopt;
+  std::wstring buffer(32768, L'\0');
+  DWORD length = static_cast<DWORD>(buffer.size());
+  if (!::QueryFullProcessImageNameW(process.get(), 0, buffer.data(), &length)) return std::nullopt;
+  buffer.resize(length);
+  return win32::from_wide(buffer);
+}
+
 struct ProcessRecord {
   ULONG next_entry_offset;
   ULONG number_of_threads;
@@ -142,6 +161,8 @@ class WindowsSystemInfo final : public SystemInfo {
                                   record->image_name_length / 2));
         }
         process.working_set_bytes = record->working_set_size;
+        process.start_time = seconds_since_1970(record->create_time.QuadPart);
+        process.image_path = image_path_of(process.id);
         list.push_back(std::move(process));
         if (record->next_entry_offset == 0) break;
         offset += record->next_entry_offset;

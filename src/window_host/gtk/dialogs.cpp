@@ -2,7 +2,9 @@
 
 #include <filesystem>
 
+#include "common/text.h"
 #include "common/utf.h"
+#include "platform/files.h"
 
 namespace zintrel::window_host::gtk {
 namespace {
@@ -66,6 +68,17 @@ GtkFileChooserNative* new_file_dialog(const FileDialogOptions& options, GtkWindo
   return dialog;
 }
 
+// A dialog that picks Windows programs (a filter for "exe") shows the PC the program works on:
+// it starts in drive C: and gives each file's Windows path.
+bool picks_windows_programs(const FileDialogOptions& options) {
+  for (const host::SaveDialogFilter& filter : options.filters) {
+    for (const std::string& extension : filter.extensions) {
+      if (equals_ignoring_ascii_case(extension, "exe")) return true;
+    }
+  }
+  return false;
+}
+
 std::string take_text(gchar* text) {
   std::string result = text ? text : "";
   g_free(text);
@@ -92,11 +105,23 @@ std::vector<std::string> run_open_dialog(const FileDialogOptions& options, GtkWi
       options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, options.multiple);
+  const bool windows_programs = picks_windows_programs(options);
+  if (windows_programs && options.default_path.empty()) {
+    if (auto drive = platform::resolve_windows_path("C:\\"); drive.ok()) {
+      gtk_file_chooser_set_current_folder(chooser, drive->local_path.c_str());
+    }
+  }
   std::vector<std::string> chosen;
   if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
     GSList* files = gtk_file_chooser_get_filenames(chooser);
     for (GSList* node = files; node; node = node->next) {
-      chosen.push_back(take_text(static_cast<gchar*>(node->data)));
+      std::string file = take_text(static_cast<gchar*>(node->data));
+      // Outside the simulated PC the local path goes on as it is, which no Windows path test
+      // takes for an existing file.
+      if (windows_programs) {
+        file = platform::windows_path_of(path_from_utf8(file)).value_or(std::move(file));
+      }
+      chosen.push_back(std::move(file));
     }
     g_slist_free(files);
   }

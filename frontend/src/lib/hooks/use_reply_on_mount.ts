@@ -4,19 +4,23 @@ import { replyGuard } from './reply_guard';
 
 /**
  * Makes `request` once per mount and hands on its reply, or its failure, unless the component
- * was unmounted meanwhile. Without `onFailure` a failure changes nothing. The newest handlers
+ * was unmounted meanwhile. Without `onFailure` (given the error) a failure changes nothing. The newest handlers
  * are the ones called.
  */
-export function useReplyOnMount<T>(request: () => Promise<T>, onReply: (reply: T) => void, onFailure?: () => void): void {
+export function useReplyOnMount<T>(
+  request: () => Promise<T>,
+  onReply: (reply: T) => void,
+  onFailure?: (error: unknown) => void,
+): void {
   const ask = useEffectEvent(request);
   const answer = useEffectEvent(onReply);
-  const fail = useEffectEvent(() => onFailure?.());
+  const fail = useEffectEvent((error: unknown) => onFailure?.(error));
   useEffect(() => {
     const guard = replyGuard();
     guard.follow(
       ask(),
       (reply) => answer(reply),
-      () => fail(),
+      (error) => fail(error),
     );
     return guard.cancel;
   }, []);

@@ -1,6 +1,4 @@
 // The file dialogs' choice of profile files.
 import type { FileFilter } from '../../api/desktop';
 
-export { openFileDialog, saveFileDialog } from '../../api/desktop';
-
 export const PROFILE_FILE_FILTERS: FileFilter[] = [{ name: 'Zintrel profile', extensions: ['json'] }];

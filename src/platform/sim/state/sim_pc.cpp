@@ -147,6 +147,7 @@ constexpr StateArea kStateAreas[] = {
     {kSensorsState, rootless<default_sensors_state>, Written::on_first_change},
     {kEventTraceState, rootless<default_event_trace_state>, Written::on_first_change},
     {kInstallersState, rootless<default_installers_state>, Written::on_first_change},
+    {kOwnProcessesState, rootless<default_own_processes_state>, Written::on_first_change},
 };
 
 const StateArea* find_area(std::string_view name) {

@@ -15,7 +15,9 @@
 //        "name": "a.exe" | null,      // null: Windows lists no image name
 //        "working_set_bytes": <u64>,
 //        "openable": <bool>,          // optional, true: false refuses the trim's open
-//        "trimmable": <bool>          // optional, true: false refuses the emptying
+//        "trimmable": <bool>,         // optional, true: false refuses the emptying
+//        "image_path": "<Windows path>" | null,  // optional, null: the executable's full path
+//        "start_time": <u64>          // optional, 0: when it started, seconds since 1970
 //      }, ...],
 //      "trim_growth_bytes": <u64>,    // memory in use grows by this with every process trimmed
 //      "purge": {
@@ -27,16 +29,42 @@
 //
 // A trimmed process's working set moves to the available memory (never above the total); the
 // idle (0) and System (4) processes, and any marked so, cannot be opened.
+//
+// Beside the table, the list holds the program's own processes while they run (the window
+// application, its elevated instances, a test): each one that lists the processes, and each
+// instance the consent prompt starts, is recorded with its real id and start time in
+//
+//   own-processes.json
+//     {"processes": [{"id": <u32>, "start_time": <u64>, "name": "...",
+//                     "image_path": "<Windows path>" | null}, ...]}
+//
+// and listed (in place of a table row with its id) for as long as that very process lives; it
+// has no working set and cannot be trimmed.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "common/json_write.h"
+#include "common/result.h"
 
 namespace zintrel::platform::sim {
 
 inline constexpr char kSystemInfoState[] = "system-info";
+inline constexpr char kOwnProcessesState[] = "own-processes";
 
 // An 8-core desktop with 16 GiB, up for a day, with a handful of processes.
 Json default_system_info_state();
+
+// No process of ours recorded.
+Json default_own_processes_state();
+
+// When process `id` started, seconds since 1970, or nullopt when it does not run.
+std::optional<std::uint64_t> live_process_start_time(std::uint32_t id);
+
+// Records process `id`, which started at `start_time`, as one of ours, and drops the recorded
+// ones that have ended.
+[[nodiscard]] Status record_own_process(std::uint32_t id, std::uint64_t start_time);
 
 // The display adapter the PC's registry lists (HKLM, the display device class, subkey 0000).
 void add_default_display_adapter_keys(Json& hklm);
