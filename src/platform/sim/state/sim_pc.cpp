@@ -8,11 +8,13 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/sim/state/sim_browser_profiles.h"
 #include "platform/sim/state/sim_drivers.h"
 #include "platform/sim/state/sim_drives.h"
 #include "platform/sim/state/sim_network.h"
 #include "platform/sim/state/sim_notifications.h"
 #include "platform/sim/state/sim_power.h"
+#include "platform/sim/state/sim_recycle_bin.h"
 #include "platform/sim/state/sim_registry_hives.h"
 #include "platform/sim/state/sim_scheduled_tasks.h"
 #include "platform/sim/state/sim_services.h"
@@ -141,6 +143,7 @@ constexpr StateArea kStateAreas[] = {
     {kDrivesState, rootless<default_drives_state>, Written::on_first_change},
     {kMaintenanceToolsState, rootless<default_maintenance_tools_state>, Written::on_first_change},
     {kSystemInfoState, rootless<default_system_info_state>, Written::on_first_change},
+    {kRecycleBinState, rootless<default_recycle_bin_state>, Written::on_first_change},
 };
 
 const StateArea* find_area(std::string_view name) {
@@ -162,13 +165,15 @@ Status seed_sim_pc(const fs::path& root) {
   const std::string user = default_machine_state()["user_name"].get<std::string>();
   const fs::path profile = user_profile_folder(root, user);
   for (const fs::path& folder :
-       {root / "state", root / "Windows" / "System32", profile / "AppData" / "Roaming",
+       {root / "state", root / "Windows" / "System32",
+        root / "Windows" / "SoftwareDistribution" / "Download", profile / "AppData" / "Roaming",
         profile / "AppData" / "Local" / "Temp"}) {
     if (auto made = platform::create_directories(folder); !made.ok())
       return Fail(made.error().text());
   }
   if (auto tools = install_sim_tools(root); !tools.ok()) return tools;
   if (auto startup = seed_startup_files(root); !startup.ok()) return startup;
+  if (auto browsers = seed_browser_profiles(profile); !browsers.ok()) return browsers;
   for (const StateArea& area : kStateAreas) {
     if (area.written != Written::at_seeding) continue;
     if (auto e = entry_exists(state_path(root, area.name)); e.ok() && *e) continue;
