@@ -2,10 +2,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "commands/command_args.h"
 #include "common/json_write.h"
 #include "common/result.h"
+#include "host/command_call.h"
 #include "host/reply_handle.h"
 
 namespace zintrel {
@@ -31,6 +34,16 @@ template <class T>
 void answer_record(host::ReplyHandle& reply, const Result<T>& result, Json (*serialize)(const T&)) {
   if (!result.ok()) return answer_error(reply, result.error());
   answer_json(reply, serialize(*result));
+}
+
+// Reads the one text argument `key` (its error is the answer), then answers the record that
+// `body` makes of it as answer_record does.
+template <class T, class Body>
+void run_with_text(host::CommandCall& call, std::string_view key, Json (*serialize)(const T&),
+                   Body body) {
+  Result<std::string> text = read_string_arg(call, key);
+  if (!text.ok()) return answer_error(call.reply, text.error());
+  answer_record<T>(call.reply, body(*text), serialize);
 }
 
 }  // namespace zintrel
