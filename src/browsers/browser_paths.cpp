@@ -56,8 +56,8 @@ std::optional<std::string> chosen_profile_value(std::string_view text) {
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t end = text.find('\n', start);
-    const std::string_view line =
-        trim_ascii_whitespace(text.substr(start, end == std::string_view::npos ? end : end - start));
+    const std::string_view line = trim_ascii_whitespace(
+        text.substr(start, end == std::string_view::npos ? end : end - start));
     start = end == std::string_view::npos ? text.size() + 1 : end + 1;
     if (line.starts_with('[')) {
       close();

@@ -30,9 +30,7 @@ bool runs_elevated(std::string_view id, const ElevationAccess& elevation) {
   return id == kWindowsUpdateCleanupId && !elevation.is_elevated();
 }
 
-std::string selected_detail(std::size_t count) {
-  return std::to_string(count) + " selected items";
-}
+std::string selected_detail(std::size_t count) { return std::to_string(count) + " selected items"; }
 
 // A selected run with its entry, the same in this process and in the elevated instance.
 Result<CleanupResult> run_selected_and_audit(const CleanupSelection& selection,

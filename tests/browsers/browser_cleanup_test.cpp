@@ -56,8 +56,8 @@ class BrowserCleanupTest : public testing::MaintenanceTest {
     for (const std::string& name : names) {
       processes.push_back(Json{{"id", id++}, {"name", name}, {"working_set_bytes", 1}});
     }
-    const Status set = platform::sim::update_state(
-        sim_root(), platform::sim::kSystemInfoState, [&](Json& state) {
+    const Status set =
+        platform::sim::update_state(sim_root(), platform::sim::kSystemInfoState, [&](Json& state) {
           if (!state.is_object()) state = platform::sim::default_system_info_state();
           state["processes"] = processes;
           return Ok();
@@ -77,10 +77,9 @@ class BrowserCleanupTest : public testing::MaintenanceTest {
 
 std::string row(std::string_view id, std::string_view name, bool running, std::uint64_t cache,
                 std::uint64_t cookies) {
-  return R"({"id":")" + std::string(id) + R"(","name":")" + std::string(name) +
-         R"(","running":)" + (running ? "true" : "false") +
-         R"(,"cache_bytes":)" + std::to_string(cache) + R"(,"cookies_bytes":)" +
-         std::to_string(cookies) + "}";
+  return R"({"id":")" + std::string(id) + R"(","name":")" + std::string(name) + R"(","running":)" +
+         (running ? "true" : "false") + R"(,"cache_bytes":)" + std::to_string(cache) +
+         R"(,"cookies_bytes":)" + std::to_string(cookies) + "}";
 }
 
 TEST_F(BrowserCleanupTest, ListsWhatIsFoundAndRefusesWhatCannotBeEmptied) {
@@ -114,8 +113,7 @@ TEST_F(BrowserCleanupTest, ListsWhatIsFoundAndRefusesWhatCannotBeEmptied) {
         {"run_browser_cleanup", R"({"id":"opera"})", failure("no profile found")}}},
       {"a blank before the equals sign marks no default profile",
        [&] {
-         write_file(firefox() / "profiles.ini",
-                             "[Profile0]\nPath=Profiles/marked\nDefault = 1\n");
+         write_file(firefox() / "profiles.ini", "[Profile0]\nPath=Profiles/marked\nDefault = 1\n");
          write_bytes(firefox() / "Profiles" / "marked" / "cookies.sqlite", 5);
          write_bytes(firefox() / "Profiles" / "x.default" / "cookies.sqlite", 7);
        },
@@ -124,8 +122,8 @@ TEST_F(BrowserCleanupTest, ListsWhatIsFoundAndRefusesWhatCannotBeEmptied) {
       {"a relative path finds its profile, the install default first",
        [&] {
          write_file(firefox() / "profiles.ini",
-                             "[Profile0]\r\nPath=Profiles/marked\r\nDefault=1\r\n"
-                             "[Install4F96D1932A9F858E]\r\nDefault=Profiles/mine\r\n");
+                    "[Profile0]\r\nPath=Profiles/marked\r\nDefault=1\r\n"
+                    "[Install4F96D1932A9F858E]\r\nDefault=Profiles/mine\r\n");
          write_bytes(firefox() / "Profiles" / "marked" / "cookies.sqlite", 5);
          write_bytes(firefox() / "Profiles" / "mine" / "cache2" / "entries" / "a", 9);
        },
@@ -184,13 +182,12 @@ TEST_F(BrowserCleanupTest, EmptyingMovesTheCachesAndEachDatabaseWithItsCompanion
   write_bytes(chrome() / "Network" / "Cookies", 100);
   write_bytes(chrome() / "Network" / "Cookies-wal", 50);
   write_bytes(chrome() / "Network" / "Cookies-journal", 30);
-  EXPECT_EQ(call("run_browser_cleanup", R"({"id":"chrome"})"),
-            success(R"({"freed_bytes":300})"));
+  EXPECT_EQ(call("run_browser_cleanup", R"({"id":"chrome"})"), success(R"({"freed_bytes":300})"));
   const fs::path network = chrome() / "Network";
-  EXPECT_EQ(recycled(), (std::vector<std::string>{path_to_utf8(chrome() / "Cache"),
-                                                  path_to_utf8(network / "Cookies-wal"),
-                                                  path_to_utf8(network / "Cookies-journal"),
-                                                  path_to_utf8(network / "Cookies")}));
+  EXPECT_EQ(recycled(),
+            (std::vector<std::string>{
+                path_to_utf8(chrome() / "Cache"), path_to_utf8(network / "Cookies-wal"),
+                path_to_utf8(network / "Cookies-journal"), path_to_utf8(network / "Cookies")}));
   EXPECT_EQ(cookie_db_path("chrome"), std::nullopt);
   EXPECT_EQ(audit_log(), std::vector<std::string>{"browser_cleanup chrome ok"});
 }

@@ -7,6 +7,7 @@
 #include "cleanup/cleanup_runs.h"
 #include "cleanup/cleanup_targets.h"
 #include "common/utf.h"
+#include "support/test_support.h"
 
 #ifndef _WIN32
 #include <future>
@@ -55,9 +56,9 @@ TEST(CleanupSelectionTest, PayloadsSplitAtEveryBarAndKeepEmptyPieces) {
 }
 
 TEST(CleanupSelectionTest, NamesThatCouldLeaveTheFolderOrBreakThePayloadAreRefused) {
-  for (const std::string& name : std::vector<std::string>{
-           "", ".", "..", "a/b", "a\\b", "b|c", "a:b", "tab\there", std::string("nul\0", 4), "\x7F",
-           "x\xC2\x85", "\xC2\x9F", "\xFF"}) {
+  for (const std::string& name :
+       std::vector<std::string>{"", ".", "..", "a/b", "a\\b", "b|c", "a:b", "tab\there",
+                                std::string("nul\0", 4), "\x7F", "x\xC2\x85", "\xC2\x9F", "\xFF"}) {
     EXPECT_FALSE(validate_item_name(name).ok()) << name;
   }
   for (const std::string& name :
@@ -74,11 +75,10 @@ TEST(CleanupResultTest, ReadsTheThreeKeysInAnyOrderEachExactlyOnce) {
     if (!value.ok()) return value.error().text();
     auto result = deserialize_cleanup_result(*value);
     if (!result.ok()) return result.error().description;
-    return std::to_string(result->freed_bytes) + "/" + std::to_string(result->deleted_count) +
-           "/" + std::to_string(result->skipped_count);
+    return std::to_string(result->freed_bytes) + "/" + std::to_string(result->deleted_count) + "/" +
+           std::to_string(result->skipped_count);
   };
-  EXPECT_EQ(read(R"({"skipped_count":1,"other":[],"freed_bytes":30,"deleted_count":2})"),
-            "30/2/1");
+  EXPECT_EQ(read(R"({"skipped_count":1,"other":[],"freed_bytes":30,"deleted_count":2})"), "30/2/1");
   EXPECT_EQ(read(R"({"freed_bytes":30,"deleted_count":2})"), "missing field `skipped_count`");
   EXPECT_EQ(read(R"({"freed_bytes":1,"deleted_count":2,"skipped_count":1,"freed_bytes":3})"),
             "duplicate field `freed_bytes`");
@@ -182,13 +182,12 @@ TEST_F(CleanupTest, AFolderCountsWhatItHoldsAndALinkOnlyItself) {
   const fs::path large = sim_root() / "large";
   write_bytes(large / "big.bin", 100000);
   fs::create_directory_symlink(large, temp() / "link");
-  EXPECT_EQ(
-      call("preview_cleanup", R"({"id":"temp_cleanup"})"),
-      success(R"({"items":[{"name":")" + std::string("link") + R"(","is_dir":false,"bytes":)" +
-              std::to_string(path_to_utf8(large).size()) +
-              R"(},{"name":"sub","is_dir":true,"bytes":30}],"total_bytes":)" +
-              std::to_string(path_to_utf8(large).size() + 30) +
-              R"(,"item_count":2,"truncated":false,"accessible":true})"));
+  EXPECT_EQ(call("preview_cleanup", R"({"id":"temp_cleanup"})"),
+            success(R"({"items":[{"name":")" + std::string("link") +
+                    R"(","is_dir":false,"bytes":)" + std::to_string(path_to_utf8(large).size()) +
+                    R"(},{"name":"sub","is_dir":true,"bytes":30}],"total_bytes":)" +
+                    std::to_string(path_to_utf8(large).size() + 30) +
+                    R"(,"item_count":2,"truncated":false,"accessible":true})"));
 }
 
 TEST_F(CleanupTest, AnEmptyOrUnreadableFolderIsNoError) {
@@ -256,18 +255,17 @@ TEST_F(CleanupTest, TheUpdateCacheRunsInTheElevatedInstanceAndItsResultIsReadBac
   write_bytes(update_cache() / "pkg1.cab", 40);
   write_bytes(update_cache() / "pkg2" / "part.bin", 2);
   write_bytes(update_cache() / "keep.cab", 9);
-  EXPECT_EQ(call("run_cleanup_selected",
-                 R"({"id":"winupdate_cache_cleanup","names":["pkg2","absent"]})"),
-            success(R"({"freed_bytes":2,"deleted_count":1,"skipped_count":1})"));
+  EXPECT_EQ(
+      call("run_cleanup_selected", R"({"id":"winupdate_cache_cleanup","names":["pkg2","absent"]})"),
+      success(R"({"freed_bytes":2,"deleted_count":1,"skipped_count":1})"));
   EXPECT_FALSE(data_file_exists(kCleanupResultFileName));
   EXPECT_EQ(call("run_cleanup", R"({"id":"winupdate_cache_cleanup"})"),
             success(R"({"freed_bytes":49,"deleted_count":2,"skipped_count":0})"));
   EXPECT_FALSE(data_file_exists(kCleanupResultFileName));
-  EXPECT_EQ(audit_log(),
-            (std::vector<std::string>{
-                "restore-point system ok",
-                "cleanup winupdate_cache_cleanup ok (detail: 2 selected items)",
-                "restore-point system ok", "cleanup winupdate_cache_cleanup ok"}));
+  EXPECT_EQ(audit_log(), (std::vector<std::string>{
+                             "restore-point system ok",
+                             "cleanup winupdate_cache_cleanup ok (detail: 2 selected items)",
+                             "restore-point system ok", "cleanup winupdate_cache_cleanup ok"}));
 }
 
 TEST_F(CleanupTest, AnEmptySelectionSendsTheIdAlone) {
@@ -288,8 +286,9 @@ TEST_F(CleanupTest, ADeclinedPromptIsTheAnswerAndClearsAStaleResult) {
     SCOPED_TRACE(command);
     write_data_file(kCleanupResultFileName,
                     R"({"freed_bytes":1,"deleted_count":1,"skipped_count":0})");
-    EXPECT_EQ(call(command, R"({"id":"winupdate_cache_cleanup","names":["pkg.cab"]})"),
-              failure("elevation was cancelled or failed: " + platform::windows_error(1223).text()));
+    EXPECT_EQ(
+        call(command, R"({"id":"winupdate_cache_cleanup","names":["pkg.cab"]})"),
+        failure("elevation was cancelled or failed: " + platform::windows_error(1223).text()));
     EXPECT_FALSE(data_file_exists(kCleanupResultFileName));
   }
   EXPECT_TRUE(audit_log().empty());
@@ -299,8 +298,9 @@ TEST_F(CleanupTest, ADeclinedPromptIsTheAnswerAndClearsAStaleResult) {
 TEST_F(CleanupTest, TwoRunsStartedTogetherEachReadTheirOwnResult) {
   use(through_instance());
   write_bytes(update_cache() / "pkg.cab", 40);
-  auto first = std::async(std::launch::async,
-                          [&] { return call("run_cleanup", R"({"id":"winupdate_cache_cleanup"})"); });
+  auto first = std::async(std::launch::async, [&] {
+    return call("run_cleanup", R"({"id":"winupdate_cache_cleanup"})");
+  });
   const host::Reply second = call("run_cleanup", R"({"id":"winupdate_cache_cleanup"})");
   std::vector<std::string> replies{first.get().json, second.json};
   std::sort(replies.begin(), replies.end());

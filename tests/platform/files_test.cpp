@@ -378,9 +378,10 @@ TEST(ListDirectoryEntriesTest, DescribesEachEntryItselfAndNeverFollowsALink) {
   EXPECT_EQ(described(*entries), expected);
   for (const ListedEntry& entry : *entries) {
     SCOPED_TRACE(path_to_utf8(entry.name));
-    auto single = listed_entry(dir / entry.name);
+    auto single = listed_entry(dir.path() / entry.name);
     ASSERT_TRUE(single.ok()) << single.error().text();
-    EXPECT_EQ(described({*single}), described({entry}));
+    EXPECT_EQ(described(std::vector<ListedEntry>{*single}),
+              described(std::vector<ListedEntry>{entry}));
     EXPECT_EQ(entry.is_walkable_folder(), path_to_utf8(entry.name) == "sub");
   }
 

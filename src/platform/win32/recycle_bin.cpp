@@ -2,6 +2,7 @@
 // refuses every delete the shell would make permanent instead.
 #include <windows.h>
 #include <objbase.h>
+#include <shellapi.h>
 #include <shobjidl.h>
 
 #include "platform/files.h"
@@ -13,7 +14,11 @@ using win32::hresult_error;
 
 namespace {
 
-// Lives on the caller's stack for one operation, so it counts no references.
+// Lives on the caller's stack for one operation, so it counts no references. COM interfaces have
+// no virtual destructor: objects are released through their own methods, never deleted through
+// the interface.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class RecycleOnlySink final : public IFileOperationProgressSink {
  public:
   bool refused() const { return refused_; }
@@ -78,6 +83,7 @@ class RecycleOnlySink final : public IFileOperationProgressSink {
   bool refused_ = false;
   HRESULT failure_ = S_OK;
 };
+#pragma GCC diagnostic pop
 
 // Releases a COM object on destruction.
 template <class T>
@@ -102,9 +108,8 @@ class ComPtr {
 class ComApartment {
  public:
   ComApartment()
-      : initialised_(
-            SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {
-  }
+      : initialised_(SUCCEEDED(
+            ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
   ~ComApartment() {
     if (initialised_) ::CoUninitialize();
   }
@@ -132,8 +137,7 @@ SysStatus move_to_recycle_bin(const fs::path& path) {
   if (FAILED(result)) return Fail(hresult_error(result));
 
   ComPtr<IShellItem> item;
-  result = ::SHCreateItemFromParsingName(absolute.c_str(), nullptr, IID_IShellItem,
-                                         item.receive());
+  result = ::SHCreateItemFromParsingName(absolute.c_str(), nullptr, IID_IShellItem, item.receive());
   if (FAILED(result)) return Fail(hresult_error(result));
 
   RecycleOnlySink sink;

@@ -10,8 +10,8 @@ namespace zintrel::platform::sim {
 namespace fs = std::filesystem;
 
 Status seed_browser_profiles(const fs::path& profile) {
-  const fs::path chrome = profile / "AppData" / "Local" / "Google" / "Chrome" / "User Data" /
-                          "Default";
+  const fs::path chrome =
+      profile / "AppData" / "Local" / "Google" / "Chrome" / "User Data" / "Default";
   const fs::path firefox = profile / "AppData" / "Roaming" / "Mozilla" / "Firefox";
   const fs::path firefox_profile = firefox / "Profiles" / "sim0001.default-release";
   const std::vector<std::pair<fs::path, std::string>> files = {
