@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { mkdir, rm, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
-import { replaceFile, screenshot, withApp } from "./harness.mjs";
+import { assertClean, replaceFile, screenshot, withApp } from "./harness.mjs";
 
 const options = { timeout: 120_000 };
 
@@ -41,12 +41,6 @@ async function openConfirmation(page, id) {
 }
 
 const toastText = (page, start) => page.locator(".toast-message", { hasText: start }).first().textContent();
-
-function assertClean(problems) {
-  assert.deepEqual(problems.violations, []);
-  assert.deepEqual(problems.failedRequests, []);
-  assert.deepEqual(problems.errors, []);
-}
 
 test("one unticked entry of a long preview sends the others by name, none unticked the whole run", options, () =>
   withApp(async ({ page, host, problems }) => {

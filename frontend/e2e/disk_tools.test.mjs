@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
-import { replaceFile, screenshot, withApp } from "./harness.mjs";
+import { assertClean, replaceFile, screenshot, withApp } from "./harness.mjs";
 
 const GiB = 2 ** 30;
 
@@ -40,12 +40,6 @@ async function slowElevatedPc(host, { delayMs, steps, dism = {}, ipconfig = {}, 
 async function openPage(page, host, label) {
   await page.goto(host.url, { waitUntil: "load" });
   await page.locator(".nav-entry", { hasText: label }).click();
-}
-
-function assertClean(problems) {
-  assert.deepEqual(problems.violations, []);
-  assert.deepEqual(problems.failedRequests, []);
-  assert.deepEqual(problems.errors, []);
 }
 
 test("the drive tools list the drives and show a secure defragmentation's live progress", { timeout: 120_000 }, () =>

@@ -18,8 +18,9 @@
 // afterwards; host and browser are stopped even when the test fails.
 //
 // Shared by the tests: screenshot (to $ZINTREL_E2E_ARTEFACTS, else the Linux build's
-// e2e-artefacts folder), call (an invoke that must succeed) and replaceFile (a state file
-// written whole, by rename, as the simulated PC's own writers do).
+// e2e-artefacts folder), call (an invoke that must succeed), replaceFile (a state file
+// written whole, by rename, as the simulated PC's own writers do) and assertClean (no policy
+// violation, failed request or page error).
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
@@ -59,6 +60,14 @@ export async function call(host, command, args = {}) {
   const reply = await host.invoke("main", command, args);
   assert.equal(reply.ok, true, `${command}: ${JSON.stringify(reply.value)}`);
   return reply.value;
+}
+
+// Fails the test on anything the page must not show: policy violations, failed requests,
+// page errors.
+export function assertClean(problems) {
+  assert.deepEqual(problems.violations, []);
+  assert.deepEqual(problems.failedRequests, []);
+  assert.deepEqual(problems.errors, []);
 }
 
 export async function replaceFile(path, value) {

@@ -8,10 +8,9 @@
 #include <optional>
 
 #include "browsers/browser_paths.h"
+#include "cleanup/recycle_fixture.h"
 #include "common/utf.h"
-#include "drives/maintenance_fixture.h"
 #include "platform/sim/state/sim_pc.h"
-#include "platform/sim/state/sim_recycle_bin.h"
 #include "platform/sim/state/sim_system_info.h"
 #endif
 
@@ -33,21 +32,12 @@ namespace fs = std::filesystem;
 using testing::failure;
 using testing::success;
 
-class BrowserCleanupTest : public testing::MaintenanceTest {
+class BrowserCleanupTest : public testing::RecycleBinTest {
  protected:
   fs::path roaming() const { return data_dir().parent_path(); }
   fs::path local() const { return data_dir().parent_path().parent_path() / "Local"; }
   fs::path chrome() const { return local() / "Google" / "Chrome" / "User Data" / "Default"; }
   fs::path firefox() const { return roaming() / "Mozilla" / "Firefox"; }
-
-  // Writes the file, its folders made first.
-  static void write_file(const fs::path& path, const std::string& text) {
-    ASSERT_TRUE(platform::create_directories(path.parent_path()).ok());
-    testing::write_text(path, text);
-  }
-  static void write_bytes(const fs::path& path, std::size_t count) {
-    write_file(path, std::string(count, 'x'));
-  }
 
   // The processes that run, by image name.
   void run_processes(const std::vector<std::string>& names) {
@@ -63,12 +53,6 @@ class BrowserCleanupTest : public testing::MaintenanceTest {
           return Ok();
         });
     ASSERT_TRUE(set.ok()) << set.error();
-  }
-
-  std::vector<std::string> recycled() const {
-    auto paths = platform::sim::recycled_paths(sim_root());
-    EXPECT_TRUE(paths.ok()) << paths.error();
-    return paths.ok() ? *paths : std::vector<std::string>();
   }
 
   std::optional<testing::ScopedEnv> local_env_{std::in_place, "LOCALAPPDATA",

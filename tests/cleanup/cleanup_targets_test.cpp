@@ -13,11 +13,10 @@
 #include <future>
 #include <thread>
 
-#include "drives/maintenance_fixture.h"
+#include "cleanup/recycle_fixture.h"
 #include "platform/error_messages.h"
 #include "platform/process.h"
 #include "platform/sim/state/sim_pc.h"
-#include "platform/sim/state/sim_recycle_bin.h"
 #endif
 
 namespace zintrel {
@@ -112,10 +111,10 @@ TEST(CleanupTargetDirTest, TheWindowsUpdateCacheFollowsWindirOrFallsBackOnCWindo
 using testing::failure;
 using testing::success;
 
-class CleanupTest : public testing::MaintenanceTest {
+class CleanupTest : public testing::RecycleBinTest {
  protected:
   void SetUp() override {
-    MaintenanceTest::SetUp();
+    RecycleBinTest::SetUp();
     ASSERT_TRUE(platform::create_directories(temp()).ok());
     ASSERT_TRUE(platform::create_directories(update_cache()).ok());
   }
@@ -123,12 +122,6 @@ class CleanupTest : public testing::MaintenanceTest {
   fs::path temp() const { return sim_root() / "Users" / "User" / "AppData" / "Local" / "Temp"; }
   fs::path update_cache() const {
     return sim_root() / "Windows" / "SoftwareDistribution" / "Download";
-  }
-
-  std::vector<std::string> recycled() const {
-    auto paths = platform::sim::recycled_paths(sim_root());
-    EXPECT_TRUE(paths.ok()) << paths.error();
-    return paths.ok() ? *paths : std::vector<std::string>();
   }
 
   void use(ElevationAccess access) {
@@ -139,12 +132,6 @@ class CleanupTest : public testing::MaintenanceTest {
     const host::Reply reply = call("preview_cleanup", R"({"id":")" + std::string(id) + R"("})");
     EXPECT_TRUE(reply.success) << reply.json;
     return nlohmann::json::parse(reply.json);
-  }
-
-  // A file of `count` bytes, its folders made first.
-  static void write_bytes(const fs::path& path, std::size_t count) {
-    ASSERT_TRUE(platform::create_directories(path.parent_path()).ok());
-    testing::write_text(path, std::string(count, 'x'));
   }
 
   testing::ScopedEnv windir_{"WINDIR", path_to_utf8(sim_root() / "Windows")};
