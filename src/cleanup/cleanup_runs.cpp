@@ -178,13 +178,13 @@ Result<CleanupSelection> parse_cleanup_selection(std::string_view payload) {
   std::size_t start = 0;
   for (bool first = true;; first = false) {
     const std::size_t bar = payload.find('|', start);
-    const std::string_view piece = payload.substr(start, bar - start);
+    const std::string_view field = payload.substr(start, bar - start);
     if (first) {
-      if (piece.empty()) return Fail("invalid cleanup payload");
-      selection.id = piece;
+      if (field.empty()) return Fail("invalid cleanup payload");
+      selection.id = field;
     } else {
-      if (auto valid = validate_item_name(piece); !valid.ok()) return Fail(valid.error());
-      selection.names.emplace_back(piece);
+      if (auto valid = validate_item_name(field); !valid.ok()) return Fail(valid.error());
+      selection.names.emplace_back(field);
     }
     if (bar == std::string_view::npos) return selection;
     start = bar + 1;

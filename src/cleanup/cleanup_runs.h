@@ -71,7 +71,7 @@ struct CleanupSelection {
 
 // The id and each name, joined by "|"; the id alone when there are no names.
 std::string build_cleanup_selection(const CleanupSelection& selection);
-// Splits at every "|", keeping empty pieces: the first is the id ("invalid cleanup payload"
+// Splits at every "|", keeping empty fields: the first is the id ("invalid cleanup payload"
 // when empty), every further one a name through validate_item_name.
 [[nodiscard]] Result<CleanupSelection> parse_cleanup_selection(std::string_view payload);
 

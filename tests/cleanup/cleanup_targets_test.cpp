@@ -23,7 +23,7 @@ namespace zintrel {
 namespace {
 namespace fs = std::filesystem;
 
-TEST(CleanupSelectionTest, PayloadsSplitAtEveryBarAndKeepEmptyPieces) {
+TEST(CleanupSelectionTest, PayloadsSplitAtEveryBarAndKeepEmptyFields) {
   struct Case {
     std::string payload;
     std::string outcome;  // the selection as "id[name,...]", or the error
