@@ -2,7 +2,7 @@
 // simulated PC whose tools print their progress slowly enough to be watched.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { screenshot, setState, withApp } from "./harness.mjs";
+import { assertClean, screenshot, setState, withApp } from "./harness.mjs";
 
 const GiB = 2 ** 30;
 
@@ -30,12 +30,6 @@ async function slowElevatedPc(host, { delayMs, steps, dism = {}, ipconfig = {}, 
 async function openPage(page, host, label) {
   await page.goto(host.url, { waitUntil: "load" });
   await page.locator(".nav-entry", { hasText: label }).click();
-}
-
-function assertClean(problems) {
-  assert.deepEqual(problems.violations, []);
-  assert.deepEqual(problems.failedRequests, []);
-  assert.deepEqual(problems.errors, []);
 }
 
 test("the drive tools list the drives and show a secure defragmentation's live progress", { timeout: 120_000 }, () =>

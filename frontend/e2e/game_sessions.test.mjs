@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { mkdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
-import { replaceFile, screenshot, withApp } from "./harness.mjs";
+import { screenshot, setState, withApp } from "./harness.mjs";
 
 const GIB = 1024 ** 3;
 const options = { timeout: 120_000 };
@@ -28,12 +28,6 @@ const FOO = {
   image_path: "C:\\Games\\Foo.exe",
   start_time: 1_700_000_000,
 };
-
-async function setState(host, name, state) {
-  const folder = join(host.simRoot, "state");
-  await mkdir(folder, { recursive: true });
-  await replaceFile(join(folder, `${name}.json`), state);
-}
 
 test("games are added through the dialog and a running one gets a session with its trim", options, () =>
   withApp(async ({ page, host, simRoot, problems }) => {

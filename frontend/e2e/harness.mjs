@@ -27,8 +27,9 @@
 //
 // Shared by the tests: screenshot (to $ZINTREL_E2E_ARTEFACTS, else the Linux build's
 // e2e-artefacts folder), call (an invoke that must succeed), openMainPage (the main page with
-// given local-storage entries) and replaceFile (a state file written whole, by rename, as the
-// simulated PC's own writers do).
+// given local-storage entries), replaceFile (a state file written whole, by rename, as the
+// simulated PC's own writers do) and assertClean (no policy violation, failed request or page
+// error).
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { createServer } from "node:http";
@@ -81,6 +82,14 @@ export async function openMainPage(page, host, stored = {}) {
     await page.reload();
   }
   await page.locator("h1").waitFor();
+}
+
+// Fails the test on anything the page must not show: policy violations, failed requests,
+// page errors.
+export function assertClean(problems) {
+  assert.deepEqual(problems.violations, []);
+  assert.deepEqual(problems.failedRequests, []);
+  assert.deepEqual(problems.errors, []);
 }
 
 export async function replaceFile(path, value) {

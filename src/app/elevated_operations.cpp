@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "cleanup/cleanup_runs.h"
 #include "drivers/driver_updates.h"
 #include "drives/disk_optimize.h"
 #include "memory/standby_purge.h"
@@ -51,12 +52,12 @@ std::span<const ElevatedOperation> elevated_operation_table() {
       tweak_apply_row(),
       system_repair_row(),
       startup_change_row(),
-      unavailable_row("--elevated-cleanup", "cleanup"),
+      cleanup_row(),
       disk_optimize_row(),
       tweak_rollback_row(),
       unavailable_row("--elevated-gpupower", "gpu-power-limit"),
       tweak_apply_many_row(),
-      unavailable_row("--elevated-cleanup-sel", std::nullopt),
+      cleanup_selected_row(),
       memory_purge_row(),
       drift_watch_row(),
       driver_update_row(),

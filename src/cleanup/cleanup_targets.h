@@ -2,6 +2,8 @@
 // the Recycle Bin in one step.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -20,6 +22,16 @@ struct CleanupTarget {
 // The two targets, in this order: the user's temporary files (`temp_cleanup`) and the Windows
 // Update download cache (`winupdate_cache_cleanup`, which needs administrator rights).
 std::span<const CleanupTarget> cleanup_targets();
+
+inline constexpr std::string_view kTempCleanupId = "temp_cleanup";
+inline constexpr std::string_view kWindowsUpdateCleanupId = "winupdate_cache_cleanup";
+
+// The folder whose direct entries target `id` removes, or nullopt for an id outside the
+// catalogue (ids compare byte for byte). `temp_cleanup`: the user's temporary folder as Windows
+// reports it (an empty path, which lists nothing, when it cannot be had);
+// `winupdate_cache_cleanup`: WINDIR (when unset, not valid Unicode, empty or relative,
+// "C:\Windows") joined with SoftwareDistribution and Download. Read anew at every call.
+std::optional<std::filesystem::path> cleanup_target_dir(std::string_view id);
 
 // The JSON row: exactly id, name, description, requires_admin, in this order.
 Json serialize_cleanup_target(const CleanupTarget& target);

@@ -1,6 +1,5 @@
 #include "commands/maintenance_commands.h"
 
-#include "commands/command_args.h"
 #include "commands/command_reply.h"
 #include "drives/disk_health.h"
 #include "drives/disk_optimize.h"
@@ -11,18 +10,6 @@
 #include "sysrepair/system_repair.h"
 
 namespace zintrel {
-namespace {
-
-// Reads the one text argument `key`, then answers what `body` makes of it.
-template <class T, class Body>
-void run_with_text(host::CommandCall& call, std::string_view key, Json (*serialize)(const T&),
-                   Body body) {
-  Result<std::string> text = read_string_arg(call, key);
-  if (!text.ok()) return answer_error(call.reply, text.error());
-  answer_record<T>(call.reply, body(*text), serialize);
-}
-
-}  // namespace
 
 void run_list_drives_cmd_command(host::AppHandle&, host::CommandCall& call) {
   Json list = Json::array();

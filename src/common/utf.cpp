@@ -200,6 +200,25 @@ std::string path_to_utf8(const std::filesystem::path& path) {
   return std::string(u8.begin(), u8.end());
 }
 
+std::string path_to_utf8_lossy(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const std::wstring& wide = path.native();
+  return utf16_to_utf8_lossy(std::u16string(wide.begin(), wide.end()));
+#else
+  return utf8_lossy_per_byte(path.native());
+#endif
+}
+
+std::optional<std::string> path_to_utf8_strict(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const std::wstring& wide = path.native();
+  return utf16_to_utf8(std::u16string(wide.begin(), wide.end()));
+#else
+  if (!is_valid_utf8(path.native())) return std::nullopt;
+  return path.native();
+#endif
+}
+
 bool path_holds_control_character(const std::filesystem::path& path) {
   // In UTF-8 and UTF-16 alike, a unit below 0x20 is that control character and nothing else.
   for (const auto unit : path.native()) {

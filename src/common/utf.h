@@ -62,6 +62,11 @@ std::optional<std::vector<std::uint8_t>> utf8_to_utf16le(std::string_view text,
 // Paths hold UTF-8 text on every build (wide on Windows, bytes on POSIX).
 std::filesystem::path path_from_utf8(std::string_view text);
 std::string path_to_utf8(const std::filesystem::path& path);
+// The same for a name the system gave, which need not be valid Unicode: each invalid unit (an
+// unpaired surrogate on Windows, a byte outside a valid sequence on POSIX) becomes U+FFFD.
+std::string path_to_utf8_lossy(const std::filesystem::path& path);
+// The same, or nullopt when the name is not valid Unicode.
+std::optional<std::string> path_to_utf8_strict(const std::filesystem::path& path);
 
 // Whether the path holds a control character (U+0000 to U+001F): no Windows file name may, and
 // a system call taking the path as NUL-terminated text would cut it at a NUL.

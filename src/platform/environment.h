@@ -20,13 +20,15 @@ void unset_env(std::string_view name);
 // The Windows known folder for roaming application data of the current user.
 [[nodiscard]] SysResult<std::filesystem::path> roaming_app_data_folder();
 
-// Windows' folder for temporary files of the current user.
+// Windows' folder for temporary files of the current user (GetTempPath2W where the system has
+// it, else GetTempPathW), without a trailing separator.
 [[nodiscard]] SysResult<std::filesystem::path> temp_folder();
 
-// Fills in, where unset, the per-user variables every Windows process starts with (APPDATA,
-// LOCALAPPDATA, USERPROFILE, USERNAME). Windows itself provides them, so this does nothing
-// there; on the simulated PC it sets them from the simulated user. A variable that is present
-// but not valid Unicode is left as it is. Called once, first thing.
+// Fills in, where unset, the variables every Windows process starts with (APPDATA,
+// LOCALAPPDATA, USERPROFILE, USERNAME, ProgramData, WINDIR). Windows itself provides them, so
+// this does nothing there; on the simulated PC it sets them from the simulated user and the PC's
+// Windows folder. A variable that is present but not valid Unicode is left as it is. Called
+// once, first thing.
 void prepare_process_environment();
 
 }  // namespace zintrel::platform

@@ -157,6 +157,44 @@ std::optional<std::string> windows_path_of(const std::filesystem::path& path);
 [[nodiscard]] SysResult<std::vector<std::filesystem::path>> list_directory(
     const std::filesystem::path& folder);
 
+// How a listing describes an entry's link-ness. Windows marks links, junctions and a few other
+// things (cloud placeholders, deduplicated files, ...) as reparse points; only the first two
+// stand for another name and must never be followed by a walk.
+enum class ReparseKind {
+  none,
+  name_surrogate,  // a symbolic link or a junction (on POSIX: a symbolic link)
+  other,           // any other reparse point; the entry is still the file or folder it says
+};
+
+// One entry as its folder's listing describes it, the entry itself and never a link's target.
+struct ListedEntry {
+  std::filesystem::path name;  // the file name alone
+  std::uint64_t size = 0;      // the size the listing reports (for a link, the link's own)
+  bool is_directory = false;   // a junction or a link to a folder may say true here
+  ReparseKind reparse = ReparseKind::none;
+  bool is_special = false;  // a device, pipe or socket (POSIX only)
+
+  // A folder a walk may descend into: a folder that does not stand for another name.
+  bool is_walkable_folder() const { return is_directory && reparse != ReparseKind::name_surrogate; }
+};
+
+// The entries of a folder ("." and ".." left out) with their listed sizes and kinds, in the
+// order the system gives them; links are described, never followed. An entry whose description
+// cannot be read (it went away while listing) is left out. Fails when the folder cannot be
+// listed.
+[[nodiscard]] SysResult<std::vector<ListedEntry>> list_directory_entries(
+    const std::filesystem::path& folder);
+
+// The entry at `path` as its folder's listing describes it (the final component not followed).
+[[nodiscard]] SysResult<ListedEntry> listed_entry(const std::filesystem::path& path);
+
+// Moves the file or folder at `path` (an absolute path), with everything in it, to the Recycle
+// Bin, one path per call. A move that the system would turn into a permanent delete (the drive
+// has no Recycle Bin, the item is too large for it) is refused and nothing is deleted. Asks
+// the user nothing and shows no progress; the system's error on failure. On the simulated PC the
+// bin is a folder of the PC that records every move.
+[[nodiscard]] SysStatus move_to_recycle_bin(const std::filesystem::path& path);
+
 // The path in a form the system takes literally: on Windows an absolute path becomes its
 // `\\?\` form, so that a file name such as `CON.json` or `NUL.json` names a file instead of a
 // device; POSIX paths and relative paths come back unchanged.

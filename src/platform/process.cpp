@@ -1,11 +1,13 @@
-// The portable half of the process seam: the checks every start passes on both builds, and what
-// is built on ChildProcess alone.
+// The portable half of the process seam: the checks every start passes on both builds, what is
+// built on ChildProcess alone, and the running image names read from the system-information
+// seam's list of processes.
 #include "platform/process.h"
 
 #include <string>
 #include <vector>
 
 #include "platform/error_messages.h"
+#include "platform/system_info.h"
 
 namespace zintrel::platform {
 namespace {
@@ -64,6 +66,14 @@ SysResult<std::string> PipeEnd::read_to_end() {
     if (*got == 0) return bytes;
     bytes.append(buffer, *got);
   }
+}
+
+std::vector<std::string> running_process_image_names() {
+  std::vector<std::string> names;
+  for (ListedProcess& process : system_info().list_processes()) {
+    if (process.image_name) names.push_back(std::move(*process.image_name));
+  }
+  return names;
 }
 
 }  // namespace zintrel::platform

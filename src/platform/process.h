@@ -23,6 +23,12 @@ std::uint32_t current_process_id();
 // be opened or queried. On the simulated PC, the PC decides.
 bool is_process_elevated();
 
+// The image names of the processes running now ("chrome.exe"), from a snapshot taken anew at
+// each call (Windows' list of all processes, system_info.h; invalid UTF-16 replaced), in the
+// list's order; processes listed without an image name are left out. Empty when the list cannot
+// be read.
+std::vector<std::string> running_process_image_names();
+
 // Ends the process at once with `code`, running no destructors or exit handlers.
 [[noreturn]] void exit_process_now(int code);
 

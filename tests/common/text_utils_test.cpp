@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,6 +114,22 @@ TEST(Utf8LossyTest, ReplacesPerByteOrPerIllFormedSequence) {
     EXPECT_EQ(utf8_lossy_per_byte(c.bytes), c.per_byte);
     EXPECT_EQ(utf8_lossy_per_sequence(c.bytes), c.per_sequence);
   }
+}
+
+TEST(PathTextTest, ANameThatIsNoTextIsReplacedForShowingOrRefused) {
+  const std::string r = "\xEF\xBF\xBD";
+#ifdef _WIN32
+  const std::filesystem::path broken(std::wstring{L'a', wchar_t(0xD800), L'b'});
+#else
+  const std::filesystem::path broken(
+      "a\xFF"
+      "b");
+#endif
+  EXPECT_EQ(path_to_utf8_lossy(broken), "a" + r + "b");
+  EXPECT_EQ(path_to_utf8_strict(broken), std::nullopt);
+  const std::filesystem::path name = path_from_utf8("caf\xC3\xA9 \xE2\x82\xAC");
+  EXPECT_EQ(path_to_utf8_lossy(name), "caf\xC3\xA9 \xE2\x82\xAC");
+  EXPECT_EQ(path_to_utf8_strict(name), "caf\xC3\xA9 \xE2\x82\xAC");
 }
 
 // --- UTF-16LE bytes --------------------------------------------------------------------------

@@ -89,6 +89,11 @@ TEST(ElevatedInstanceTest, FailuresEndWithCodeOneAndTheirTextOnStandardError) {
        std::pair{"system-repair", "Check"}},
       {"--elevated-driverupdate", "W10", "unreadable driver update payload: invalid Base64 text",
        std::pair{"driver-update", "windows-update"}},
+      {"--elevated-cleanup", "TEMP_CLEANUP", "unknown cleanup action: TEMP_CLEANUP",
+       std::pair{"cleanup", "TEMP_CLEANUP"}},
+      // A selection whose payload does not read ends with no entry of its own.
+      {"--elevated-cleanup-sel", "|x", "invalid cleanup payload", std::nullopt},
+      {"--elevated-cleanup-sel", "winupdate_cache_cleanup|", "invalid item name", std::nullopt},
       {"--elevated-drift-watch", "Enable", "invalid update watch action", std::nullopt},
       {"--elevated-session-apply", "not a token", "invalid game-session owner token", std::nullopt},
   };

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "common/utf.h"
 #include "platform/error_messages.h"
 #include "support/test_support.h"
 
@@ -339,6 +342,54 @@ TEST(EntryExistsTest, SeesEntriesWithoutFollowingLinks) {
   EXPECT_FALSE(entry_exists(dir / "absent" / "file.txt").value_or(true));
   if (auto why = make_symlink(dir / "absent.txt", dir / "dangling.txt")) GTEST_SKIP() << *why;
   EXPECT_TRUE(entry_exists(dir / "dangling.txt").value_or(false));
+}
+
+// Each entry as "<name> <size> <kind>", sorted, so that listings compare whatever their order.
+std::vector<std::string> described(const std::vector<ListedEntry>& entries) {
+  std::vector<std::string> lines;
+  for (const ListedEntry& entry : entries) {
+    const char* kind = entry.reparse == ReparseKind::name_surrogate ? "link"
+                       : entry.reparse == ReparseKind::other        ? "reparse"
+                       : entry.is_directory                         ? "folder"
+                                                                    : "file";
+    lines.push_back(path_to_utf8(entry.name) + " " +
+                    (entry.is_directory ? "-" : std::to_string(entry.size)) + " " + kind);
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+TEST(ListDirectoryEntriesTest, DescribesEachEntryItselfAndNeverFollowsALink) {
+  TempDir dir;
+  write_text(dir / "five.bin", "12345");
+  write_text(dir / "empty.bin", "");
+  fs::create_directory(dir / "sub");
+  write_text(dir / "sub" / "inner.bin", std::string(4096, 'x'));
+  std::vector<std::string> expected = {"empty.bin 0 file", "five.bin 5 file", "sub - folder"};
+#ifndef _WIN32  // Wine's links are its host's, not Windows' reparse points
+  // A link is listed with its own size, which on POSIX is its target's length.
+  const std::string target = path_to_utf8(dir / "sub");
+  if (!make_symlink(dir / "sub", dir / "link")) {
+    expected.insert(expected.begin() + 2, "link " + std::to_string(target.size()) + " link");
+  }
+#endif
+  auto entries = list_directory_entries(dir.path());
+  ASSERT_TRUE(entries.ok()) << entries.error().text();
+  EXPECT_EQ(described(*entries), expected);
+  for (const ListedEntry& entry : *entries) {
+    SCOPED_TRACE(path_to_utf8(entry.name));
+    auto single = listed_entry(dir.path() / entry.name);
+    ASSERT_TRUE(single.ok()) << single.error().text();
+    EXPECT_EQ(described(std::vector<ListedEntry>{*single}),
+              described(std::vector<ListedEntry>{entry}));
+    EXPECT_EQ(entry.is_walkable_folder(), path_to_utf8(entry.name) == "sub");
+  }
+
+  auto missing = list_directory_entries(dir / "absent");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_TRUE(missing.error().is_not_found());
+  EXPECT_FALSE(list_directory_entries(dir / "five.bin").ok()) << "a file lists nothing";
+  EXPECT_TRUE(listed_entry(dir / "absent").error().is_not_found());
 }
 
 TEST(CreateDirectoriesTest, MakesMissingParentsAndAcceptsExistingFolders) {

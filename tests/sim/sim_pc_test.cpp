@@ -11,6 +11,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/sim/state/sim_recycle_bin.h"
 #include "support/test_support.h"
 
 namespace zintrel::platform::sim {
@@ -122,6 +123,42 @@ TEST(SimPcTest, ProcessEnvironmentLeavesAValueThatIsNotUnicodeAlone) {
   EXPECT_EQ(get_env("LOCALAPPDATA"),
             path_to_utf8(dir / "pc" / "Users" / "User" / "AppData" / "Local"))
       << "an unset one is still filled in";
+}
+
+TEST(SimPcTest, TheRecycleBinRecordsEachMoveAndKeepsWhatItRefuses) {
+  TempDir dir;
+  ScopedEnv root_env("ZINTREL_SIM_ROOT", path_to_utf8(dir / "pc"));
+  const std::filesystem::path root = dir / "pc";
+  ASSERT_TRUE(seed_sim_pc(root).ok());
+  const std::filesystem::path temp = root / "Users" / "User" / "AppData" / "Local" / "Temp";
+  testing::write_text(temp / "a.txt", "a");
+  ASSERT_TRUE(platform::create_directories(temp / "folder").ok());
+  testing::write_text(temp / "folder" / "inner.txt", "inner");
+  testing::write_text(temp / "kept.txt", "kept");
+  ASSERT_TRUE(refuse_recycling(root, temp / "kept.txt").ok());
+
+  EXPECT_TRUE(move_to_recycle_bin(temp / "a.txt").ok());
+  EXPECT_TRUE(move_to_recycle_bin(temp / "folder").ok());
+  EXPECT_FALSE(move_to_recycle_bin(temp / "kept.txt").ok());
+  EXPECT_TRUE(move_to_recycle_bin(temp / "absent.txt").error().is_not_found());
+
+  EXPECT_FALSE(*entry_exists(temp / "a.txt"));
+  EXPECT_EQ(testing::read_text(temp / "kept.txt"), "kept");
+  EXPECT_EQ(
+      recycled_paths(root).value(),
+      (std::vector<std::string>{path_to_utf8(temp / "a.txt"), path_to_utf8(temp / "folder")}));
+  // Nothing is deleted: the items are in the bin, whole.
+  EXPECT_EQ(testing::read_text(recycle_bin_folder(root) / "1-a.txt"), "a");
+  EXPECT_EQ(testing::read_text(recycle_bin_folder(root) / "2-folder" / "inner.txt"), "inner");
+}
+
+TEST(SimPcTest, TheProcessEnvironmentNamesThePcsWindowsFolder) {
+  TempDir dir;
+  ScopedEnv root_env("ZINTREL_SIM_ROOT", path_to_utf8(dir / "pc"));
+  ScopedEnv windir("WINDIR", std::nullopt);
+  prepare_process_environment();
+  EXPECT_EQ(get_env("WINDIR"), path_to_utf8(dir / "pc" / "Windows"));
+  EXPECT_TRUE(*entry_exists(dir / "pc" / "Windows" / "SoftwareDistribution" / "Download"));
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // reply typed `unknown` is one the front end does not read.
 import { invoke } from '../host';
 import type { AuditEntry } from './audit_log';
-import type { CleanupResult, CleanupTarget } from './cleanup';
+import type { BrowserCacheEntry, BrowserCleanupResult } from './browsers';
+import type { CleanupPreview, CleanupResult, CleanupTarget } from './cleanup';
 import type { CrashReport } from './crash_reports';
 import type { OpenDialogOptions, SaveDialogOptions, WindowOperation } from './desktop';
 import type { DriftCheckResult } from './drift_watch';
@@ -41,6 +42,9 @@ export interface Commands {
   list_cleanup_targets: Command<NoArgs, CleanupTarget[]>;
   run_cleanup: Command<{ id: string }, CleanupResult>;
   run_cleanup_selected: Command<{ id: string; names: string[] }, CleanupResult>;
+  preview_cleanup: Command<{ id: string }, CleanupPreview>;
+  list_browser_cleanup: Command<NoArgs, BrowserCacheEntry[]>;
+  run_browser_cleanup: Command<{ id: string }, BrowserCleanupResult>;
   // Audit log and crash reports
   list_audit_log: Command<NoArgs, AuditEntry[]>;
   clear_audit_log: Command<NoArgs, unknown>;

@@ -195,6 +195,8 @@ export default function App() {
       </div>
       {confirming && (
         <CleanupConfirmDialog
+          key={confirming.id}
+          s={s}
           info={confirming}
           displayName={textFor(s.cleanup, confirming.id, confirming.name, confirming.description).name}
           onCancel={() => setConfirming(null)}

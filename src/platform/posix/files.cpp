@@ -156,6 +156,30 @@ EntryInfo entry_info_of(const struct stat& info) {
                    !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode)};
 }
 
+ListedEntry listed_entry_of(fs::path name, const struct stat& info) {
+  const EntryInfo kind = entry_info_of(info);
+  return ListedEntry{std::move(name), kind.size, kind.is_directory,
+                     kind.is_link ? ReparseKind::name_surrogate : ReparseKind::none,
+                     kind.is_special};
+}
+
+// Calls `visit` with the open folder and each entry's name, "." and ".." left out.
+template <class Visit>
+SysStatus for_each_name(const fs::path& folder, Visit visit) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return Fail(path_error(errno, folder));
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") visit(::dirfd(dir), name);
+    errno = 0;
+  }
+  const int err = errno;
+  ::closedir(dir);
+  if (err != 0) return Fail(errno_error(err));
+  return {};
+}
+
 // A rename is durable only once the folder holding the new name is on disk.
 SysStatus flush_folder(const fs::path& folder) {
   const fs::path name = folder.empty() ? fs::path(".") : folder;
@@ -336,19 +360,37 @@ SysResult<fs::path> final_path(const fs::path& path) {
 }
 
 SysResult<std::vector<fs::path>> list_directory(const fs::path& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return Fail(path_error(errno, folder));
   std::vector<fs::path> names;
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(std::string(name));
-    errno = 0;
+  if (auto walked = for_each_name(
+          folder, [&](int, std::string_view name) { names.emplace_back(std::string(name)); });
+      !walked.ok()) {
+    return Fail(std::move(walked).error());
   }
-  const int err = errno;
-  ::closedir(dir);
-  if (err != 0) return Fail(errno_error(err));
   return names;
+}
+
+SysResult<std::vector<ListedEntry>> list_directory_entries(const fs::path& folder) {
+  std::vector<ListedEntry> entries;
+  if (auto walked =
+          for_each_name(folder,
+                        [&](int dir_fd, std::string_view name) {
+                          const std::string copy(name);
+                          struct stat info;
+                          if (::fstatat(dir_fd, copy.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                            return;  // gone since it was listed
+                          }
+                          entries.push_back(listed_entry_of(fs::path(copy), info));
+                        });
+      !walked.ok()) {
+    return Fail(std::move(walked).error());
+  }
+  return entries;
+}
+
+SysResult<ListedEntry> listed_entry(const fs::path& path) {
+  struct stat info;
+  if (!lstat_path(path, info)) return Fail(path_error(errno, path));
+  return listed_entry_of(path.filename(), info);
 }
 
 fs::path verbatim_path(const fs::path& path) { return path; }

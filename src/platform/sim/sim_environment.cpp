@@ -48,6 +48,7 @@ void prepare_process_environment() {
       {"USERPROFILE", path_to_utf8(profile)},
       {"USERNAME", *user},
       {"ProgramData", path_to_utf8(sim::program_data_folder(*root))},
+      {"WINDIR", path_to_utf8(*root / "Windows")},
   };
   for (const auto& [name, value] : defaults) {
     if (!is_present(name)) set_env(name, value);

@@ -1,6 +1,9 @@
-// Windows path texts on the simulated PC: drive C: is the PC's root folder and any other drive
+// The files seam's parts that only Windows has, on the simulated PC.
+//
+// Windows path texts: drive C: is the PC's root folder and any other drive
 // letter the folder drives/<letter> under it. Windows compares names ignoring case, so each
 // name of the text is looked up among the folder's entries; the final path keeps the stored case.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -8,7 +11,9 @@
 #include "common/utf.h"
 #include "platform/error_messages.h"
 #include "platform/files.h"
+#include "platform/posix/errno_error.h"
 #include "platform/sim/state/sim_pc.h"
+#include "platform/sim/state/sim_recycle_bin.h"
 
 namespace zintrel::platform {
 namespace fs = std::filesystem;
@@ -17,6 +22,7 @@ namespace {
 constexpr std::uint32_t kFileNotFound = 2;
 constexpr std::uint32_t kPathNotFound = 3;
 constexpr std::uint32_t kInvalidName = 123;
+constexpr std::uint32_t kSharingViolation = 32;
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -135,6 +141,43 @@ std::optional<std::string> windows_path_of(const fs::path& path) {
   const std::optional<fs::path> relative = inside(*real, *root);
   if (!relative) return std::nullopt;
   return windows_text_of(*relative);
+}
+
+// The Recycle Bin: a folder of the simulated PC and a record of each move.
+SysStatus move_to_recycle_bin(const fs::path& path) {
+  auto root = sim::sim_root();
+  if (!root.ok()) return Fail(make_system_error(3, root.error()));
+  const fs::path bin = sim::recycle_bin_folder(*root);
+  if (auto made = platform::create_directories(bin); !made.ok()) return made;
+  const std::string key = path_to_utf8(path);
+  SysStatus outcome;
+  // The state's lock also orders the moves, so each gets its own number.
+  const Status recorded = sim::update_state(*root, sim::kRecycleBinState, [&](Json& state) {
+    if (!state.is_object()) state = sim::default_recycle_bin_state();
+    for (const Json& refused : state.value("refuse", Json::array())) {
+      if (refused.is_string() && refused.get<std::string>() == key) {
+        outcome = Fail(windows_error(kSharingViolation));
+        return Status(Fail("refused"));
+      }
+    }
+    if (auto exists = entry_exists(path); !exists.ok() || !*exists) {
+      outcome = exists.ok() ? SysStatus(Fail(windows_error(2))) : SysStatus(Fail(exists.error()));
+      return Status(Fail("missing"));
+    }
+    if (!state["moves"].is_array()) state["moves"] = Json::array();
+    const std::string stored =
+        std::to_string(state["moves"].size() + 1) + "-" + path_to_utf8(path.filename());
+    // A rename: an item on another file system, as one on a drive without a bin, stays put.
+    if (std::rename(path.c_str(), (bin / path_from_utf8(stored)).c_str()) != 0) {
+      outcome = Fail(errno_error(errno));
+      return Status(Fail("not moved"));
+    }
+    state["moves"].push_back(Json{{"path", key}, {"stored_as", stored}});
+    return Ok();
+  });
+  if (!outcome.ok()) return outcome;
+  if (!recorded.ok()) return Fail(make_system_error(31, recorded.error()));
+  return {};
 }
 
 }  // namespace zintrel::platform

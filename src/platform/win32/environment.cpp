@@ -6,6 +6,7 @@
 
 namespace zintrel::platform {
 namespace fs = std::filesystem;
+using win32::hresult_error;
 using win32::last_error;
 
 namespace {
@@ -13,11 +14,6 @@ namespace {
 // FOLDERID_RoamingAppData, spelled out so as not to depend on the headers' GUID definitions.
 constexpr GUID kRoamingAppDataFolder = {
     0x3EB685DB, 0x65F9, 0x4CF6, {0xA0, 0x3A, 0xE3, 0xEF, 0x65, 0x72, 0x9F, 0x3D}};
-
-SystemError hresult_error(HRESULT result) {
-  if (HRESULT_FACILITY(result) == FACILITY_WIN32) return windows_error(HRESULT_CODE(result));
-  return windows_error(static_cast<std::uint32_t>(result));
-}
 
 fs::path without_trailing_separator(std::wstring folder) {
   // Keep the separator of a drive root ("C:\"), which is what makes it the root.
@@ -71,9 +67,17 @@ SysResult<fs::path> roaming_app_data_folder() {
 }
 
 SysResult<fs::path> temp_folder() {
+  // Windows 11 and late builds of Windows 10 have GetTempPath2W, which gives SYSTEM processes
+  // their own folder; it is looked up, as the headers of older systems lack it.
+  using GetTempPath = DWORD(WINAPI*)(DWORD, LPWSTR);
+  static const GetTempPath get_temp_path = [] {
+    const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+    const FARPROC found = kernel ? ::GetProcAddress(kernel, "GetTempPath2W") : nullptr;
+    return found ? reinterpret_cast<GetTempPath>(reinterpret_cast<void*>(found)) : ::GetTempPathW;
+  }();
   std::wstring folder(MAX_PATH + 1, L'\0');
   for (;;) {
-    const DWORD length = ::GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+    const DWORD length = get_temp_path(static_cast<DWORD>(folder.size()), folder.data());
     if (length == 0) return Fail(last_error());
     if (length < folder.size()) {
       folder.resize(length);

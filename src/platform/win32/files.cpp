@@ -100,6 +100,41 @@ SysResult<ScopedHandle> open_for_query(const fs::path& path) {
   return handle;
 }
 
+ListedEntry listed_entry_of(const WIN32_FIND_DATAW& found) {
+  ReparseKind reparse = ReparseKind::none;
+  // For a reparse point the search puts its tag in dwReserved0.
+  if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    reparse = IsReparseTagNameSurrogate(found.dwReserved0) ? ReparseKind::name_surrogate
+                                                           : ReparseKind::other;
+  }
+  return ListedEntry{fs::path(std::wstring(found.cFileName)),
+                     (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow,
+                     (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, reparse,
+                     (found.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0};
+}
+
+// Calls `visit` with each entry the search finds in `folder`, "." and ".." left out.
+template <class Visit>
+SysStatus for_each_found(const fs::path& folder, Visit visit) {
+  WIN32_FIND_DATAW found;
+  const fs::path pattern = folder / L"*";
+  HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) return Fail(last_error());
+  DWORD error = ERROR_SUCCESS;
+  for (;;) {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") visit(found);
+    if (!::FindNextFileW(find, &found)) {
+      error = ::GetLastError();
+      break;
+    }
+  }
+  ::FindClose(find);
+  if (error != ERROR_NO_MORE_FILES) return Fail(windows_error(error));
+  return {};
+}
+
 SysStatus write_handle(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kMaxChunk));
@@ -340,23 +375,39 @@ std::optional<std::string> windows_path_of(const fs::path& path) {
 }
 
 SysResult<std::vector<fs::path>> list_directory(const fs::path& folder) {
-  WIN32_FIND_DATAW found;
-  const fs::path pattern = folder / L"*";
-  HANDLE find = ::FindFirstFileW(pattern.c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return Fail(last_error());
   std::vector<fs::path> names;
-  DWORD error = ERROR_SUCCESS;
-  for (;;) {
-    const std::wstring_view name = found.cFileName;
-    if (name != L"." && name != L"..") names.emplace_back(std::wstring(name));
-    if (!::FindNextFileW(find, &found)) {
-      error = ::GetLastError();
-      break;
-    }
+  if (auto walked = for_each_found(folder,
+                                   [&](const WIN32_FIND_DATAW& found) {
+                                     names.emplace_back(std::wstring(found.cFileName));
+                                   });
+      !walked.ok()) {
+    return Fail(std::move(walked).error());
   }
-  ::FindClose(find);
-  if (error != ERROR_NO_MORE_FILES) return Fail(windows_error(error));
   return names;
+}
+
+SysResult<std::vector<ListedEntry>> list_directory_entries(const fs::path& folder) {
+  std::vector<ListedEntry> entries;
+  if (auto walked = for_each_found(
+          folder,
+          [&](const WIN32_FIND_DATAW& found) { entries.push_back(listed_entry_of(found)); });
+      !walked.ok()) {
+    return Fail(std::move(walked).error());
+  }
+  return entries;
+}
+
+SysResult<ListedEntry> listed_entry(const fs::path& path) {
+  // The search would take wildcards in the name as a pattern and describe some other entry.
+  if (path.filename().native().find_first_of(L"*?") != std::wstring::npos) {
+    return Fail(windows_error(ERROR_INVALID_NAME));
+  }
+  WIN32_FIND_DATAW found;
+  HANDLE find =
+      ::FindFirstFileExW(path.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return Fail(last_error());
+  ::FindClose(find);
+  return listed_entry_of(found);
 }
 
 fs::path verbatim_path(const fs::path& path) {

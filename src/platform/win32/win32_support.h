@@ -53,6 +53,12 @@ inline SystemError last_error() { return windows_error(::GetLastError()); }
 
 inline constexpr DWORD kInvalidParameter = ERROR_INVALID_PARAMETER;
 
+// A failed HRESULT as a SystemError: the Win32 code it wraps, else the HRESULT itself.
+inline SystemError hresult_error(HRESULT result) {
+  if (HRESULT_FACILITY(result) == FACILITY_WIN32) return windows_error(HRESULT_CODE(result));
+  return windows_error(static_cast<std::uint32_t>(result));
+}
+
 // UTF-8 to the wide text the W functions take; nullopt for invalid UTF-8.
 inline std::optional<std::wstring> to_wide(std::string_view text) {
   auto utf16 = utf8_to_utf16(text);

@@ -1,17 +1,31 @@
-// The maintenance page: its category's tweak cards, then the drive tools and the DNS flush.
-// The cleanup target cards take their place between those two.
+// The maintenance page: its category's tweak cards, then the drive tools, one card per cleanup
+// target, the DNS flush and the browser cleanup.
 import { CategoryTweaks } from '../../features/tweaks/CategoryTweaks';
+import { textFor } from '../../i18n';
 import { MAINTENANCE, type PageProps } from '../../shell/types';
+import { BrowserCleanupCard } from './BrowserCleanupCard';
+import { CleanupTargetCard } from './CleanupTargetCard';
 import { DnsFlushCard } from './DnsFlushCard';
 import { DriveTools } from './DriveTools';
 
 export function MaintenancePage(props: PageProps) {
-  const { s, pushToast } = props;
+  const { s, pushToast, cleanupTargets, busyId, onRun } = props;
   return (
     <div className="page-sections" data-page-body={MAINTENANCE}>
       <CategoryTweaks {...props} category={MAINTENANCE} />
       <DriveTools s={s} onToast={pushToast} />
+      {cleanupTargets.map((target) => (
+        <CleanupTargetCard
+          key={target.id}
+          s={s}
+          info={target}
+          text={textFor(s.cleanup, target.id, target.name, target.description)}
+          busy={busyId === target.id}
+          onRun={onRun}
+        />
+      ))}
       <DnsFlushCard s={s} onToast={pushToast} />
+      <BrowserCleanupCard s={s} onToast={pushToast} />
     </div>
   );
 }

@@ -8,6 +8,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/sim/state/sim_browser_profiles.h"
 #include "platform/sim/state/sim_drivers.h"
 #include "platform/sim/state/sim_drives.h"
 #include "platform/sim/state/sim_event_trace.h"
@@ -15,6 +16,7 @@
 #include "platform/sim/state/sim_network.h"
 #include "platform/sim/state/sim_notifications.h"
 #include "platform/sim/state/sim_power.h"
+#include "platform/sim/state/sim_recycle_bin.h"
 #include "platform/sim/state/sim_registry_hives.h"
 #include "platform/sim/state/sim_scheduled_tasks.h"
 #include "platform/sim/state/sim_sensors.h"
@@ -148,6 +150,7 @@ constexpr StateArea kStateAreas[] = {
     {kEventTraceState, rootless<default_event_trace_state>, Written::on_first_change},
     {kInstallersState, rootless<default_installers_state>, Written::on_first_change},
     {kOwnProcessesState, rootless<default_own_processes_state>, Written::on_first_change},
+    {kRecycleBinState, rootless<default_recycle_bin_state>, Written::on_first_change},
 };
 
 const StateArea* find_area(std::string_view name) {
@@ -169,13 +172,15 @@ Status seed_sim_pc(const fs::path& root) {
   const std::string user = default_machine_state()["user_name"].get<std::string>();
   const fs::path profile = user_profile_folder(root, user);
   for (const fs::path& folder :
-       {root / "state", root / "Windows" / "System32", profile / "AppData" / "Roaming",
+       {root / "state", root / "Windows" / "System32",
+        root / "Windows" / "SoftwareDistribution" / "Download", profile / "AppData" / "Roaming",
         profile / "AppData" / "Local" / "Temp"}) {
     if (auto made = platform::create_directories(folder); !made.ok())
       return Fail(made.error().text());
   }
   if (auto tools = install_sim_tools(root); !tools.ok()) return tools;
   if (auto startup = seed_startup_files(root); !startup.ok()) return startup;
+  if (auto browsers = seed_browser_profiles(profile); !browsers.ok()) return browsers;
   for (const StateArea& area : kStateAreas) {
     if (area.written != Written::at_seeding) continue;
     if (auto e = entry_exists(state_path(root, area.name)); e.ok() && *e) continue;
