@@ -45,14 +45,16 @@ void with_state(host::AppHandle& app, host::CommandCall& call, Body body) {
   Result<std::shared_ptr<State>> state = read_state<State>(app, call, "state");
   if (!state.ok()) return answer_error(call.reply, state.error());
   body(**state);
-  // Reads the one text argument `key` (its error is the answer), then answers the record that
-  // `body` makes of it as answer_record does.
-  template <class T, class Body>
-  void run_with_text(host::CommandCall & call, std::string_view key, Json(*serialize)(const T&),
-                     Body body) {
-    Result<std::string> text = read_string_arg(call, key);
-    if (!text.ok()) return answer_error(call.reply, text.error());
-    answer_record<T>(call.reply, body(*text), serialize);
-  }
+}
+
+// Reads the one text argument `key` (its error is the answer), then answers the record that
+// `body` makes of it as answer_record does.
+template <class T, class Body>
+void run_with_text(host::CommandCall& call, std::string_view key, Json (*serialize)(const T&),
+                   Body body) {
+  Result<std::string> text = read_string_arg(call, key);
+  if (!text.ok()) return answer_error(call.reply, text.error());
+  answer_record<T>(call.reply, body(*text), serialize);
+}
 
 }  // namespace zintrel
