@@ -6,7 +6,6 @@
 
 #include "common/text.h"
 #include "common/utf.h"
-#include "platform/secure_random.h"
 
 namespace zintrel::host {
 namespace {
@@ -293,15 +292,11 @@ std::string_view content_type_for(std::span<const std::uint8_t> bytes, std::stri
   return "text/html";
 }
 
-NonceSource system_nonce_source() {
-  return []() -> Result<std::uint64_t> {
-    std::array<std::uint8_t, 8> bytes{};
-    if (auto filled = platform::fill_secure_random(bytes); !filled.ok()) {
-      return Fail("could not draw a nonce: " + filled.error().text());
-    }
-    std::uint64_t value = 0;
-    for (std::size_t i = bytes.size(); i-- > 0;) value = (value << 8) | bytes[i];
-    return value;
+NonceSource nonce_source(SecureRandomBuffer& buffer) {
+  return [&buffer]() -> Result<std::uint64_t> {
+    auto nonce = buffer.next();
+    if (!nonce.ok()) return Fail("could not draw a nonce: " + nonce.error());
+    return nonce;
   };
 }
 
@@ -345,7 +340,8 @@ FrontEndResponse serve_front_end_request(const AssetProvider& assets, const Fron
   const std::string_view page(reinterpret_cast<const char*>(asset->bytes.data()),
                               asset->bytes.size());
   const std::vector<CspHashSource> hashes = assets.page_csp_hashes(asset->key);
-  auto policy = apply_page_policy(page, site.policy, hashes, system_nonce_source());
+  if (!site.nonces) return failure_response(site, "could not draw a nonce: no generator");
+  auto policy = apply_page_policy(page, site.policy, hashes, nonce_source(*site.nonces));
   if (!policy.ok()) return failure_response(site, policy.error());
   add_header(response, "Content-Security-Policy", std::move(policy->policy));
   response.body.assign(policy->page.begin(), policy->page.end());
