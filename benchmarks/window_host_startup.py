@@ -23,6 +23,7 @@ linked with the same shared libraries, which shows what the dynamic loader alone
 Target: within 1.5x of the bare program.
 """
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -37,7 +38,7 @@ import window_host_test as e2e  # noqa: E402  (the WebDriver client and process 
 RUNS = 3
 IDLE_SECONDS = 3
 MODE_RUNS = 15
-WINE_RUNS = 5
+WINE_RUNS = 9
 POLL_SECONDS = 0.02
 
 MINIMAL_PROGRAM = r"""
@@ -88,8 +89,6 @@ return {
   document: nav.responseEnd || 0,
   contentLoaded: nav.domContentLoadedEventEnd || 0,
   paint,
-  resources: performance.getEntriesByType('resource').map((entry) => ({
-    name: entry.name, end: entry.responseEnd, bytes: entry.decodedBodySize || 0})),
 };
 """
 
@@ -107,11 +106,11 @@ def build_minimal(folder):
     return str(binary)
 
 
-def build_bare(folder, compiler="cc", name="bare", libraries=()):
+def build_bare(folder, compiler="cc", name="bare", libraries=(), flags=()):
     source = Path(folder) / "bare.c"
     source.write_text(BARE_PROGRAM)
     binary = Path(folder) / name
-    command = [compiler, "-O2", str(source), "-o", str(binary)]
+    command = [compiler, "-O2", *flags, str(source), "-o", str(binary)]
     if libraries:
         command += ["-Wl,--no-as-needed", *(f"-l:{library}" for library in libraries)]
     subprocess.run(command, check=True)
@@ -124,6 +123,24 @@ def needed_libraries(binary):
                              text=True).stdout
     return [line.split("[", 1)[1].split("]", 1)[0] for line in dynamic.splitlines()
             if "(NEEDED)" in line]
+
+
+def first_render_scripts(front_end):
+    """KiB of script the main page loads before its first render (its module, what that imports,
+    the first page's and the English texts' chunks with theirs), and of all script built."""
+    assets = Path(front_end) / "assets"
+    page = (Path(front_end) / "index.html").read_text()
+    todo = re.findall(r'(?:src|href)="/assets/([^"]+\.js)"', page)
+    todo += [p.name for p in assets.glob("OverviewPage-*.js")] + [p.name for p in assets.glob("en-*.js")]
+    seen = set()
+    while todo:
+        name = todo.pop()
+        if name in seen or not (assets / name).exists():
+            continue
+        seen.add(name)
+        todo += re.findall(r'(?:from|import)\s*["\']\./([^"\']+\.js)["\']', (assets / name).read_text())
+    size = lambda names: sum((assets / n).stat().st_size for n in names) / 1024
+    return size(seen), size(p.name for p in assets.glob("*.js")), len(seen)
 
 
 def descendants(root):
@@ -142,19 +159,24 @@ def pss_kib(pids):
     return sum(pss_by_process(pids).values())
 
 
-def pss_by_process(pids):
-    """PSS in KiB per process name ("zintrel", "WebKitWebProces", …) over `pids`."""
+def pss_by_process(pids, fields=("Pss:",)):
+    """PSS (or the sum of `fields`) in KiB per process name ("zintrel", "WebKitWebProces", …)."""
     names = {pid: comm for pid, _, comm in e2e.process_table()}
     totals = {}
     for pid in pids:
         try:
             for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
-                if line.startswith("Pss:"):
+                if line.startswith(fields):
                     name = names.get(pid, "?")
                     totals[name] = totals.get(name, 0) + int(line.split()[1])
         except OSError:
             pass  # a process that ended meanwhile
     return totals
+
+
+def private_kib(pids):
+    """Memory no other process shares (USS): unlike PSS it does not move with what else runs."""
+    return sum(pss_by_process(pids, ("Private_Clean:", "Private_Dirty:")).values())
 
 
 def uptime_seconds():
@@ -197,24 +219,22 @@ def measure(binary, env, name):
         e2e.wait_for("the program", lambda: pids.extend(
             e2e.program_pids(driver_process.pid, name)) or pids)
         time.sleep(IDLE_SECONDS)
-        memory = pss_by_process(descendants(pids[0]))
+        tree = descendants(pids[0])
+        memory = pss_by_process(tree)
+        private = private_kib(tree)
         origin = timings["origin"] / 1000 - started_wall  # the page's time origin, from the ask
         paint = timings["paint"].get("first-contentful-paint") or timings["paint"].get("first-paint")
-        at_start = [r for r in timings["resources"] if r["end"] <= timings["contentLoaded"]]
-        fonts = [r["end"] for r in timings["resources"] if r["name"].endswith(".woff2")]
         return {
             "start": origin + paint / 1000 if paint else polled_seconds,
             "polled": polled_seconds,
             "pss": sum(memory.values()),
+            "uss": private,
             "memory": memory,
             "exec": started_at_uptime(pids[0]) - started_uptime,
             "navigation": origin,
-            "served": max([timings["document"], *(r["end"] for r in at_start)]) / 1000,
+            "served": timings["document"] / 1000,
             "evaluated": timings["contentLoaded"] / 1000,
             "painted": (paint or 0) / 1000,
-            "fonts": max(fonts) / 1000 if fonts else 0,
-            "files": len(at_start) + 1,
-            "script_kib": sum(r["bytes"] for r in at_start if r["name"].endswith(".js")) / 1024,
         }
     finally:
         driver.end()
@@ -222,15 +242,17 @@ def measure(binary, env, name):
         driver_process.wait(timeout=20)
 
 
-def median_seconds(command, env, runs):
-    """Median wall time of `command` run to its end, `runs` times after one unmeasured run."""
-    times = []
+def median_seconds(commands, env, runs):
+    """Median wall time of each command run to its end, `runs` times each after one unmeasured
+    round; the commands take turns, so that a change in the machine's load hits all alike."""
+    times = [[] for _ in commands]
     for run in range(runs + 1):
-        started = time.monotonic()
-        subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if run:
-            times.append(time.monotonic() - started)
-    return statistics.median(times)
+        for command, taken in zip(commands, times):
+            started = time.monotonic()
+            subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if run:
+                taken.append(time.monotonic() - started)
+    return [statistics.median(taken) for taken in times]
 
 
 # The two modes that start and end: the drift check, and an elevated instance whose payload
@@ -244,12 +266,12 @@ def short_mode_rows(zintrel, folder):
     env["APPDATA"] = str(Path(folder) / "modes" / "appdata")
     subprocess.run([zintrel, "--check-drift"], env=env, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)  # seeds the simulated PC
-    bare = median_seconds([build_bare(folder)], env, MODE_RUNS)
-    linked = median_seconds([build_bare(folder, name="bare_linked",
-                                        libraries=needed_libraries(zintrel))], env, MODE_RUNS)
+    bare_linked = build_bare(folder, name="bare_linked", libraries=needed_libraries(zintrel))
+    bare, linked, *modes = median_seconds(
+        [[build_bare(folder)], [bare_linked], *([zintrel, *a] for _, a in SHORT_MODES)], env,
+        MODE_RUNS)
     rows = [("bare program", bare, bare), ("bare, zintrel's libraries", linked, bare)]
-    for label, arguments in SHORT_MODES:
-        rows.append((label, median_seconds([zintrel, *arguments], env, MODE_RUNS), bare))
+    rows += [(label, seconds, bare) for (label, _), seconds in zip(SHORT_MODES, modes)]
     return rows
 
 
@@ -258,16 +280,18 @@ def wine_rows(zintrel_exe, folder):
     env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
     env.update(WINEPREFIX=str(Path(folder) / "wine"), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
     subprocess.run(["wineboot", "-i"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    # A server that stays up, so that no run pays for starting it.
-    subprocess.run(["wineserver", "-p"], env=env, check=True)
+    # A server that stays up, so that no run pays for starting it (wineboot's may still run).
+    subprocess.run(["wineserver", "-p"], env=env)
     try:
-        bare_exe = build_bare(folder, compiler="x86_64-w64-mingw32-gcc", name="bare.exe")
-        bare = median_seconds(["wine", bare_exe], env, WINE_RUNS)
-        rows = [("bare program", bare, bare)]
-        for label, arguments in SHORT_MODES:
-            rows.append((label, median_seconds(["wine", zintrel_exe, *arguments], env, WINE_RUNS),
-                         bare))
-        return rows
+        # A GUI program linked statically, as the program is: a console one would start a
+        # console host first.
+        bare_exe = build_bare(folder, compiler="x86_64-w64-mingw32-gcc", name="bare.exe",
+                              flags=("-static", "-mwindows"))
+        bare, *modes = median_seconds(
+            [["wine", bare_exe], *(["wine", zintrel_exe, *a] for _, a in SHORT_MODES)], env,
+            WINE_RUNS)
+        return [("bare program", bare, bare)] + [
+            (label, seconds, bare) for (label, _), seconds in zip(SHORT_MODES, modes)]
     finally:
         subprocess.run(["wineserver", "-k"], env=env)
 
@@ -296,7 +320,7 @@ def main():
     if not os.environ.get("DISPLAY") and shutil.which("xvfb-run"):
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24",
                                sys.executable, *sys.argv])
-    with tempfile.TemporaryDirectory(prefix="zintrel-bench-") as folder:
+    with tempfile.TemporaryDirectory(prefix="zintrel-bench-", ignore_cleanup_errors=True) as folder:
         minimal = build_minimal(folder)
         results = {"zintrel": [], "minimal": []}
         for run in range(RUNS):
@@ -328,19 +352,22 @@ def main():
           f"{app_polled / base_polled:5.2f}x")
     print(f"idle PSS, process tree (MiB) {app_pss / 1024:6.1f}  {base_pss / 1024:8.1f}  "
           f"{app_pss / base_pss:5.2f}x   <= 1.15x")
+    app_uss, base_uss = median("zintrel", "uss"), median("minimal", "uss")
+    print(f"  (USS, unshared memory)     {app_uss / 1024:6.1f}  {base_uss / 1024:8.1f}  "
+          f"{app_uss / base_uss:5.2f}x")
 
     print("\nwhere the start goes (s, median)         zintrel   minimal")
     for key, label in [("exec", "asked -> process started"),
                        ("navigation", "asked -> web view navigates"),
-                       ("served", "  + page and its files served"),
-                       ("evaluated", "  + scripts evaluated (DOM ready)"),
-                       ("painted", "  + first contentful paint"),
-                       ("fonts", "  + last font fetched")]:
+                       ("served", "  then: page served (from navigating)"),
+                       ("evaluated", "  then: its scripts run (DOM ready)"),
+                       ("painted", "  then: first contentful paint")]:
         print(f"  {label:38s} {median('zintrel', key):7.3f}  {median('minimal', key):8.3f}")
-    print(f"  files fetched before DOM ready        {median('zintrel', 'files'):7.0f}"
-          f"  {median('minimal', 'files'):8.0f}")
-    print(f"  script fetched before DOM ready (KiB) {median('zintrel', 'script_kib'):7.0f}"
-          f"  {median('minimal', 'script_kib'):8.0f}")
+    front_end = Path(zintrel).parent.parent / "frontend-dist"
+    if (front_end / "index.html").exists():
+        before_render, built, files = first_render_scripts(front_end)
+        print(f"  script before the first render: {files} files, {before_render:.0f} KiB "
+              f"of {built:.0f} KiB built")
     print("\nidle PSS by process (MiB, median)")
     for name in ("zintrel", "minimal"):
         processes = sorted({p for r in results[name] for p in r["memory"]})
