@@ -270,14 +270,17 @@ std::string normalize_asset_key(std::string_view path) {
 }
 
 std::optional<ResolvedAsset> resolve_asset(const AssetProvider& assets, std::string_view path) {
+  const auto found = [&](std::string candidate) -> std::optional<ResolvedAsset> {
+    auto bytes = assets.read_asset(candidate);
+    if (!bytes) return std::nullopt;
+    return ResolvedAsset{std::move(candidate), std::move(*bytes)};
+  };
+  // The fallback keys are made only when the request's own key names no file.
   const std::string key = normalize_asset_key(path);
-  for (std::string candidate :
-       {key, key + ".html", key + "/index.html", std::string("/index.html")}) {
-    if (auto bytes = assets.read_asset(candidate)) {
-      return ResolvedAsset{std::move(candidate), std::move(*bytes)};
-    }
-  }
-  return std::nullopt;
+  if (auto asset = found(key)) return asset;
+  if (auto asset = found(key + ".html")) return asset;
+  if (auto asset = found(key + "/index.html")) return asset;
+  return found("/index.html");
 }
 
 std::string_view content_type_for(std::span<const std::uint8_t> bytes, std::string_view path) {
@@ -331,6 +334,7 @@ FrontEndResponse serve_front_end_request(const AssetProvider& assets, const Fron
   if (!asset) return failure_response(site, "asset not found: " + path);
 
   FrontEndResponse response;
+  response.headers.reserve(3);
   add_header(response, "Access-Control-Allow-Origin", site.origin);
   add_header(response, "Content-Type", std::string(content_type_for(asset->bytes, path)));
   if (!ends_with(asset->key, ".html")) {
