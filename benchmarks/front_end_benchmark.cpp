@@ -1,6 +1,7 @@
 // Serving the embedded front end: the largest file beside decoding its stream alone (serving
-// should add little to the decoding), and a page with fresh nonces beside the same page served
-// without any (drawing and placing the nonces should cost little). Targets: within 1.2x each.
+// should add little to the decoding; target within 1.1x), and a page with fresh nonces beside the
+// same page served without any (drawing and placing the nonces should cost little; target within
+// 1.2x). Run a Release build.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

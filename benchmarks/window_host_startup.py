@@ -1,18 +1,29 @@
 #!/usr/bin/env python3
-"""Start-up time and idle memory of the window application beside a minimal web-view program.
+"""Start-up time and idle memory of the window application beside a minimal web-view program,
+and the start of the program's two short modes beside a bare program.
 
-Run by hand (not by the tests), from the repository, with a built Linux tree:
-    benchmarks/window_host_startup.py build/linux/bin/zintrel
-Without a display it runs itself under xvfb-run. Both programs are started through WebKit's
-WebDriver and measured the same way:
-  - start: from asking the driver for a session (which starts the program) until the page has
-    loaded and two animation frames have been drawn;
+Run by hand (not by the tests), from the repository, with a built Linux tree (RelWithDebInfo:
+a Release build cannot be driven), optionally with the Windows build's program too:
+    benchmarks/window_host_startup.py build/relwithdebinfo/bin/zintrel [--windows <zintrel.exe>]
+Without a display it runs itself under xvfb-run. Both window programs are started through
+WebKit's WebDriver and measured the same way:
+  - start: from asking the driver for a session (which starts the program) until the first
+    contentful paint, as the page's paint timing gives it (the time until a poll saw the page
+    loaded and two animation frames drawn is printed too);
   - memory: the proportional set size (PSS) summed over the program and every process below it
     (the web content and network processes included), 3 s after the first render.
 The minimal program, built here with the system's compiler, shows one static page in a plain
-window. Targets (printed, not enforced): start within 1.3x, memory within 1.2x of it.
+window. Targets (printed, not enforced): start within 1.2x, memory within 1.15x of it.
+Then the breakdown of the program's start (process start, its own start-up until the web view
+navigates, serving the page and the files it loads at once, their evaluation, the first render,
+the fonts) and of its memory by process, and the start of `--check-drift` and of an elevated
+instance whose payload fails at once beside a bare program that only starts and exits (and one
+linked with the same shared libraries, which shows what the dynamic loader alone costs); with
+--windows the same two modes of the Windows build under Wine beside a bare Windows program.
+Target: within 1.5x of the bare program.
 """
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -26,6 +37,9 @@ import window_host_test as e2e  # noqa: E402  (the WebDriver client and process 
 
 RUNS = 3
 IDLE_SECONDS = 3
+MODE_RUNS = 15
+WINE_RUNS = 9
+POLL_SECONDS = 0.02
 
 MINIMAL_PROGRAM = r"""
 #include <gtk/gtk.h>
@@ -65,6 +79,21 @@ if (document.readyState === 'complete' && document.body && document.body.childEl
 else done(false);
 """
 
+# What the page's own timing says, in milliseconds since its time origin.
+TIMINGS = """
+const nav = performance.getEntriesByType('navigation')[0] || {};
+const paint = {};
+for (const entry of performance.getEntriesByType('paint')) paint[entry.name] = entry.startTime;
+return {
+  origin: performance.timeOrigin,
+  document: nav.responseEnd || 0,
+  contentLoaded: nav.domContentLoadedEventEnd || 0,
+  paint,
+};
+"""
+
+BARE_PROGRAM = "int main(void) { return 0; }\n"
+
 
 def build_minimal(folder):
     source = Path(folder) / "minimal_webview.c"
@@ -75,6 +104,43 @@ def build_minimal(folder):
     subprocess.run(["cc", "-O2", "-Wno-unused-parameter", str(source), "-o", str(binary), *flags],
                    check=True)
     return str(binary)
+
+
+def build_bare(folder, compiler="cc", name="bare", libraries=(), flags=()):
+    source = Path(folder) / "bare.c"
+    source.write_text(BARE_PROGRAM)
+    binary = Path(folder) / name
+    command = [compiler, "-O2", *flags, str(source), "-o", str(binary)]
+    if libraries:
+        command += ["-Wl,--no-as-needed", *(f"-l:{library}" for library in libraries)]
+    subprocess.run(command, check=True)
+    return str(binary)
+
+
+def needed_libraries(binary):
+    """The shared libraries the program names, as its dynamic section lists them."""
+    dynamic = subprocess.run(["readelf", "-d", binary], check=True, capture_output=True,
+                             text=True).stdout
+    return [line.split("[", 1)[1].split("]", 1)[0] for line in dynamic.splitlines()
+            if "(NEEDED)" in line]
+
+
+def first_render_scripts(front_end):
+    """KiB of script the main page loads before its first render (its module, what that imports,
+    the first page's and the English texts' chunks with theirs), and of all script built."""
+    assets = Path(front_end) / "assets"
+    page = (Path(front_end) / "index.html").read_text()
+    todo = re.findall(r'(?:src|href)="/assets/([^"]+\.js)"', page)
+    todo += [p.name for p in assets.glob("OverviewPage-*.js")] + [p.name for p in assets.glob("en-*.js")]
+    seen = set()
+    while todo:
+        name = todo.pop()
+        if name in seen or not (assets / name).exists():
+            continue
+        seen.add(name)
+        todo += re.findall(r'(?:from|import)\s*["\']\./([^"\']+\.js)["\']', (assets / name).read_text())
+    size = lambda names: sum((assets / n).stat().st_size for n in names) / 1024
+    return size(seen), size(p.name for p in assets.glob("*.js")), len(seen)
 
 
 def descendants(root):
@@ -90,15 +156,50 @@ def descendants(root):
 
 
 def pss_kib(pids):
-    total = 0
+    return sum(pss_by_process(pids).values())
+
+
+def pss_by_process(pids, fields=("Pss:",)):
+    """PSS (or the sum of `fields`) in KiB per process name ("zintrel", "WebKitWebProces", …)."""
+    names = {pid: comm for pid, _, comm in e2e.process_table()}
+    totals = {}
     for pid in pids:
         try:
             for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
-                if line.startswith("Pss:"):
-                    total += int(line.split()[1])
+                if line.startswith(fields):
+                    name = names.get(pid, "?")
+                    totals[name] = totals.get(name, 0) + int(line.split()[1])
         except OSError:
             pass  # a process that ended meanwhile
-    return total
+    return totals
+
+
+def private_kib(pids):
+    """Memory no other process shares (USS): unlike PSS it does not move with what else runs."""
+    return sum(pss_by_process(pids, ("Private_Clean:", "Private_Dirty:")).values())
+
+
+def uptime_seconds():
+    return float(Path("/proc/uptime").read_text().split()[0])
+
+
+def started_at_uptime(pid):
+    """When the process started, in seconds since boot (the kernel counts in clock ticks)."""
+    stat = Path(f"/proc/{pid}/stat").read_text()
+    return int(stat[stat.rindex(")") + 2:].split()[19]) / os.sysconf("SC_CLK_TCK")
+
+
+def poll(what, check, timeout=e2e.STEP_TIMEOUT):
+    """wait_for with a short step, so that the poll adds little to the time it measures."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            if check():
+                return
+        except Exception:  # not ready yet
+            pass
+        time.sleep(POLL_SECONDS)
+    raise AssertionError(f"timed out waiting for {what}")
 
 
 def measure(binary, env, name):
@@ -108,20 +209,97 @@ def measure(binary, env, name):
     driver = e2e.Driver(port)
     try:
         e2e.wait_for("the WebDriver", lambda: driver.request("GET", "/status", timeout=5) is not None)
-        started = time.monotonic()
+        started_wall, started_uptime, started = time.time(), uptime_seconds(), time.monotonic()
         driver.start(binary)
-        e2e.wait_for("the first render", lambda: driver.request(
+        poll("the first render", lambda: driver.request(
             "POST", driver.s("/execute/async"), {"script": RENDERED, "args": []}) is True)
-        start_seconds = time.monotonic() - started
+        polled_seconds = time.monotonic() - started
+        timings = driver.script(TIMINGS)
         pids = []
         e2e.wait_for("the program", lambda: pids.extend(
             e2e.program_pids(driver_process.pid, name)) or pids)
         time.sleep(IDLE_SECONDS)
-        return start_seconds, pss_kib(descendants(pids[0]))
+        tree = descendants(pids[0])
+        memory = pss_by_process(tree)
+        private = private_kib(tree)
+        origin = timings["origin"] / 1000 - started_wall  # the page's time origin, from the ask
+        paint = timings["paint"].get("first-contentful-paint") or timings["paint"].get("first-paint")
+        return {
+            "start": origin + paint / 1000 if paint else polled_seconds,
+            "polled": polled_seconds,
+            "pss": sum(memory.values()),
+            "uss": private,
+            "memory": memory,
+            "exec": started_at_uptime(pids[0]) - started_uptime,
+            "navigation": origin,
+            "served": timings["document"] / 1000,
+            "evaluated": timings["contentLoaded"] / 1000,
+            "painted": (paint or 0) / 1000,
+        }
     finally:
         driver.end()
         driver_process.terminate()
         driver_process.wait(timeout=20)
+
+
+def median_seconds(commands, env, runs):
+    """Median wall time of each command run to its end, `runs` times each after one unmeasured
+    round; the commands take turns, so that a change in the machine's load hits all alike."""
+    times = [[] for _ in commands]
+    for run in range(runs + 1):
+        for command, taken in zip(commands, times):
+            started = time.monotonic()
+            subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if run:
+                taken.append(time.monotonic() - started)
+    return [statistics.median(taken) for taken in times]
+
+
+# The two modes that start and end: the drift check, and an elevated instance whose payload
+# fails at once (the drift watch takes only "enable" or "disable").
+SHORT_MODES = [("--check-drift", ["--check-drift"]),
+               ("elevated, bad payload", ["--elevated-drift-watch", "Enable"])]
+
+
+def short_mode_rows(zintrel, folder):
+    env = zintrel_env(Path(folder) / "modes")
+    env["APPDATA"] = str(Path(folder) / "modes" / "appdata")
+    subprocess.run([zintrel, "--check-drift"], env=env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)  # seeds the simulated PC
+    bare_linked = build_bare(folder, name="bare_linked", libraries=needed_libraries(zintrel))
+    bare, linked, *modes = median_seconds(
+        [[build_bare(folder)], [bare_linked], *([zintrel, *a] for _, a in SHORT_MODES)], env,
+        MODE_RUNS)
+    rows = [("bare program", bare, bare), ("bare, zintrel's libraries", linked, bare)]
+    rows += [(label, seconds, bare) for (label, _), seconds in zip(SHORT_MODES, modes)]
+    return rows
+
+
+def wine_rows(zintrel_exe, folder):
+    """The same modes of the Windows build under Wine, in a prefix of their own."""
+    env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+    env.update(WINEPREFIX=str(Path(folder) / "wine"), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    subprocess.run(["wineboot", "-i"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # A server that stays up, so that no run pays for starting it (wineboot's may still run).
+    subprocess.run(["wineserver", "-p"], env=env)
+    try:
+        # A GUI program linked statically, as the program is: a console one would start a
+        # console host first.
+        bare_exe = build_bare(folder, compiler="x86_64-w64-mingw32-gcc", name="bare.exe",
+                              flags=("-static", "-mwindows"))
+        bare, *modes = median_seconds(
+            [["wine", bare_exe], *(["wine", zintrel_exe, *a] for _, a in SHORT_MODES)], env,
+            WINE_RUNS)
+        return [("bare program", bare, bare)] + [
+            (label, seconds, bare) for (label, _), seconds in zip(SHORT_MODES, modes)]
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env)
+
+
+def print_mode_rows(title, rows):
+    print(f"\n{title:30s} median (ms)   ratio   target")
+    for label, seconds, bare in rows:
+        print(f"  {label:28s} {seconds * 1000:9.1f}  {seconds / bare:5.2f}x   <= 1.50x")
 
 
 def zintrel_env(folder):
@@ -131,13 +309,18 @@ def zintrel_env(folder):
 
 
 def main():
-    if len(sys.argv) != 2:
+    arguments = sys.argv[1:]
+    windows = None
+    if len(arguments) == 3 and arguments[1] == "--windows":
+        windows = str(Path(arguments.pop(2)).resolve())
+        arguments.pop(1)
+    if len(arguments) != 1:
         sys.exit(__doc__)
-    zintrel = str(Path(sys.argv[1]).resolve())
+    zintrel = str(Path(arguments[0]).resolve())
     if not os.environ.get("DISPLAY") and shutil.which("xvfb-run"):
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24",
                                sys.executable, *sys.argv])
-    with tempfile.TemporaryDirectory(prefix="zintrel-bench-") as folder:
+    with tempfile.TemporaryDirectory(prefix="zintrel-bench-", ignore_cleanup_errors=True) as folder:
         minimal = build_minimal(folder)
         results = {"zintrel": [], "minimal": []}
         for run in range(RUNS):
@@ -153,17 +336,49 @@ def main():
             (data / "tray-notice-seen").write_text("seen")
             results["zintrel"].append(measure(zintrel, env, "zintrel"))
             results["minimal"].append(measure(minimal, dict(os.environ), "minimal_webview"))
+        modes = short_mode_rows(zintrel, folder)
+        wine = wine_rows(windows, folder) if windows else None
 
-    def median(name, index):
-        return statistics.median(r[index] for r in results[name])
+    def median(name, key):
+        return statistics.median(r[key] for r in results[name])
 
-    app_start, base_start = median("zintrel", 0), median("minimal", 0)
-    app_pss, base_pss = median("zintrel", 1), median("minimal", 1)
+    app_start, base_start = median("zintrel", "start"), median("minimal", "start")
+    app_polled, base_polled = median("zintrel", "polled"), median("minimal", "polled")
+    app_pss, base_pss = median("zintrel", "pss"), median("minimal", "pss")
     print(f"median of {RUNS} runs          zintrel   minimal   ratio   target")
     print(f"start to first render (s)  {app_start:8.2f}  {base_start:8.2f}  "
-          f"{app_start / base_start:5.2f}x   <= 1.30x")
+          f"{app_start / base_start:5.2f}x   <= 1.20x")
+    print(f"  (polled: loaded, 2 frames) {app_polled:6.2f}  {base_polled:8.2f}  "
+          f"{app_polled / base_polled:5.2f}x")
     print(f"idle PSS, process tree (MiB) {app_pss / 1024:6.1f}  {base_pss / 1024:8.1f}  "
-          f"{app_pss / base_pss:5.2f}x   <= 1.20x")
+          f"{app_pss / base_pss:5.2f}x   <= 1.15x")
+    app_uss, base_uss = median("zintrel", "uss"), median("minimal", "uss")
+    print(f"  (USS, unshared memory)     {app_uss / 1024:6.1f}  {base_uss / 1024:8.1f}  "
+          f"{app_uss / base_uss:5.2f}x")
+
+    print("\nwhere the start goes (s, median)         zintrel   minimal")
+    for key, label in [("exec", "asked -> process started"),
+                       ("navigation", "asked -> web view navigates"),
+                       ("served", "  then: page served (from navigating)"),
+                       ("evaluated", "  then: its scripts run (DOM ready)"),
+                       ("painted", "  then: first contentful paint")]:
+        print(f"  {label:38s} {median('zintrel', key):7.3f}  {median('minimal', key):8.3f}")
+    front_end = Path(zintrel).parent.parent / "frontend-dist"
+    if (front_end / "index.html").exists():
+        before_render, built, files = first_render_scripts(front_end)
+        print(f"  script before the first render: {files} files, {before_render:.0f} KiB "
+              f"of {built:.0f} KiB built")
+    print("\nidle PSS by process (MiB, median)")
+    for name in ("zintrel", "minimal"):
+        processes = sorted({p for r in results[name] for p in r["memory"]})
+        parts = ", ".join(
+            f"{p} {statistics.median(r['memory'].get(p, 0) for r in results[name]) / 1024:.1f}"
+            for p in processes)
+        print(f"  {name}: {parts}")
+
+    print_mode_rows("short modes (Linux)", modes)
+    if wine:
+        print_mode_rows("short modes (Windows, Wine)", wine)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
-// Two pages, one shared module. The build output is embedded into the program as it is, so its
-// file set is fixed: the pages, the programs `main` and `overlay`, the shared module `window`
-// (the UI library, the host module and the font faces), their stylesheets, the font subsets
-// and the two images of public/. Nothing is inlined as a data URL and no source maps are made.
+// Two pages, one shared module. The build output is embedded into the program as it is: the
+// pages, the programs `main` and `overlay`, the shared module `window` (the UI library, the host
+// module and the font faces), a chunk per page and per language's texts with the chunks they
+// share, their stylesheets, the font subsets and the two images of public/. Nothing is inlined
+// as a data URL and no source maps are made.
 import { resolve } from "node:path";
 import tailwindcss from "@tailwindcss/vite";
 import react from "@vitejs/plugin-react";

@@ -1,2 +1,2 @@
-// The seven subsets of the variable face "Inter Variable", shared by both pages.
-import '@fontsource-variable/inter';
+// The subsets of the variable face "Inter Variable" that the pages need, shared by both pages.
+import './fonts.css';

@@ -6,7 +6,6 @@
 
 #include "common/text.h"
 #include "common/utf.h"
-#include "platform/secure_random.h"
 
 namespace zintrel::host {
 namespace {
@@ -271,14 +270,17 @@ std::string normalize_asset_key(std::string_view path) {
 }
 
 std::optional<ResolvedAsset> resolve_asset(const AssetProvider& assets, std::string_view path) {
+  const auto found = [&](std::string candidate) -> std::optional<ResolvedAsset> {
+    auto bytes = assets.read_asset(candidate);
+    if (!bytes) return std::nullopt;
+    return ResolvedAsset{std::move(candidate), std::move(*bytes)};
+  };
+  // The fallback keys are made only when the request's own key names no file.
   const std::string key = normalize_asset_key(path);
-  for (std::string candidate :
-       {key, key + ".html", key + "/index.html", std::string("/index.html")}) {
-    if (auto bytes = assets.read_asset(candidate)) {
-      return ResolvedAsset{std::move(candidate), std::move(*bytes)};
-    }
-  }
-  return std::nullopt;
+  if (auto asset = found(key)) return asset;
+  if (auto asset = found(key + ".html")) return asset;
+  if (auto asset = found(key + "/index.html")) return asset;
+  return found("/index.html");
 }
 
 std::string_view content_type_for(std::span<const std::uint8_t> bytes, std::string_view path) {
@@ -293,15 +295,11 @@ std::string_view content_type_for(std::span<const std::uint8_t> bytes, std::stri
   return "text/html";
 }
 
-NonceSource system_nonce_source() {
-  return []() -> Result<std::uint64_t> {
-    std::array<std::uint8_t, 8> bytes{};
-    if (auto filled = platform::fill_secure_random(bytes); !filled.ok()) {
-      return Fail("could not draw a nonce: " + filled.error().text());
-    }
-    std::uint64_t value = 0;
-    for (std::size_t i = bytes.size(); i-- > 0;) value = (value << 8) | bytes[i];
-    return value;
+NonceSource nonce_source(SecureRandomBuffer& buffer) {
+  return [&buffer]() -> Result<std::uint64_t> {
+    auto nonce = buffer.next();
+    if (!nonce.ok()) return Fail("could not draw a nonce: " + nonce.error());
+    return nonce;
   };
 }
 
@@ -359,6 +357,7 @@ FrontEndResponse serve_front_end_request(const AssetProvider& assets, const Fron
   if (!asset) return failure_response(site, "asset not found: " + path);
 
   FrontEndResponse response;
+  response.headers.reserve(3);
   add_header(response, "Access-Control-Allow-Origin", site.origin);
   add_header(response, "Content-Type", std::string(content_type_for(asset->bytes, path)));
   if (!ends_with(asset->key, ".html")) {
@@ -368,7 +367,8 @@ FrontEndResponse serve_front_end_request(const AssetProvider& assets, const Fron
   const std::string_view page(reinterpret_cast<const char*>(asset->bytes.data()),
                               asset->bytes.size());
   const std::vector<CspHashSource> hashes = assets.page_csp_hashes(asset->key);
-  auto policy = apply_page_policy(page, site.policy, hashes, system_nonce_source());
+  if (!site.nonces) return failure_response(site, "could not draw a nonce: no generator");
+  auto policy = apply_page_policy(page, site.policy, hashes, nonce_source(*site.nonces));
   if (!policy.ok()) return failure_response(site, policy.error());
   add_header(response, "Content-Security-Policy", std::move(policy->policy));
   fill_service_addresses(policy->page, site.services);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 #include "common/result.h"
 #include "host/asset_provider.h"
+#include "host/secure_random_buffer.h"
 
 namespace zintrel::host {
 
@@ -43,11 +45,13 @@ struct WebServices {
 
 // Where the front end is served from: the application origin as the web view sees it
 // ("http://127.0.0.1:8123", no trailing "/"), the configured content security policy text
-// that the pages extend, and the web services the pages are told to call.
+// that the pages extend, the web services the pages are told to call, and the generator the
+// pages' nonces are drawn from.
 struct FrontEndSite {
   std::string origin;
   std::string policy;
   WebServices services;
+  std::shared_ptr<SecureRandomBuffer> nonces = std::make_shared<SecureRandomBuffer>();
 };
 
 // Answers one request URL (with or without the origin, query or fragment). A path that names no
@@ -80,9 +84,9 @@ std::optional<ResolvedAsset> resolve_asset(const AssetProvider& assets, std::str
 // the path ends in ".svg"), then the path's extension; anything unknown is "text/html".
 std::string_view content_type_for(std::span<const std::uint8_t> bytes, std::string_view path);
 
-// Draws one nonce; the host uses the operating system's cryptographic generator.
+// Draws one nonce; the host draws them from the site's secure random buffer.
 using NonceSource = std::function<Result<std::uint64_t>()>;
-NonceSource system_nonce_source();
+NonceSource nonce_source(SecureRandomBuffer& buffer);
 
 // Replaces the services' placeholders in a page by the site's addresses, escaped for an HTML
 // attribute value.

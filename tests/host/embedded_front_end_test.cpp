@@ -50,8 +50,9 @@ class BuiltFrontEndTest : public ::testing::Test {
 };
 
 TEST_F(BuiltFrontEndTest, TheTableHoldsExactlyTheBuiltFilesAndDecodesEachToItsBytes) {
+  // The file count follows the build: a chunk per page and per language, and the shell's.
   const std::set<std::string> built = built_paths();
-  ASSERT_EQ(built.size(), 16u);
+  ASSERT_FALSE(built.empty());
   std::set<std::string> stored;
   for (const auto& [path, bytes] : assets_.list_stored_assets()) stored.emplace(path);
   EXPECT_EQ(stored, built);
@@ -66,8 +67,10 @@ TEST_F(BuiltFrontEndTest, TheTableHoldsExactlyTheBuiltFilesAndDecodesEachToItsBy
 TEST_F(BuiltFrontEndTest, TheMainPageAndTheLargestScriptAreServedAsBuilt) {
   std::string largest;
   std::uintmax_t largest_size = 0;
+  std::size_t scripts = 0;
   for (const std::string& path : built_paths()) {
     if (!path.ends_with(".js")) continue;
+    ++scripts;
     const std::uintmax_t size = fs::file_size(built_front_end() / path.substr(1));
     if (size > largest_size) largest = path, largest_size = size;
   }
@@ -87,7 +90,7 @@ TEST_F(BuiltFrontEndTest, TheMainPageAndTheLargestScriptAreServedAsBuilt) {
   for (const CspHashSource& hash : assets_.page_csp_hashes("/index.html")) {
     script_src += " " + std::string(hash.source);
   }
-  EXPECT_EQ(assets_.page_csp_hashes("/index.html").size(), 3u);
+  EXPECT_EQ(assets_.page_csp_hashes("/index.html").size(), scripts);
   std::string expected = site_.policy;
   expected.replace(expected.find("script-src 'self'"), 17, script_src);
   EXPECT_EQ(*policy, expected);

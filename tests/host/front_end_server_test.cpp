@@ -5,6 +5,7 @@
 #include <brotli/encode.h>
 
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,15 +62,24 @@ class EmbeddedFrontEndTest : public ::testing::Test {
                      builtin_web_services()};
 };
 
-TEST_F(EmbeddedFrontEndTest, HoldsTheSixteenFilesOfTheFrontEnd) {
+TEST_F(EmbeddedFrontEndTest, HoldsEveryFileOfTheFrontEndAndEachFontItsStyleSheetNames) {
   const auto stored = assets_.list_stored_assets();
-  ASSERT_EQ(stored.size(), 16u);
-  int fonts = 0;
+  ASSERT_FALSE(stored.empty());
+  std::set<std::string> fonts;
   for (const auto& [path, bytes] : stored) {
     EXPECT_TRUE(assets_.read_asset(path).has_value()) << path;
-    if (path.ends_with(".woff2")) ++fonts;
+    if (path.ends_with(".woff2")) fonts.emplace(path);
   }
-  EXPECT_EQ(fonts, 7);
+  // The fonts are fetched only through the shared style sheet: it names each stored font, and
+  // no font is stored that it does not name.
+  const std::string faces = decoded(stored_path("/assets/window-", ".css"));
+  std::set<std::string> named;
+  const std::regex url("url\\(([^)]+\\.woff2)\\)");
+  for (std::sregex_iterator it(faces.begin(), faces.end(), url), end; it != end; ++it) {
+    named.emplace((*it)[1]);
+  }
+  EXPECT_FALSE(fonts.empty());
+  EXPECT_EQ(named, fonts);
   for (std::string_view page : {"/index.html", "/overlay.html", "/favicon.png", "/logo-mark.png"}) {
     EXPECT_TRUE(assets_.read_asset(page).has_value()) << page;
   }
@@ -141,7 +151,9 @@ TEST_F(EmbeddedFrontEndTest, TheMainPageGetsTheScriptDigestsAndNoNonce) {
   const FrontEndResponse response = get("/index.html");
   const std::string policy(*response.header("Content-Security-Policy"));
   const auto hashes = assets_.page_csp_hashes("/index.html");
-  ASSERT_EQ(hashes.size(), 3u);
+  std::size_t scripts = 0;
+  for (const auto& [path, stored] : assets_.list_stored_assets()) scripts += path.ends_with(".js");
+  ASSERT_EQ(hashes.size(), scripts);
   std::string script_src = "script-src 'self'";
   for (const CspHashSource& hash : hashes) {
     EXPECT_EQ(hash.kind, CspHashKind::script);

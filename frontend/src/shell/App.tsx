@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { AccountMenu } from '../account/AccountMenu';
 import { useAccount } from '../account/use_account';
-import { dictionary, textFor, type LangCode } from '../i18n';
+import { dictionary, loadDictionary, textFor, type LangCode } from '../i18n';
 import { errorMessage, ReportedError } from '../lib/errors';
 import { CleanupConfirmDialog } from './CleanupConfirmDialog';
 import {
@@ -87,9 +87,15 @@ export default function App() {
     reloadLists().catch((error: unknown) => pushToast('error', errorMessage(error)));
   }, [reloadLists, pushToast]);
 
+  // The new language shows once its table is here, all texts at once; the last choice wins.
+  const chosenLang = useRef<LangCode>(lang);
   const setLang = useCallback((code: LangCode) => {
-    setLangState(code);
-    saveLanguage(code);
+    chosenLang.current = code;
+    void loadDictionary(code).then(() => {
+      if (chosenLang.current !== code) return;
+      setLangState(code);
+      saveLanguage(code);
+    });
   }, []);
   const setTheme = useCallback((code: ThemeCode) => {
     setThemeState(code);

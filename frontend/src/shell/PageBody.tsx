@@ -1,34 +1,24 @@
 // What stands under the header: the active page's sections, or, while a search is active,
-// the tweak list with the search results on every page.
-import type { ComponentType } from 'react';
+// the tweak list with the search results on every page. Each page is a chunk of its own,
+// fetched the first time it is shown.
+import { Suspense } from 'react';
 import { TweakList } from '../features/tweaks/TweakList';
-import { GamingPage } from '../pages/gaming/GamingPage';
-import { HardwarePage } from '../pages/hardware/HardwarePage';
-import { HealthPage } from '../pages/health/HealthPage';
-import { LedgerPage } from '../pages/ledger/LedgerPage';
-import { MaintenancePage } from '../pages/maintenance/MaintenancePage';
-import { OverviewPage } from '../pages/overview/OverviewPage';
-import { PerformancePage } from '../pages/performance/PerformancePage';
-import { PrivacyPage } from '../pages/privacy/PrivacyPage';
-import { ProfilesPage } from '../pages/profiles/ProfilesPage';
-import { ScanPage } from '../pages/scan/ScanPage';
-import { StartupPage } from '../pages/startup/StartupPage';
-import { UiPage } from '../pages/ui/UiPage';
+import { lazyPage, type LazyPage } from './lazy_page';
 import type { PageKey, PageProps } from './types';
 
-const PAGES: Record<PageKey, ComponentType<PageProps>> = {
-  overview: OverviewPage,
-  profiles: ProfilesPage,
-  ledger: LedgerPage,
-  scan: ScanPage,
-  health: HealthPage,
-  hardware: HardwarePage,
-  performance: PerformancePage,
-  gaming: GamingPage,
-  privacy: PrivacyPage,
-  ui: UiPage,
-  startup: StartupPage,
-  manutenzione: MaintenancePage,
+export const PAGES: Record<PageKey, LazyPage<PageProps>> = {
+  overview: lazyPage(() => import('../pages/overview/OverviewPage').then((page) => page.OverviewPage)),
+  profiles: lazyPage(() => import('../pages/profiles/ProfilesPage').then((page) => page.ProfilesPage)),
+  ledger: lazyPage(() => import('../pages/ledger/LedgerPage').then((page) => page.LedgerPage)),
+  scan: lazyPage(() => import('../pages/scan/ScanPage').then((page) => page.ScanPage)),
+  health: lazyPage(() => import('../pages/health/HealthPage').then((page) => page.HealthPage)),
+  hardware: lazyPage(() => import('../pages/hardware/HardwarePage').then((page) => page.HardwarePage)),
+  performance: lazyPage(() => import('../pages/performance/PerformancePage').then((page) => page.PerformancePage)),
+  gaming: lazyPage(() => import('../pages/gaming/GamingPage').then((page) => page.GamingPage)),
+  privacy: lazyPage(() => import('../pages/privacy/PrivacyPage').then((page) => page.PrivacyPage)),
+  ui: lazyPage(() => import('../pages/ui/UiPage').then((page) => page.UiPage)),
+  startup: lazyPage(() => import('../pages/startup/StartupPage').then((page) => page.StartupPage)),
+  manutenzione: lazyPage(() => import('../pages/maintenance/MaintenancePage').then((page) => page.MaintenancePage)),
 };
 
 export interface PageBodyProps extends PageProps {
@@ -37,8 +27,17 @@ export interface PageBodyProps extends PageProps {
 }
 
 export function PageBody({ page, query, ...props }: PageBodyProps) {
-  if (query.trim() !== '') return <TweakList s={props.s} tweaks={props.tweaks} query={query} busyId={props.busyId} onApply={props.onApply} />;
   const Page = PAGES[page];
-  // Keyed by page, so a switch unmounts the old page's sections with all their state.
-  return <Page key={page} {...props} />;
+  // Keyed by page, so a switch unmounts the old page's sections with all their state. Until a
+  // page's chunk is here (the first time it is shown) the header stands over an empty page;
+  // the first page's chunk is fetched before the window's first render.
+  return (
+    <Suspense fallback={null}>
+      {query.trim() !== '' ? (
+        <TweakList s={props.s} tweaks={props.tweaks} query={query} busyId={props.busyId} onApply={props.onApply} />
+      ) : (
+        <Page key={page} {...props} />
+      )}
+    </Suspense>
+  );
 }

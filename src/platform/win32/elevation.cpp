@@ -11,7 +11,14 @@ SysResult<std::int32_t> run_elevated_and_wait(const std::filesystem::path& progr
                                               const std::string& parameters) {
   // The shell may use COM for the launch. A thread already initialised differently goes on
   // regardless, so the result is of no interest.
-  (void)::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  static const auto co_initialize =
+      win32::system_function<decltype(::CoInitializeEx)>(L"ole32.dll", "CoInitializeEx");
+  static const auto shell_execute =
+      win32::system_function<decltype(::ShellExecuteExW)>(L"shell32.dll", "ShellExecuteExW");
+  if (shell_execute == nullptr) return Fail(win32::last_error());
+  if (co_initialize != nullptr) {
+    (void)co_initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  }
 
   const std::wstring file = program.wstring();
   const auto wide_parameters = win32::to_wide(parameters);
@@ -25,7 +32,7 @@ SysResult<std::int32_t> run_elevated_and_wait(const std::filesystem::path& progr
   info.lpParameters = wide_parameters->c_str();
   info.lpDirectory = nullptr;
   info.nShow = SW_SHOWNORMAL;
-  if (!::ShellExecuteExW(&info)) return Fail(win32::last_error());
+  if (!shell_execute(&info)) return Fail(win32::last_error());
 
   if (info.hProcess == nullptr) return -1;
   const win32::ScopedHandle process(info.hProcess);

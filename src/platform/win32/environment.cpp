@@ -55,14 +55,19 @@ void unset_env(std::string_view name) {
 }
 
 SysResult<fs::path> roaming_app_data_folder() {
+  static const auto known_folder = win32::system_function<decltype(::SHGetKnownFolderPath)>(
+      L"shell32.dll", "SHGetKnownFolderPath");
+  static const auto free_memory =
+      win32::system_function<decltype(::CoTaskMemFree)>(L"ole32.dll", "CoTaskMemFree");
+  if (known_folder == nullptr || free_memory == nullptr) return Fail(last_error());
   wchar_t* folder = nullptr;
-  const HRESULT result = ::SHGetKnownFolderPath(kRoamingAppDataFolder, 0, nullptr, &folder);
+  const HRESULT result = known_folder(kRoamingAppDataFolder, 0, nullptr, &folder);
   if (FAILED(result)) {
-    ::CoTaskMemFree(folder);
+    free_memory(folder);
     return Fail(hresult_error(result));
   }
   fs::path path(folder);
-  ::CoTaskMemFree(folder);
+  free_memory(folder);
   return path;
 }
 

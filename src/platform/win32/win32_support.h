@@ -51,6 +51,16 @@ class ScopedHandle {
 
 inline SystemError last_error() { return windows_error(::GetLastError()); }
 
+// A function of a system library, loaded from the system folder when first asked for; null when
+// the library or the function is missing. The shell and COM libraries bring much of the desktop
+// with them, so the program does not import them: its short modes never need them.
+template <class Function>
+Function* system_function(const wchar_t* library, const char* name) {
+  HMODULE module = ::LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (module == nullptr) return nullptr;
+  return reinterpret_cast<Function*>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
 inline constexpr DWORD kInvalidParameter = ERROR_INVALID_PARAMETER;
 
 // A failed HRESULT as a SystemError: the Win32 code it wraps, else the HRESULT itself.

@@ -333,3 +333,10 @@ std::unique_ptr<AppBuilder> create_app_builder() {
 }
 
 }  // namespace zintrel::host
+
+// What the program calls when it loads this host as a library (window_host/gtk_loader.cpp): a
+// new builder, which the caller owns.
+extern "C" zintrel::host::AppBuilder* zintrel_create_gtk_app_builder();
+extern "C" zintrel::host::AppBuilder* zintrel_create_gtk_app_builder() {
+  return new zintrel::window_host::gtk::GtkBuilder();
+}

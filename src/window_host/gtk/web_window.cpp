@@ -74,6 +74,10 @@ WebWindow::WebWindow(WindowOwner& owner, const host::WindowConfig& config,
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, options.developer_extras);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // The pages draw nothing that needs the GPU path; with it (and a software GL, as on a virtual
+  // display) the web process holds about 120 MiB more for a handful of layers and starts later.
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
