@@ -193,6 +193,7 @@ test("failed calls: a partial scan, a failed scan that keeps the last line, a fa
     let failLists = false;
     await failCommand(page, "advise_tweaks", "advice unavailable");
     await failCommand(page, "list_tweaks", "store unavailable", () => failLists);
+    await failCommand(page, "run_cleanup", "the temporary folder could not be read");
     const panel = await openScan(page, host);
     await scan(page, panel);
     assert.equal(await panel.locator(".scan-partial").textContent(), "Partial results: some checks are unavailable.");
@@ -207,7 +208,7 @@ test("failed calls: a partial scan, a failed scan that keeps the last line, a fa
     await panel.and(page.locator('[data-phase="done"]')).waitFor({ timeout: 60_000 });
     assert.equal(await panel.locator(".scan-done p").textContent(), "1 optimizations applied. Your PC is all set.");
     assert.deepEqual(await toastsShown(page), [
-      ["error", "Command run_cleanup not found"],
+      ["error", "the temporary folder could not be read"],
       ["success", "1 issues fixed."],
     ]);
 
