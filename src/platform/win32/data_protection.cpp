@@ -33,14 +33,24 @@ SysResult<std::string> transform(std::string_view bytes, Seal seal) {
 // CryptUnprotectData also hands back the description the seal was made with; there is none.
 BOOL WINAPI unseal(DATA_BLOB* in, LPCWSTR, DATA_BLOB* entropy, PVOID reserved,
                    CRYPTPROTECT_PROMPTSTRUCT* prompt, DWORD flags, DATA_BLOB* out) {
-  return ::CryptUnprotectData(in, nullptr, entropy, reserved, prompt, flags, out);
+  static const auto unprotect =
+      win32::system_function<decltype(::CryptUnprotectData)>(L"crypt32.dll", "CryptUnprotectData");
+  if (unprotect == nullptr) return FALSE;
+  return unprotect(in, nullptr, entropy, reserved, prompt, flags, out);
+}
+
+// Loaded when first used, as the short modes never seal anything.
+BOOL WINAPI seal(DATA_BLOB* in, LPCWSTR description, DATA_BLOB* entropy, PVOID reserved,
+                 CRYPTPROTECT_PROMPTSTRUCT* prompt, DWORD flags, DATA_BLOB* out) {
+  static const auto protect =
+      win32::system_function<decltype(::CryptProtectData)>(L"crypt32.dll", "CryptProtectData");
+  if (protect == nullptr) return FALSE;
+  return protect(in, description, entropy, reserved, prompt, flags, out);
 }
 
 }  // namespace
 
-SysResult<std::string> seal_for_user(std::string_view bytes) {
-  return transform(bytes, ::CryptProtectData);
-}
+SysResult<std::string> seal_for_user(std::string_view bytes) { return transform(bytes, seal); }
 
 SysResult<std::string> unseal_for_user(std::string_view sealed) {
   return transform(sealed, unseal);

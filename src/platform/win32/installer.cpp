@@ -21,7 +21,9 @@ SysStatus start_installer(const InstallerStart& start) {
   info.lpParameters = parameters->c_str();
   info.lpDirectory = folder.c_str();
   info.nShow = SW_SHOWNORMAL;
-  if (!::ShellExecuteExW(&info)) return Fail(win32::last_error());
+  static const auto shell_execute =
+      win32::system_function<decltype(::ShellExecuteExW)>(L"shell32.dll", "ShellExecuteExW");
+  if (shell_execute == nullptr || !shell_execute(&info)) return Fail(win32::last_error());
   return {};
 }
 

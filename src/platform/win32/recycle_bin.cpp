@@ -107,17 +107,23 @@ class ComPtr {
 // in it.
 class ComApartment {
  public:
-  ComApartment()
-      : initialised_(SUCCEEDED(
-            ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+  ComApartment() {
+    static const auto initialise =
+        win32::system_function<decltype(::CoInitializeEx)>(L"ole32.dll", "CoInitializeEx");
+    initialised_ =
+        initialise != nullptr &&
+        SUCCEEDED(initialise(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+  }
   ~ComApartment() {
-    if (initialised_) ::CoUninitialize();
+    static const auto uninitialise =
+        win32::system_function<decltype(::CoUninitialize)>(L"ole32.dll", "CoUninitialize");
+    if (initialised_ && uninitialise != nullptr) uninitialise();
   }
   ComApartment(const ComApartment&) = delete;
   ComApartment& operator=(const ComApartment&) = delete;
 
  private:
-  bool initialised_;
+  bool initialised_ = false;
 };
 
 }  // namespace
@@ -128,16 +134,23 @@ SysStatus move_to_recycle_bin(const fs::path& path) {
   const fs::path absolute = fs::absolute(path, error).make_preferred();
   if (error) return Fail(windows_error(ERROR_BAD_PATHNAME));
 
+  // The shell and COM libraries are loaded when first needed, as the program's short modes never
+  // need them.
+  static const auto create_instance =
+      win32::system_function<decltype(::CoCreateInstance)>(L"ole32.dll", "CoCreateInstance");
+  static const auto create_item = win32::system_function<decltype(::SHCreateItemFromParsingName)>(
+      L"shell32.dll", "SHCreateItemFromParsingName");
+  if (create_instance == nullptr || create_item == nullptr) return Fail(win32::last_error());
   ComPtr<IFileOperation> operation;
-  HRESULT result = ::CoCreateInstance(CLSID_FileOperation, nullptr, CLSCTX_ALL, IID_IFileOperation,
-                                      operation.receive());
+  HRESULT result = create_instance(CLSID_FileOperation, nullptr, CLSCTX_ALL, IID_IFileOperation,
+                                   operation.receive());
   if (FAILED(result)) return Fail(hresult_error(result));
   result = operation->SetOperationFlags(FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_NOERRORUI |
                                         FOF_SILENT | FOFX_RECYCLEONDELETE | FOFX_EARLYFAILURE);
   if (FAILED(result)) return Fail(hresult_error(result));
 
   ComPtr<IShellItem> item;
-  result = ::SHCreateItemFromParsingName(absolute.c_str(), nullptr, IID_IShellItem, item.receive());
+  result = create_item(absolute.c_str(), nullptr, IID_IShellItem, item.receive());
   if (FAILED(result)) return Fail(hresult_error(result));
 
   RecycleOnlySink sink;
