@@ -215,6 +215,13 @@ TEST_F(HudSnapshotCommandTest, WithoutACardOrWhenNvidiaSmiHangsTheGpuFiguresAreN
       << "the reading waited for the tool's limit";
 }
 
+TEST_F(HudSnapshotCommandTest, TheStateItReadsIsTheSystemMonitors) {
+  app().states().manage(std::shared_ptr<SysMonState>());
+  EXPECT_EQ(call("hud_snapshot"),
+            testing::failure("state not managed for field `state` on command `hud_snapshot`. You "
+                             "must call `.manage()` before using this command"));
+}
+
 TEST_F(HudSnapshotCommandTest, APoisonedStateGivesZerosAndTheRestIsStillFilled) {
   try {
     auto held = state_->guarded.lock();
