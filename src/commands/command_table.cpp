@@ -54,6 +54,7 @@ constexpr std::array kCommands{
     CommandEntry{"fps_status", kAsync, true, run_fps_status_command},
     CommandEntry{"game_sessions_enabled", kSync, true, run_game_sessions_enabled_command},
     CommandEntry{"health_report", kAsync, true, run_health_report_command},
+    CommandEntry{"hud_snapshot", kAsync, true, run_hud_snapshot_command},
     CommandEntry{"import_profile", kAsync, false, run_import_profile_command},
     CommandEntry{"install_driver_updates", kAsync, false, run_install_driver_updates_command},
     CommandEntry{"list_audit_log", kAsync, false, run_list_audit_log_command},

@@ -1,6 +1,7 @@
-// The commands of the gaming tools that float over a game: the frame counter's four (the overlay
-// window's join them here). The frame counter's take the injected FpsState under the field name
-// `state`, call their operation on the runtime worker that runs them and answer.
+// The commands of the gaming tools that float over a game: the frame counter's four and the
+// overlay's snapshot (the overlay window's own join them here). The frame counter's take the
+// injected FpsState, the snapshot the injected SysMonState, each under the field name `state`;
+// each calls its operation on the runtime worker that runs it and answers.
 #pragma once
 
 #include "host/app_handle.h"
@@ -17,5 +18,9 @@ void run_stop_fps_capture_command(host::AppHandle& app, host::CommandCall& call)
 void run_fps_status_command(host::AppHandle& app, host::CommandCall& call);
 // state: FpsState, then pid (u32). FrameStats, or null without figures.
 void run_fps_snapshot_command(host::AppHandle& app, host::CommandCall& call);
+
+// Overlay.
+// state: SysMonState. HudSnapshot; never fails.
+void run_hud_snapshot_command(host::AppHandle& app, host::CommandCall& call);
 
 }  // namespace zintrel

@@ -59,6 +59,7 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
                                                "fps_status",
                                                "game_sessions_enabled",
                                                "health_report",
+                                               "hud_snapshot",
                                                "import_profile",
                                                "install_driver_updates",
                                                "list_audit_log",
