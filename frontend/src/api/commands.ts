@@ -10,6 +10,7 @@ import type { OpenDialogOptions, SaveDialogOptions, WindowOperation } from './de
 import type { DriftCheckResult } from './drift_watch';
 import type { DriverAudit, DriverUpdateSearch, InstallOutcome } from './drivers';
 import type { GameEntry } from './game_sessions';
+import type { GpuPowerInfo } from './gpu_power';
 import type { BaselineRun, CpuBenchmarkResult, HealthReportResponse, HealthSnapshot } from './health';
 import type { DefragOutcome, DiskHealth, DiskOptResult, DriveInfo } from './maintenance';
 import type { FpsStatus, FrameStats } from './overlay';
@@ -110,6 +111,9 @@ export interface Commands {
   start_fps_capture: Command<NoArgs, unknown>;
   stop_fps_capture: Command<NoArgs, unknown>;
   fps_snapshot: Command<{ pid: number }, FrameStats | null>;
+  // The graphics card's power profiles
+  gpu_power_info: Command<NoArgs, GpuPowerInfo>;
+  set_gpu_profile: Command<{ watts: number; lockClockMhz: number | null }, unknown>;
   // Game sessions
   game_sessions_enabled: Command<NoArgs, boolean>;
   list_game_sessions: Command<NoArgs, GameEntry[]>;
