@@ -1,5 +1,6 @@
-// The hardware page's thermal card and the gaming page's processor boost panel in Chromium
-// against the real back end on a fresh simulated PC.
+// The hardware page's thermal card (the processor and graphics-card panels, the power profiles)
+// and the gaming page's processor boost panel in Chromium against the real back end on a fresh
+// simulated PC.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { mkdir } from "node:fs/promises";
@@ -10,7 +11,7 @@ import { replaceFile, screenshot, withApp } from "./harness.mjs";
 const options = { timeout: 150_000 };
 
 // The simulated PC's sensors with the changes given (platform/sim/state/sim_sensors.h).
-async function setSensors(simRoot, { zones = [3282], location = "system32" } = {}) {
+async function setSensors(simRoot, { zones = [3282], location = "system32", card: changes = {} } = {}) {
   const card = {
     name: "NVIDIA GeForce RTX 3070",
     "temperature.gpu": "45",
@@ -21,6 +22,7 @@ async function setSensors(simRoot, { zones = [3282], location = "system32" } = {
     "power.draw": "35.50",
     "power.limit": "220.00",
     driver_version: "536.23",
+    ...changes,
   };
   const state = {
     acpi: { zones, delay_ms: 0, hang: false },
@@ -35,6 +37,8 @@ async function show(page, key) {
   await page.locator(`.nav-entry[data-page="${key}"]`).click();
   await page.locator(`[data-page-body="${key}"]`).waitFor();
 }
+
+const DECLINED = "elevation was cancelled or failed: The operation was canceled by the user. (os error 1223)";
 
 const commandOf = (request) =>
   request.url().endsWith("/__zintrel/invoke") ? request.postDataJSON()?.command : undefined;
@@ -93,6 +97,84 @@ test("the processor panel shows the zone's figure in its band, or which sensor i
     assert.deepEqual(problems.errors, []);
   }));
 
+// A card that allows 100 to 350 W, 320 W by default and in force, at an idle clock.
+const PROFILED_CARD = {
+  "power.limit": "320.00",
+  "power.default_limit": "320.00",
+  "power.min_limit": "100.00",
+  "power.max_limit": "350.00",
+  "clocks.max.graphics": "2100",
+  "clocks.current.graphics": "210",
+};
+
+const sensorsOf = (simRoot) => JSON.parse(readFileSync(join(simRoot, "state", "sensors.json"), "utf8"));
+
+test("a graphics card's panel shows its readings, and its profiles as the card's limits give them", options, () =>
+  withApp(async ({ page, host, problems, simRoot }) => {
+    await setSensors(simRoot, {
+      card: { "temperature.gpu": "83.6", "memory.used": "8192", "memory.total": "10240", ...PROFILED_CARD },
+    });
+    const asked = [];
+    page.on("request", (request) => {
+      const command = commandOf(request);
+      if (command === "gpu_power_info" || command === "set_gpu_profile") asked.push(command);
+    });
+    await page.goto(host.url);
+    await page.locator("h1").waitFor();
+    await show(page, "hardware");
+    const panel = page.locator("[data-gpu-panel]");
+    await panel.locator("[data-gpu-temp]").waitFor();
+    assert.equal(await panel.locator("[data-gpu-temp]").textContent(), "84°");
+    assert.equal(await panel.locator("[data-gpu-temp]").getAttribute("fill"), "#fbbf24");
+    assert.equal(await panel.locator("[data-gpu-temp-word]").textContent(), "WARM");
+    const vram = panel.locator("[data-metric=\"Video memory\"]");
+    assert.equal(await vram.locator("[data-metric-value]").textContent(), "80%");
+    assert.equal(await vram.locator("[data-metric-detail]").textContent(), "8 / 10 GB");
+
+    const picker = panel.locator("[data-power-picker]");
+    await picker.waitFor();
+    const watts = await picker.locator("[data-profile-watts]").allTextContents();
+    assert.deepEqual(watts, ["192 W", "272 W", "350 W"]);
+    assert.equal(await picker.locator("[data-profile=\"standard\"]").getAttribute("aria-pressed"), "true");
+    assert.deepEqual(asked, ["gpu_power_info"]);
+    await screenshot(page, "hardware-gpu-panel.png");
+
+    await picker.getByRole("button", { name: "Apply profile" }).click();
+    await page
+      .locator(".toast[data-kind=\"success\"] .toast-message", { hasText: "Limit set to 272 W." })
+      .waitFor({ timeout: 30_000 });
+    await picker.getByRole("button", { name: "Profile active" }).waitFor({ timeout: 10_000 });
+    assert.equal(await picker.getByRole("button", { name: "Profile active" }).isDisabled(), true);
+    assert.deepEqual(asked, ["gpu_power_info", "set_gpu_profile", "gpu_power_info"]);
+    // The limit reached the card, and the next reading shows it.
+    assert.equal(sensorsOf(simRoot).cards[0]["power.limit"], "272.00");
+    await panel.locator("[data-metric=\"Power draw\"] [data-metric-detail]").getByText("272 W limit").waitFor({ timeout: 10_000 });
+    await picker.locator("[data-current-limit]").getByText("Now: 272 W").waitFor();
+    assert.deepEqual(problems.errors, []);
+  }));
+
+test("a declined administrator prompt for a profile is toasted as its text and reads nothing again", options, () =>
+  withApp(async ({ page, host, problems, simRoot }) => {
+    await setSensors(simRoot, { card: PROFILED_CARD });
+    await replaceFile(join(simRoot, "state", "elevation.json"), { processes_start_elevated: false, consent: "decline" });
+    const asked = [];
+    page.on("request", (request) => {
+      const command = commandOf(request);
+      if (command === "gpu_power_info" || command === "set_gpu_profile") asked.push(command);
+    });
+    await page.goto(host.url);
+    await page.locator("h1").waitFor();
+    await show(page, "hardware");
+    const picker = page.locator("[data-gpu-panel] [data-power-picker]");
+    await picker.getByRole("button", { name: "Apply profile" }).click();
+    await page.locator(".toast[data-kind=\"error\"] .toast-message", { hasText: DECLINED }).waitFor({ timeout: 30_000 });
+    await picker.getByRole("button", { name: "Apply profile" }).waitFor();
+    assert.equal(await picker.getByRole("button", { name: "Apply profile" }).isDisabled(), false);
+    assert.deepEqual(asked, ["gpu_power_info", "set_gpu_profile"]);
+    assert.equal(sensorsOf(simRoot).cards[0]["power.limit"], "320.00");
+    assert.deepEqual(problems.errors, [`Error: ${DECLINED}`]);
+  }));
+
 // The active plan's processor boost values in the simulated registry, as "name: type:data".
 function boostSettings(simRoot) {
   const values = [];
@@ -108,8 +190,6 @@ function boostSettings(simRoot) {
   walk(JSON.parse(readFileSync(join(simRoot, "state", "registry-hklm.json"), "utf8")), "HKLM");
   return values.sort();
 }
-
-const DECLINED = "elevation was cancelled or failed: The operation was canceled by the user. (os error 1223)";
 
 const notices = (page) =>
   page.locator(".toast").evaluateAll((toasts) =>

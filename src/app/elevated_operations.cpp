@@ -5,6 +5,7 @@
 #include "cleanup/cleanup_runs.h"
 #include "drivers/driver_updates.h"
 #include "drives/disk_optimize.h"
+#include "gpupower/gpu_power.h"
 #include "memory/standby_purge.h"
 #include "rollback/session_owner_token.h"
 #include "scheduledtasks/scheduled_tasks.h"
@@ -19,15 +20,6 @@ namespace zintrel {
 namespace {
 
 ElevatedWorkOutcome done(Status result) { return {std::move(result), {}}; }
-
-// A row whose work comes with a later part of the program: it fails, and its entry (where the
-// row has one) records that.
-ElevatedOperation unavailable_row(std::string_view flag,
-                                  std::optional<std::string_view> audit_action) {
-  return {flag, audit_action, std::nullopt, [flag](const ElevatedRunContext&, const std::string&) {
-            return done(Fail(operation_not_available(flag)));
-          }};
-}
 
 // The session rows check their token before anything is touched, and write no audit entry of
 // their own. The flag the preset returns does not reach the exit code: the watcher that launched
@@ -55,7 +47,7 @@ std::span<const ElevatedOperation> elevated_operation_table() {
       cleanup_row(),
       disk_optimize_row(),
       tweak_rollback_row(),
-      unavailable_row("--elevated-gpupower", "gpu-power-limit"),
+      gpu_power_row(),
       tweak_apply_many_row(),
       cleanup_selected_row(),
       memory_purge_row(),

@@ -9,6 +9,7 @@
 #include "commands/drift_commands.h"
 #include "commands/driver_commands.h"
 #include "commands/game_session_commands.h"
+#include "commands/gpu_commands.h"
 #include "commands/log_commands.h"
 #include "commands/maintenance_commands.h"
 #include "commands/measurement_commands.h"
@@ -53,6 +54,7 @@ constexpr std::array kCommands{
     CommandEntry{"fps_snapshot", kAsync, false, run_fps_snapshot_command},
     CommandEntry{"fps_status", kAsync, true, run_fps_status_command},
     CommandEntry{"game_sessions_enabled", kSync, true, run_game_sessions_enabled_command},
+    CommandEntry{"gpu_power_info", kAsync, true, run_gpu_power_info_command},
     CommandEntry{"health_report", kAsync, true, run_health_report_command},
     CommandEntry{"hud_snapshot", kAsync, true, run_hud_snapshot_command},
     CommandEntry{"import_profile", kAsync, false, run_import_profile_command},
@@ -95,6 +97,7 @@ constexpr std::array kCommands{
     CommandEntry{"secure_defrag", kAsync, false, run_secure_defrag_command},
     CommandEntry{"set_drift_watch", kAsync, false, run_set_drift_watch_command},
     CommandEntry{"set_game_sessions_enabled", kSync, false, run_set_game_sessions_enabled_command},
+    CommandEntry{"set_gpu_profile", kAsync, false, run_set_gpu_profile_command},
     CommandEntry{"set_scheduled_task_enabled", kAsync, false,
                  run_set_scheduled_task_enabled_command},
     CommandEntry{"set_startup_enabled", kAsync, false, run_set_startup_enabled_command},

@@ -1,5 +1,7 @@
 #include "common/text.h"
 
+#include <charconv>
+
 namespace zintrel {
 
 char ascii_to_lower(char c) {
@@ -26,6 +28,18 @@ std::string_view trim_ascii_whitespace(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(kWhite);
   return text.substr(first, last - first + 1);
+}
+
+std::optional<std::uint32_t> parse_decimal_u32(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  // from_chars would take a second sign or stop early; only digits count.
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::uint32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
 }
 
 }  // namespace zintrel

@@ -58,6 +58,7 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
                                                "fps_snapshot",
                                                "fps_status",
                                                "game_sessions_enabled",
+                                               "gpu_power_info",
                                                "health_report",
                                                "hud_snapshot",
                                                "import_profile",
@@ -100,6 +101,7 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
                                                "secure_defrag",
                                                "set_drift_watch",
                                                "set_game_sessions_enabled",
+                                               "set_gpu_profile",
                                                "set_scheduled_task_enabled",
                                                "set_startup_enabled",
                                                "start_fps_capture",
@@ -190,6 +192,24 @@ TEST_F(DispatchTest, ArgumentFaultsAreAnsweredWithTheHostsText) {
       {"rollback_tweaks", R"({"ids":{"0":"dark_mode"}})",
        "invalid args `ids` for command `rollback_tweaks`: invalid type: a map, expected a "
        "sequence"},
+      {"set_gpu_profile", R"({"lockClockMhz":1800})",
+       "invalid args `watts` for command `set_gpu_profile`: command set_gpu_profile missing "
+       "required key watts"},
+      {"set_gpu_profile", R"({"watts":4294967296})",
+       "invalid args `watts` for command `set_gpu_profile`: invalid value: integer "
+       "`4294967296`, expected u32"},
+      {"set_gpu_profile", R"({"watts":"250"})",
+       "invalid args `watts` for command `set_gpu_profile`: invalid type: string \"250\", "
+       "expected u32"},
+      {"set_gpu_profile", R"({"watts":250.5,"lockClockMhz":"x"})",
+       "invalid args `watts` for command `set_gpu_profile`: invalid type: floating point "
+       "`250.5`, expected u32"},
+      {"set_gpu_profile", R"({"watts":250,"lockClockMhz":-1})",
+       "invalid args `lockClockMhz` for command `set_gpu_profile`: invalid value: integer "
+       "`-1`, expected u32"},
+      {"set_gpu_profile", R"({"watts":250,"lockClockMhz":"1800"})",
+       "invalid args `lockClockMhz` for command `set_gpu_profile`: invalid type: string "
+       "\"1800\", expected u32"},
   };
   for (const ArgCase& c : cases) {
     EXPECT_EQ(call(c.command, c.args), failure(c.reply)) << c.command << " " << c.args;
@@ -197,6 +217,23 @@ TEST_F(DispatchTest, ArgumentFaultsAreAnsweredWithTheHostsText) {
   EXPECT_TRUE(launcher.launches.empty());
   EXPECT_TRUE(audit_log().empty());
   EXPECT_FALSE(std::filesystem::exists(store_path()));
+}
+
+// Without the rights the profile goes to the instance as one payload; a clock that is null or
+// missing is no clock.
+TEST_F(DispatchTest, AGpuProfileIsLaunchedAsItsPayload) {
+  for (const char* args : {R"({"watts":250})", R"({"watts":250,"lockClockMhz":null})",
+                           R"({"watts":250,"lockClockMhz":1800})"}) {
+    EXPECT_EQ(call("set_gpu_profile", args), success("null")) << args;
+  }
+  EXPECT_EQ(launcher.calls(), (std::vector<std::string>{"--elevated-gpupower 250:release",
+                                                        "--elevated-gpupower 250:release",
+                                                        "--elevated-gpupower 250:1800"}));
+  launcher.answer = Fail("the elevated action exited with code 1");
+  EXPECT_EQ(call("set_gpu_profile", R"({"watts":0,"lockClockMhz":4294967295})"),
+            failure("the elevated action exited with code 1"));
+  EXPECT_EQ(launcher.calls().back(), "--elevated-gpupower 0:4294967295");
+  EXPECT_TRUE(audit_log().empty());
 }
 
 TEST_F(DispatchTest, AByteBodyIsRefusedByEveryArgumentRead) {

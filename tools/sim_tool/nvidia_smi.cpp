@@ -1,6 +1,9 @@
-// nvidia-smi.exe: the graphics cards' query, from the sensors state
-// (platform/sim/state/sim_sensors.h).
+// nvidia-smi.exe: the graphics cards' query, and the power limit and clock lock of one card,
+// from and into the sensors state (platform/sim/state/sim_sensors.h).
 #include <string>
+
+#include "platform/sim/state/sim_pc.h"
+#include "platform/sim/state/sim_sensors.h"
 
 #include "sensor_tools.h"
 #include "sim_tool.h"
@@ -55,7 +58,69 @@ std::optional<int> query(const ToolCall& call) {
   return 0;
 }
 
-constexpr Handler kNvidiaSmiHandlers[] = {query};
+// The planted failure of `option` ("-pl"): its text on the chosen stream and exit code 1.
+std::optional<int> planted_failure(const Json& tool, std::string_view option) {
+  const Json fail = tool.is_object() ? tool.value("fail", Json::object()) : Json::object();
+  const auto it = fail.is_object() ? fail.find(option) : fail.end();
+  if (it == fail.end() || !it->is_string()) return std::nullopt;
+  if (tool.value("fail_stream", std::string("stderr")) == "stdout") {
+    print_output(it->get<std::string>());
+  } else {
+    print_error(it->get<std::string>());
+  }
+  return 1;
+}
+
+// "-i <index> -pl <watts>", "-i <index> -lgc <low>,<high>" and "-i <index> -rgc": the change
+// written into that card, unless the state fails the option.
+std::optional<int> change(const ToolCall& call) {
+  const std::vector<std::string>& a = call.arguments;
+  if (a.size() < 3 || a[0] != "-i") return std::nullopt;
+  const std::string option = a[2];
+  const bool takes_value = option == "-pl" || option == "-lgc";
+  if (!(takes_value && a.size() == 4) && !(option == "-rgc" && a.size() == 3)) {
+    return std::nullopt;
+  }
+  const Json state = sensors_state(call);
+  const Json tool = state.value("nvidia_smi", Json::object());
+  pause_as_told(tool);
+  if (auto failed = planted_failure(tool, option)) return failed;
+  const std::string value = takes_value ? a[3] : "";
+  bool found = false;
+  auto changed = platform::sim::update_state(
+      call.root, platform::sim::kSensorsState, [&](Json& sensors) -> Status {
+        if (!sensors.is_object()) sensors = platform::sim::default_sensors_state();
+        Json& cards = sensors["cards"];
+        const std::string& index = a[1];
+        if (!cards.is_array() || index.empty() ||
+            index.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoul(index) >= cards.size()) {
+          return Ok();
+        }
+        found = true;
+        Json& card = cards[std::stoul(index)];
+        if (option == "-pl") {
+          card["power.limit"] = value + ".00";
+        } else if (option == "-lgc") {
+          card["locked_clocks"] = value;
+        } else {
+          card.erase("locked_clocks");
+        }
+        return Ok();
+      });
+  if (!changed.ok()) {
+    print_error("nvidia-smi: " + changed.error() + "\n");
+    return 1;
+  }
+  if (!found) {
+    print_output("No devices were found\r\n");
+    return 6;
+  }
+  print_output("All done.\r\n");
+  return 0;
+}
+
+constexpr Handler kNvidiaSmiHandlers[] = {query, change};
 
 }  // namespace
 

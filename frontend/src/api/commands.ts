@@ -10,6 +10,7 @@ import type { OpenDialogOptions, SaveDialogOptions, WindowOperation } from './de
 import type { DriftCheckResult } from './drift_watch';
 import type { DriverAudit, DriverUpdateSearch, InstallOutcome } from './drivers';
 import type { GameEntry } from './game_sessions';
+import type { GpuPowerInfo } from './gpu_power';
 import type { BaselineRun, CpuBenchmarkResult, HealthReportResponse, HealthSnapshot } from './health';
 import type { DefragOutcome, DiskHealth, DiskOptResult, DriveInfo } from './maintenance';
 import type { FpsStatus, FrameStats, HudSnapshot } from './overlay';
@@ -112,6 +113,9 @@ export interface Commands {
   fps_snapshot: Command<{ pid: number }, FrameStats | null>;
   // The overlay
   hud_snapshot: Command<NoArgs, HudSnapshot>;
+  // The graphics card's power profiles
+  gpu_power_info: Command<NoArgs, GpuPowerInfo>;
+  set_gpu_profile: Command<{ watts: number; lockClockMhz: number | null }, unknown>;
   // Game sessions
   game_sessions_enabled: Command<NoArgs, boolean>;
   list_game_sessions: Command<NoArgs, GameEntry[]>;

@@ -2,7 +2,10 @@
 // statement of which sensor this PC lacks.
 import type { UiTexts } from '../../i18n';
 import type { PushToast } from '../../shell/types';
+import { GpuPanel } from './GpuPanel';
+import { PowerProfilePicker } from './PowerProfilePicker';
 import { roundHalfUp, tempColour } from './thermal';
+import { usePowerInfo } from './use_power_info';
 import { useThermalPoll } from './use_thermal_poll';
 
 export interface ThermalPowerCardProps {
@@ -29,8 +32,9 @@ function ProcessorPanel({ s, tempC }: { s: UiTexts; tempC: number | null }) {
   );
 }
 
-export function ThermalPowerCard({ s }: ThermalPowerCardProps) {
-  const { report, unavailable } = useThermalPoll();
+export function ThermalPowerCard({ s, pushToast }: ThermalPowerCardProps) {
+  const { report, unavailable, watchSeconds, gpuHistory } = useThermalPoll();
+  const [powerInfo, refreshPowerInfo] = usePowerInfo();
   const texts = s.hardware;
   let body;
   if (unavailable) {
@@ -40,6 +44,21 @@ export function ThermalPowerCard({ s }: ThermalPowerCardProps) {
   } else {
     body = (
       <div className="grid gap-3">
+        {report.gpus.map((gpu, index) => (
+          <GpuPanel
+            key={`${index}:${gpu.name}`}
+            s={s}
+            gpu={gpu}
+            history={gpuHistory.get(gpu.name)}
+            watchSeconds={watchSeconds}
+            picker={
+              index === 0 &&
+              powerInfo?.supported === true && (
+                <PowerProfilePicker s={s} info={powerInfo} onApplied={refreshPowerInfo} pushToast={pushToast} />
+              )
+            }
+          />
+        ))}
         <ProcessorPanel s={s} tempC={report.cpu_temp_c} />
         {report.gpu_source === 'none' && <p className="text-[12px] leading-relaxed text-ink-3">{texts.noGpuTool}</p>}
       </div>

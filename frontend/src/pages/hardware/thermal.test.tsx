@@ -72,7 +72,13 @@ describe('ThermalPowerCard', () => {
     await settle();
     expect(panel().querySelector('.animate-pulse')).not.toBeNull();
     await tick(4000);
-    expect(host.calls.map((call) => call.command)).toEqual(['thermal_report', 'thermal_report', 'thermal_report']);
+    // The power limits are read once at mount, never polled.
+    expect(host.calls.map((call) => call.command)).toEqual([
+      'thermal_report',
+      'gpu_power_info',
+      'thermal_report',
+      'thermal_report',
+    ]);
 
     // Replies are applied as they arrive, whatever their order.
     pending[1](report(83.6));
@@ -92,7 +98,7 @@ describe('ThermalPowerCard', () => {
     pending[2](report(null));
     await settle();
     await act(async () => vi.advanceTimersByTime(10_000));
-    expect(host.calls).toHaveLength(3);
+    expect(host.calls).toHaveLength(4);
   });
 
   it('says the sensors cannot be read only when the first poll fails before any reply', async () => {

@@ -15,6 +15,11 @@ Json default_sensors_state() {
   card["fan.speed"] = "30";
   card["power.draw"] = "35.50";
   card["power.limit"] = "220.00";
+  card["power.default_limit"] = "220.00";
+  card["power.min_limit"] = "100.00";
+  card["power.max_limit"] = "240.00";
+  card["clocks.max.graphics"] = "2100";
+  card["clocks.current.graphics"] = "210";
   card["driver_version"] = "536.23";
   return Json{
       {"acpi", Json{{"zones", Json::array({3282})}, {"delay_ms", 0}, {"hang", false}}},

@@ -12,20 +12,30 @@
 //                                              // registry's Program Files folder, the default
 //                                              // one), or "absent"
 //                     "delay_ms": 0, "hang": false,  // as for the zones, on every call
-//                     "output": null},     // text: printed in place of every query's answer
+//                     "output": null,      // text: printed in place of every query's answer
+//                     "fail": {"-pl": "text"},  // a change option ("-pl", "-lgc", "-rgc")
+//                                               // that fails: the text printed, exit code 1
+//                     "fail_stream": "stderr"}, // or "stdout": where a failure's text goes
 //      "cards": [{                         // the cards, in the order nvidia-smi lists them
 //        "name": "NVIDIA GeForce RTX 3070",
 //        "temperature.gpu": "45", "utilization.gpu": "12", "memory.used": "1024",
 //        "memory.total": "8192", "fan.speed": "30", "power.draw": "35.50",
-//        "power.limit": "220.00", "driver_version": "536.23"
+//        "power.limit": "220.00", "driver_version": "536.23",
+//        "power.default_limit": "220.00", "power.min_limit": "100.00",
+//        "power.max_limit": "240.00", "clocks.max.graphics": "2100",
+//        "clocks.current.graphics": "210",
+//        "locked_clocks": "0,2100"         // set by a clock lock, gone after its release
 //      }, ...]}
 //
 // A card holds nvidia-smi's field texts under the query names nvidia-smi takes, each printed
 // exactly as planted ("[N/A]", " 45 "); a field a card does not hold prints "[N/A]". A query
 // (--query-gpu=<names> --format=csv,noheader,nounits) prints one line per card, the fields
 // joined by ", ", each line ended by CR LF; with no card it prints "No devices were found" and
-// exits with 6. Calls that change a card (a power limit, say) rewrite its field texts, so that
-// the next query shows them.
+// exits with 6. The changes of card <i> ("-i <i> -pl <watts>", "-i <i> -lgc <low>,<high>",
+// "-i <i> -rgc") rewrite its field texts, so that the next query shows them: a power limit
+// becomes "power.limit" ("<watts>.00"), a lock "locked_clocks", a release removes that; each
+// prints "All done." and exits with 0, or, for an index with no card, "No devices were found"
+// with 6.
 #pragma once
 
 #include <filesystem>
