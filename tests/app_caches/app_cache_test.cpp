@@ -24,6 +24,14 @@ using testing::success;
 
 class AppCacheTest : public testing::CommandTest {
  protected:
+  // The simulated PC has a Steam of its own; each test says where Steam is, if anywhere.
+  void SetUp() override {
+    CommandTest::SetUp();
+    put(kSteamPath, std::nullopt);
+  }
+
+  static inline const testing::Target kSteamPath{testing::kHkcu, "Software\\Valve\\Steam",
+                                                 "SteamPath"};
   fs::path root() const { return data_dir().parent_path().parent_path(); }
   fs::path local() const { return root() / "Local"; }
   fs::path roaming() const { return data_dir().parent_path(); }
@@ -33,8 +41,7 @@ class AppCacheTest : public testing::CommandTest {
     testing::write_text(path, std::string(count, 'x'));
   }
   void set_steam_path(const fs::path& folder) {
-    put({testing::kHkcu, "Software\\Valve\\Steam", "SteamPath"},
-        testing::reg_sz(*utf8_to_utf16(path_to_utf8(folder))));
+    put(kSteamPath, testing::reg_sz(*utf8_to_utf16(path_to_utf8(folder))));
   }
   // The id, bytes and files of each row of a scan, as "id:bytes:files".
   std::vector<std::string> scanned_rows() {
@@ -85,7 +92,7 @@ TEST_F(AppCacheTest, RowsFindOnlyTheirFoldersThatPassTheFilters) {
   write_bytes(roaming() / "discord" / "Code Cache" / "js" / "d", 4);
   write_bytes(local() / "Microsoft" / "Windows" / "WER" / "ReportQueue" / "r", 5);
   write_bytes(local() / "Microsoft" / "Windows" / "INetCache" / "i", 100);
-  write_bytes(local() / "pip" / "cache" / "p", 100);  // the folder is "Cache"
+  write_bytes(local() / "pip" / "http" / "p", 100);  // beside the cache folder
   EXPECT_EQ(scanned_rows(),
             (std::vector<std::string>{"shader_nvidia:1:1", "shader_amd:2:1", "epic:3:1",
                                       "discord:4:1", "error_reports:5:1"}));
