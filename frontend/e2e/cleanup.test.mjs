@@ -134,7 +134,7 @@ test("a running browser cannot be cleared; a closed one is emptied and its row z
     await opera.getByText("Close Opera to clear it.").waitFor();
     assert.equal(await opera.getByRole("button", { name: "Clear" }).isDisabled(), true);
 
-    // The simulated user's Chrome profile holds 56 KiB of cache and 20 KiB of cookies.
+    // The simulated user's Chrome profile holds 56 KiB of cache and a small cookie database.
     const chrome = card.locator('[data-browser="chrome"]');
     await chrome.getByText("Cache 0.1 MB · Cookies 0.0 MB").waitFor();
     await chrome.getByRole("button", { name: "Clear" }).click();

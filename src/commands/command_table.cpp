@@ -6,6 +6,7 @@
 #include "commands/account_commands.h"
 #include "commands/avatar_commands.h"
 #include "commands/cleanup_commands.h"
+#include "commands/cookie_commands.h"
 #include "commands/drift_commands.h"
 #include "commands/driver_commands.h"
 #include "commands/game_session_commands.h"
@@ -36,12 +37,15 @@ constexpr std::array kCommands{
     CommandEntry{"apply_tweaks", kAsync, false, run_apply_tweaks_command},
     CommandEntry{"capture_profile", kAsync, false, run_capture_profile_command},
     CommandEntry{"check_update_drift", kAsync, false, run_check_update_drift_command},
+    CommandEntry{"clean_app_caches", kAsync, false, run_clean_app_caches_command},
+    CommandEntry{"clean_cookies", kAsync, false, run_clean_cookies_command},
     CommandEntry{"clean_ram", kAsync, true, run_clean_ram_command},
     CommandEntry{"clear_account_token", kAsync, true, run_clear_account_token_command},
     CommandEntry{"clear_audit_log", kAsync, false, run_clear_audit_log_command},
     CommandEntry{"clear_avatar", kAsync, false, run_clear_avatar_command},
     CommandEntry{"clear_crash_reports", kAsync, false, run_clear_crash_reports_command},
     CommandEntry{"compare_kavrin_profiles", kAsync, false, run_compare_kavrin_profiles_command},
+    CommandEntry{"cookie_whitelist", kAsync, false, run_cookie_whitelist_command},
     CommandEntry{"cpu_benchmark", kAsync, false, run_cpu_benchmark_command},
     CommandEntry{"cpu_clock", kSync, true, run_cpu_clock_command},
     CommandEntry{"delete_profile", kAsync, false, run_delete_profile_command},
@@ -82,6 +86,8 @@ constexpr std::array kCommands{
     CommandEntry{"reboot_now", kAsync, true, run_reboot_now_command},
     CommandEntry{"reboot_pending", kAsync, true, run_reboot_pending_command},
     CommandEntry{"remove_game_session", kSync, false, run_remove_game_session_command},
+    CommandEntry{"reset_cookie_whitelist", kAsync, false, run_reset_cookie_whitelist_command},
+    CommandEntry{"restore_cookies", kAsync, false, run_restore_cookies_command},
     CommandEntry{"rollback_tweak", kAsync, false, run_rollback_tweak_command},
     CommandEntry{"rollback_tweaks", kAsync, false, run_rollback_tweaks_command},
     CommandEntry{"run_baseline", kAsync, true, run_run_baseline_command},
@@ -92,9 +98,12 @@ constexpr std::array kCommands{
     CommandEntry{"save_avatar", kAsync, false, run_save_avatar_command},
     CommandEntry{"save_kavrin_report", kAsync, false, run_save_kavrin_report_command},
     CommandEntry{"save_profile", kAsync, false, run_save_profile_command},
+    CommandEntry{"scan_app_caches", kAsync, false, run_scan_app_caches_command},
+    CommandEntry{"scan_cookies", kAsync, false, run_scan_cookies_command},
     CommandEntry{"scan_relevant_ids", kAsync, true, run_scan_relevant_ids_command},
     CommandEntry{"search_driver_updates", kAsync, true, run_search_driver_updates_command},
     CommandEntry{"secure_defrag", kAsync, false, run_secure_defrag_command},
+    CommandEntry{"set_cookie_whitelist", kAsync, false, run_set_cookie_whitelist_command},
     CommandEntry{"set_drift_watch", kAsync, false, run_set_drift_watch_command},
     CommandEntry{"set_game_sessions_enabled", kSync, false, run_set_game_sessions_enabled_command},
     CommandEntry{"set_gpu_profile", kAsync, false, run_set_gpu_profile_command},

@@ -108,6 +108,17 @@ class File {
 [[nodiscard]] SysStatus replace_file(const std::filesystem::path& from,
                                      const std::filesystem::path& to);
 
+// Moves `from` to `to` only when nothing stands at `to` (code 80 or 183 then, and nothing is
+// moved), so an existing file is never replaced; returns once the move is on disk.
+[[nodiscard]] SysStatus move_file_new(const std::filesystem::path& from,
+                                      const std::filesystem::path& to);
+
+// Copies the file `from` to a file created new at `to`: anything already standing at `to`, a link
+// included, fails with code 80 and is left as it is, so the copy never writes through a link.
+// The copy is flushed to the device before this returns; a failed copy removes its partial file.
+[[nodiscard]] SysStatus copy_file_new(const std::filesystem::path& from,
+                                      const std::filesystem::path& to);
+
 // Creates the folder and any missing parents; an existing folder is success.
 // Call it qualified (platform::create_directories): for a path argument, argument-dependent
 // lookup also finds std::filesystem::create_directories and the call is ambiguous.

@@ -8,10 +8,9 @@
 #include <optional>
 
 #include "browsers/browser_paths.h"
+#include "browsers/running_processes.h"
 #include "cleanup/recycle_fixture.h"
 #include "common/utf.h"
-#include "platform/sim/state/sim_pc.h"
-#include "platform/sim/state/sim_system_info.h"
 #endif
 
 namespace zintrel {
@@ -41,18 +40,7 @@ class BrowserCleanupTest : public testing::RecycleBinTest {
 
   // The processes that run, by image name.
   void run_processes(const std::vector<std::string>& names) {
-    Json processes = Json::array();
-    std::uint32_t id = 100;
-    for (const std::string& name : names) {
-      processes.push_back(Json{{"id", id++}, {"name", name}, {"working_set_bytes", 1}});
-    }
-    const Status set =
-        platform::sim::update_state(sim_root(), platform::sim::kSystemInfoState, [&](Json& state) {
-          if (!state.is_object()) state = platform::sim::default_system_info_state();
-          state["processes"] = processes;
-          return Ok();
-        });
-    ASSERT_TRUE(set.ok()) << set.error();
+    testing::set_running_processes(sim_root(), names);
   }
 
   std::optional<testing::ScopedEnv> local_env_{std::in_place, "LOCALAPPDATA",

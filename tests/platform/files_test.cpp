@@ -105,6 +105,40 @@ TEST(ReplaceFileTest, MissingSourceLeavesTargetAlone) {
 // the link's target untouched.
 // The replace renames a new file over the target: it may take the place of a regular file only.
 // Whatever else stands there stays as it was, and no temporary file is left beside it.
+TEST(CopyAndMoveNewTest, NeitherReplacesNorWritesThroughWhatStandsAtTheTarget) {
+  TempDir dir;
+  const fs::path source = dir / "source.db";
+  const fs::path copy = dir / "copy.db";
+  write_text(source, std::string(3 << 20, 's'));  // more than one chunk
+  ASSERT_TRUE(copy_file_new(source, copy).ok());
+  EXPECT_EQ(read_text(copy), read_text(source));
+
+  write_text(copy, "kept");
+  auto again = copy_file_new(source, copy);
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error().code, 80u);
+  EXPECT_EQ(read_text(copy), "kept");
+  EXPECT_EQ(copy_file_new(dir / "missing", dir / "made").error().code, 2u);
+  EXPECT_FALSE(entry_exists(dir / "made").value_or(true)) << "no partial file is left";
+
+  const fs::path moved = dir / "moved.db";
+  ASSERT_TRUE(move_file_new(source, moved).ok());
+  EXPECT_FALSE(entry_exists(source).value_or(true));
+  write_text(source, "new");
+  auto onto = move_file_new(source, copy);
+  ASSERT_FALSE(onto.ok());
+  EXPECT_TRUE(onto.error().code == 80u || onto.error().code == 183u) << onto.error().text();
+  EXPECT_EQ(read_text(copy), "kept");
+  EXPECT_EQ(read_text(source), "new");
+
+  const fs::path target = dir / "elsewhere.txt";
+  write_text(target, "not to be touched");
+  const fs::path link = dir / "link.db";
+  if (auto why = make_symlink(target, link)) GTEST_SKIP() << *why;
+  EXPECT_FALSE(copy_file_new(source, link).ok());
+  EXPECT_EQ(read_text(target), "not to be touched");
+}
+
 TEST(ReplaceFileContentsTest, ReplacesOnlyARegularFile) {
   TempDir dir;
   write_text(dir / "target.txt", "target");

@@ -1,5 +1,7 @@
 #include "browser_host.h"
 
+#include <algorithm>
+
 namespace zintrel::browser_host {
 namespace {
 
@@ -30,11 +32,25 @@ Status ScriptedDesktop::apply_script(const JsonValue& script) {
       auto path = optional_path(member.value, member.key);
       if (!path.ok()) return Fail(std::move(path).error());
       (member.key == "save_dialog" ? save_answer_ : backend_save_answer_) = std::move(*path);
+    } else if (member.key == "refuse_removals") {
+      if (member.value.kind() != JsonKind::array) return Fail("refuse_removals must list paths");
+      std::vector<std::string> paths;
+      for (const JsonValue& item : member.value.items()) {
+        if (item.kind() != JsonKind::string) return Fail("refuse_removals must list paths");
+        paths.push_back(item.as_string());
+      }
+      refused_removals_ = std::move(paths);
     } else {
       return Fail("unknown script member " + member.key);
     }
   }
   return Ok();
+}
+
+bool ScriptedDesktop::refuses_removal(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  return std::find(refused_removals_.begin(), refused_removals_.end(), path) !=
+         refused_removals_.end();
 }
 
 Json ScriptedDesktop::log() const {

@@ -33,9 +33,12 @@
 //
 // Test control, with the header "Authorization: Bearer <token>" (the cookie does not count):
 //   POST /__zintrel/control/script  {"open_dialog": [paths] | null, "save_dialog": path | null,
-//                                    "backend_save_dialog": path | null}
+//                                    "backend_save_dialog": path | null,
+//                                    "refuse_removals": [paths]}
 //        sets the answers of the next dialogs (members left out keep their answer; null, the
-//        starting answer, is a cancelled dialog). Each answer stays until changed.
+//        starting answer, is a cancelled dialog), and the files whose permanent deletion by the
+//        application-cache clean fails as a file in use does (none at the start). Each answer
+//        stays until changed.
 //   POST /__zintrel/control/app-reopened
 //        emits app-reopened (payload null) to every page, as reopening the hidden window does.
 //   GET  /__zintrel/control/log     {"opened_urls": [...], "window_operations": [...],
@@ -81,11 +84,15 @@ class ScriptedDesktop final : public window_host::HostOperations, public host::S
 
   Result<host::SaveDialogAnswer> show_save_dialog(const host::SaveDialogRequest& request) override;
 
+  // Whether the script refuses deleting the file at `path` (its text as given, UTF-8).
+  bool refuses_removal(const std::string& path) const;
+
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> open_answer_;
   std::optional<std::string> save_answer_;
   std::optional<std::string> backend_save_answer_;
+  std::vector<std::string> refused_removals_;
   std::vector<std::string> opened_urls_;
   std::vector<std::string> window_operations_;
   std::vector<std::string> messages_;

@@ -14,8 +14,10 @@
 #include "app/elevated_operations.h"
 #include "app/program_mode.h"
 #include "app/shared_states.h"
+#include "app_caches/app_cache_runs.h"
 #include "browser_host.h"
 #include "common/json_read.h"
+#include "common/utf.h"
 #include "common/version.h"
 #include "config/app_config.h"
 #include "config/embedded_assets.h"
@@ -23,6 +25,8 @@
 #include "game_sessions/game_session_watcher.h"
 #include "host/front_end_server.h"
 #include "platform/environment.h"
+#include "platform/error_messages.h"
+#include "platform/files.h"
 #include "platform/secure_random.h"
 #include "updater/curl_transport.h"
 #include "updater/updater.h"
@@ -163,6 +167,14 @@ class Server {
       : token_(std::move(token)), services_(std::move(services)), app_(events_) {
     register_shared_states(app_.states());
     app_.states().manage<host::SaveDialogService>(desktop_);
+    app_.states().manage(std::make_shared<AppCacheRemoval>(AppCacheRemoval{
+        .remove_file = [desktop = desktop_](const std::filesystem::path& path) -> SysStatus {
+          constexpr std::uint32_t kSharingViolation = 32;
+          if (desktop->refuses_removal(path_to_utf8(path))) {
+            return Fail(platform::windows_error(kSharingViolation));
+          }
+          return platform::remove_file(path);
+        }}));
     if (!updater.endpoints.empty())
       app_.states().manage(make_test_updater(app_.context(), updater));
     server_.new_task_queue = [] { return new httplib::ThreadPool(16); };

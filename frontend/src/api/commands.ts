@@ -2,9 +2,11 @@
 // gives. `call` is the one way to them; the area modules beside this file name each call. A
 // reply typed `unknown` is one the front end does not read.
 import { invoke } from '../host';
+import type { AppCacheCleanResult, AppCacheItem } from './app_caches';
 import type { AuditEntry } from './audit_log';
 import type { BrowserCacheEntry, BrowserCleanupResult } from './browsers';
 import type { CleanupPreview, CleanupResult, CleanupTarget } from './cleanup';
+import type { CookieBrowserScan, CookieCleanResult } from './cookies';
 import type { CrashReport } from './crash_reports';
 import type { OpenDialogOptions, SaveDialogOptions, WindowOperation } from './desktop';
 import type { DriftCheckResult } from './drift_watch';
@@ -46,6 +48,15 @@ export interface Commands {
   preview_cleanup: Command<{ id: string }, CleanupPreview>;
   list_browser_cleanup: Command<NoArgs, BrowserCacheEntry[]>;
   run_browser_cleanup: Command<{ id: string }, BrowserCleanupResult>;
+  // Cookie databases and application caches
+  scan_cookies: Command<NoArgs, CookieBrowserScan[]>;
+  clean_cookies: Command<{ browsers: string[] }, CookieCleanResult>;
+  restore_cookies: Command<{ browser: string }, unknown>;
+  cookie_whitelist: Command<NoArgs, string[]>;
+  set_cookie_whitelist: Command<{ entries: string[] }, unknown>;
+  reset_cookie_whitelist: Command<NoArgs, unknown>;
+  scan_app_caches: Command<NoArgs, AppCacheItem[]>;
+  clean_app_caches: Command<{ ids: string[] }, AppCacheCleanResult>;
   // Audit log and crash reports
   list_audit_log: Command<NoArgs, AuditEntry[]>;
   clear_audit_log: Command<NoArgs, unknown>;

@@ -67,3 +67,35 @@ export function installScriptedHost(answers: Record<string, Answer>): ScriptedHo
   setTransportForTesting(transport);
   return host;
 }
+
+export type EventHandler = (args: Record<string, unknown>) => unknown;
+
+export interface EventHost {
+  calls: [string, Record<string, unknown>][];
+  /** Sends the event to every listener, inside act(). */
+  emit: (event: string, payload: unknown) => Promise<void>;
+}
+
+/** A host that answers from `answers` (a missing one rejects as the host does) and can send events. */
+export function installEventHost(answers: Record<string, EventHandler>): EventHost {
+  const listeners = new Set<(event: string, payload: unknown) => void>();
+  const calls: [string, Record<string, unknown>][] = [];
+  const transport: Transport = {
+    invoke: async (command, args) => {
+      if (command.startsWith('plugin:event|')) return null;
+      calls.push([command, args]);
+      if (!(command in answers)) throw `Command ${command} not found`;
+      return answers[command](args);
+    },
+    subscribe: (handler) => {
+      listeners.add(handler);
+      return () => listeners.delete(handler);
+    },
+    windowLabel: () => 'main',
+  };
+  setTransportForTesting(transport);
+  return {
+    calls,
+    emit: (event, payload) => act(async () => listeners.forEach((listener) => listener(event, payload))),
+  };
+}

@@ -308,6 +308,20 @@ SysStatus replace_file(const fs::path& from, const fs::path& to) {
   return {};
 }
 
+SysStatus move_file_new(const fs::path& from, const fs::path& to) {
+  // A hard link is made only where nothing stands, which rename cannot promise; the source name
+  // goes once the new one is in place.
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    const int err = errno;
+    if (err == EEXIST) return Fail(windows_error(kAlreadyExists));
+    return Fail(path_error(err, from));
+  }
+  if (::unlink(from.c_str()) != 0) return Fail(path_error(errno, from));
+  if (auto flushed = flush_folder(to.parent_path()); !flushed.ok()) return flushed;
+  if (from.parent_path() != to.parent_path()) return flush_folder(from.parent_path());
+  return {};
+}
+
 SysStatus create_private_directory(const fs::path& path) {
   if (::mkdir(path.c_str(), 0700) == 0) return {};
   const int err = errno;

@@ -277,6 +277,11 @@ SysStatus replace_file(const fs::path& from, const fs::path& to) {
   return {};
 }
 
+SysStatus move_file_new(const fs::path& from, const fs::path& to) {
+  if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return Fail(last_error());
+  return {};
+}
+
 SysStatus create_private_directory(const fs::path& path) {
   if (::CreateDirectoryW(path.c_str(), nullptr)) return {};
   return Fail(windows_error(::GetLastError()));

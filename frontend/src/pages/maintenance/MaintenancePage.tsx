@@ -1,10 +1,12 @@
 // The maintenance page: its category's tweak cards, then the drive tools, one card per cleanup
-// target, the DNS flush and the browser cleanup.
+// target, the DNS flush, the browser cleanup, the cookie cleaner and the application caches.
 import { CategoryTweaks } from '../../features/tweaks/CategoryTweaks';
 import { textFor } from '../../i18n';
 import { MAINTENANCE, type PageProps } from '../../shell/types';
+import { AppCachePanel } from './AppCachePanel';
 import { BrowserCleanupCard } from './BrowserCleanupCard';
 import { CleanupTargetCard } from './CleanupTargetCard';
+import { CookieCleanerPanel } from './CookieCleanerPanel';
 import { DnsFlushCard } from './DnsFlushCard';
 import { DriveTools } from './DriveTools';
 
@@ -26,6 +28,8 @@ export function MaintenancePage(props: PageProps) {
       ))}
       <DnsFlushCard s={s} onToast={pushToast} />
       <BrowserCleanupCard s={s} onToast={pushToast} />
+      <CookieCleanerPanel s={s} onToast={pushToast} />
+      <AppCachePanel s={s} onToast={pushToast} />
     </div>
   );
 }

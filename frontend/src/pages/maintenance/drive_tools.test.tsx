@@ -1,36 +1,10 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
-import { setTransportForTesting, type Transport } from '../../host';
+import { setTransportForTesting } from '../../host';
 import { en } from '../../i18n/en';
-import { render, settle, type Rendered } from '../../lib/test_support';
+import { installEventHost as eventHost, render, settle, type Rendered } from '../../lib/test_support';
 import type { DriveInfo } from './drive_records';
 import { DriveTools } from './DriveTools';
-
-type Handler = (args: Record<string, unknown>) => unknown;
-
-/** A host that answers from `answers` and can send events to whoever listens. */
-function eventHost(answers: Record<string, Handler>) {
-  const listeners = new Set<(event: string, payload: unknown) => void>();
-  const calls: [string, Record<string, unknown>][] = [];
-  const transport: Transport = {
-    invoke: async (command, args) => {
-      if (command.startsWith('plugin:event|')) return null;
-      calls.push([command, args]);
-      if (!(command in answers)) throw `Command ${command} not found`;
-      return answers[command](args);
-    },
-    subscribe: (handler) => {
-      listeners.add(handler);
-      return () => listeners.delete(handler);
-    },
-    windowLabel: () => 'main',
-  };
-  setTransportForTesting(transport);
-  return {
-    calls,
-    emit: (event: string, payload: unknown) => act(async () => listeners.forEach((listener) => listener(event, payload))),
-  };
-}
 
 const drive = (letter: string, media_type: string, is_system: boolean): DriveInfo => ({
   letter,

@@ -1,6 +1,7 @@
 // The simulated user's web browser profiles, as plain files of the user's folders: a Chromium
 // browser's default profile under the local application data and a Firefox profile listed in the
-// roaming application data's profiles.ini, each with cache files and a cookie file.
+// roaming application data's profiles.ini, each with cache files and a cookie database of its
+// browser's layout, written through SQLite.
 //
 //   Users/<user>/AppData/Local/Google/Chrome/User Data/Default/
 //     Cache/Cache_Data/data_0, Code Cache/js/index, Network/Cookies

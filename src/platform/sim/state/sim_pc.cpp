@@ -8,6 +8,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/sim/state/sim_app_caches.h"
 #include "platform/sim/state/sim_browser_profiles.h"
 #include "platform/sim/state/sim_drivers.h"
 #include "platform/sim/state/sim_drives.h"
@@ -181,6 +182,7 @@ Status seed_sim_pc(const fs::path& root) {
   if (auto tools = install_sim_tools(root); !tools.ok()) return tools;
   if (auto startup = seed_startup_files(root); !startup.ok()) return startup;
   if (auto browsers = seed_browser_profiles(profile); !browsers.ok()) return browsers;
+  if (auto caches = seed_app_caches(root, profile); !caches.ok()) return caches;
   for (const StateArea& area : kStateAreas) {
     if (area.written != Written::at_seeding) continue;
     if (auto e = entry_exists(state_path(root, area.name)); e.ok() && *e) continue;

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "common/utf.h"
+#include "platform/sim/state/sim_app_caches.h"
 #include "platform/sim/state/sim_network.h"
 #include "platform/sim/state/sim_power.h"
 #include "platform/sim/state/sim_registry_form.h"
@@ -17,7 +18,10 @@ namespace fs = std::filesystem;
 Json default_registry_hive(std::string_view name, const fs::path* root) {
   Json hive = Json{{"values", Json::array()}, {"subkeys", Json::array()}};
   if (name != kLocalMachineHiveState) {
-    if (root != nullptr) add_default_startup_values(hive, /*machine=*/false, *root);
+    if (root != nullptr) {
+      add_default_startup_values(hive, /*machine=*/false, *root);
+      add_default_steam_value(hive, *root);
+    }
     return hive;
   }
   Json& current_version =
