@@ -4,7 +4,7 @@ ZINTREL_BUILD_PACKAGES=(
   nlohmann-json3-dev libasio-dev unicode-data
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libbrotli-dev libsodium-dev libsqlite3-dev libcurl4-openssl-dev libminizip-dev zlib1g-dev
-  libcpp-httplib-dev chromium
+  libcpp-httplib-dev chromium sqlite3
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev xvfb xauth webkit2gtk-driver
 )
 # The cross build also builds its libraries from Debian's source packages (scripts/windows-deps.sh):

@@ -58,16 +58,11 @@ TEST(GpuPowerPayloadTest, IsTheWattsAndTheClockOrRelease) {
 
 TEST(GpuPowerPayloadTest, AMalformedPayloadFailsBeforeTheToolRuns) {
   const std::pair<const char*, const char*> cases[] = {
-      {"250", "malformed profile payload: 250"},
-      {"", "malformed profile payload: "},
-      {"abc:1800", "not a wattage: abc"},
-      {" abc :1800", "not a wattage:  abc "},
-      {"-250:1800", "not a wattage: -250"},
-      {"4294967296:1800", "not a wattage: 4294967296"},
-      {"250:fast", "not a clock: fast"},
-      {"250:Release", "not a clock: Release"},
-      {"250: 18 00", "not a clock:  18 00"},
-      {"250:1800:1", "not a clock: 1800:1"},
+      {"250", "malformed profile payload: 250"}, {"", "malformed profile payload: "},
+      {"abc:1800", "not a wattage: abc"},        {" abc :1800", "not a wattage:  abc "},
+      {"-250:1800", "not a wattage: -250"},      {"4294967296:1800", "not a wattage: 4294967296"},
+      {"250:fast", "not a clock: fast"},         {"250:Release", "not a clock: Release"},
+      {"250: 18 00", "not a clock:  18 00"},     {"250:1800:1", "not a clock: 1800:1"},
   };
   for (const auto& [payload, text] : cases) {
     const Status status = apply_gpu_profile_elevated(payload);
@@ -89,8 +84,8 @@ class GpuPowerTest : public testing::MaintenanceTest {
 
   // The default card with the power fields of `line` (the query's six, in order).
   void set_card(const std::vector<std::string>& fields, Json tool = Json::object()) {
-    static const char* const kNames[] = {"power.limit",        "power.default_limit",
-                                         "power.min_limit",    "power.max_limit",
+    static const char* const kNames[] = {"power.limit",         "power.default_limit",
+                                         "power.min_limit",     "power.max_limit",
                                          "clocks.max.graphics", "clocks.current.graphics"};
     Json state = platform::sim::default_sensors_state();
     for (std::size_t i = 0; i < fields.size(); ++i) state["cards"][0][kNames[i]] = fields[i];
@@ -132,9 +127,9 @@ TEST_F(GpuPowerTest, TheQueryIsSentAsWrittenAndASetLimitIsReadBack) {
             success(R"({"supported":true,"current_w":250,"default_w":250,"min_w":100,)"
                     R"("max_w":300,"default_is_max":false,"max_clock_mhz":2100,)"
                     R"("current_clock_mhz":210})"));
-  EXPECT_EQ(tool_calls(), std::vector<std::string>{"nvidia-smi " +
-                                                   std::string(kGpuPowerQueryArgument) + " " +
-                                                   std::string(kGpuPowerFormatArgument)});
+  EXPECT_EQ(tool_calls(),
+            std::vector<std::string>{"nvidia-smi " + std::string(kGpuPowerQueryArgument) + " " +
+                                     std::string(kGpuPowerFormatArgument)});
   ASSERT_EQ(call("set_gpu_profile", R"({"watts":260})"), success("null"));
   EXPECT_NE(call("gpu_power_info").json.find(R"("current_w":260,)"), std::string::npos);
   EXPECT_NE(call("thermal_report").json.find(R"("power_limit_w":260.0,)"), std::string::npos);
@@ -149,21 +144,38 @@ TEST_F(GpuPowerTest, ElevatedTheProfileIsClampedAndAppliedHereWithoutAnEntry) {
     const char* limit_after;
   };
   const Case cases[] = {
-      {R"({"watts":50,"lockClockMhz":2500})", Json::object(), success("null"),
-       {"-i 0 -pl 100", "-i 0 -lgc 0,2100"}, "100.00"},
-      {R"({"watts":280,"lockClockMhz":1500})", Json::object(), success("null"),
-       {"-i 0 -pl 280", "-i 0 -lgc 0,1500"}, "280.00"},
+      {R"({"watts":50,"lockClockMhz":2500})",
+       Json::object(),
+       success("null"),
+       {"-i 0 -pl 100", "-i 0 -lgc 0,2100"},
+       "100.00"},
+      {R"({"watts":280,"lockClockMhz":1500})",
+       Json::object(),
+       success("null"),
+       {"-i 0 -pl 280", "-i 0 -lgc 0,1500"},
+       "280.00"},
       // No clock, or null: a release, whose failure is not reported.
-      {R"({"watts":400,"lockClockMhz":null})", {{"fail", {{"-rgc", "Not permitted"}}}},
-       success("null"), {"-i 0 -pl 300", "-i 0 -rgc"}, "300.00"},
-      {R"({"watts":400})", Json::object(), success("null"), {"-i 0 -pl 300", "-i 0 -rgc"}, "300.00"},
+      {R"({"watts":400,"lockClockMhz":null})",
+       {{"fail", {{"-rgc", "Not permitted"}}}},
+       success("null"),
+       {"-i 0 -pl 300", "-i 0 -rgc"},
+       "300.00"},
+      {R"({"watts":400})",
+       Json::object(),
+       success("null"),
+       {"-i 0 -pl 300", "-i 0 -rgc"},
+       "300.00"},
       // A refused limit stops before the clock; a refused lock keeps the new limit.
       {R"({"watts":250,"lockClockMhz":1800})",
        {{"fail", {{"-pl", "  Changing power management limit is not supported.\r\n"}}}},
-       failure("Changing power management limit is not supported."), {"-i 0 -pl 250"}, "249.50"},
+       failure("Changing power management limit is not supported."),
+       {"-i 0 -pl 250"},
+       "249.50"},
       {R"({"watts":250,"lockClockMhz":1800})",
        {{"fail", {{"-lgc", "Insufficient Permissions\n"}}}, {"fail_stream", "stdout"}},
-       failure("Insufficient Permissions"), {"-i 0 -pl 250", "-i 0 -lgc 0,1800"}, "250.00"},
+       failure("Insufficient Permissions"),
+       {"-i 0 -pl 250", "-i 0 -lgc 0,1800"},
+       "250.00"},
   };
   use(in_process());
   for (const Case& c : cases) {
@@ -191,9 +203,9 @@ TEST_F(GpuPowerTest, AFailureInTheInstanceIsExitCodeOneWithTheToolsTextInTheEntr
   EXPECT_EQ(call("set_gpu_profile", R"({"watts":250,"lockClockMhz":1800})"),
             failure("the elevated action exited with code 1"));
   EXPECT_EQ(changes(), std::vector<std::string>{"-i 0 -pl 250"});
-  EXPECT_EQ(audit_log(),
-            (std::vector<std::string>{"restore-point system ok",
-                                      "gpu-power-limit 250:1800 failed: Insufficient Permissions"}));
+  EXPECT_EQ(audit_log(), (std::vector<std::string>{
+                             "restore-point system ok",
+                             "gpu-power-limit 250:1800 failed: Insufficient Permissions"}));
 }
 
 TEST_F(GpuPowerTest, ADeclinedPromptIsTheLaunchersTextAndNothingIsRecorded) {
