@@ -51,7 +51,9 @@ TEST(ProtectedPathTest, ComponentsOfWindowsPaths) {
       {"\\\\?\\C:\\a/Windows/b", false},
       // Full Unicode lower-casing: U+212A KELVIN SIGN lower-cases to "k"; the dotted capital I
       // to "i" and U+0307, which is not "i"; a fullwidth W folds to a fullwidth w only.
-      {"C:\\Users\\me\\com.os\xE2\x84\xAA" "el.zintrel-app\\x", true},
+      {"C:\\Users\\me\\com.os\xE2\x84\xAA"
+       "el.zintrel-app\\x",
+       true},
       {"C:\\W\xC4\xB0NDOWS\\x", false},
       {"C:\\\xEF\xBC\xB7indows\\x", false},
       // A component that is not valid UTF-8 is passed over; the others still count.
