@@ -9,6 +9,7 @@ import type { CrashReport } from './crash_reports';
 import type { OpenDialogOptions, SaveDialogOptions, WindowOperation } from './desktop';
 import type { DriftCheckResult } from './drift_watch';
 import type { DriverAudit, DriverUpdateSearch, InstallOutcome } from './drivers';
+import type { DuplicateGroup, LargeFile, ShredResult } from './files';
 import type { GameEntry } from './game_sessions';
 import type { BaselineRun, CpuBenchmarkResult, HealthReportResponse, HealthSnapshot } from './health';
 import type { DefragOutcome, DiskHealth, DiskOptResult, DriveInfo } from './maintenance';
@@ -45,6 +46,11 @@ export interface Commands {
   preview_cleanup: Command<{ id: string }, CleanupPreview>;
   list_browser_cleanup: Command<NoArgs, BrowserCacheEntry[]>;
   run_browser_cleanup: Command<{ id: string }, BrowserCleanupResult>;
+  // File scans, moves to the Recycle Bin and shredding
+  delete_files: Command<{ paths: string[] }, CleanupResult>;
+  scan_duplicates: Command<{ root: string }, DuplicateGroup[]>;
+  scan_large_files: Command<{ root: string; minBytes: number }, LargeFile[]>;
+  shred_files: Command<{ paths: string[] }, ShredResult>;
   // Audit log and crash reports
   list_audit_log: Command<NoArgs, AuditEntry[]>;
   clear_audit_log: Command<NoArgs, unknown>;

@@ -1,5 +1,5 @@
 // The maintenance page: its category's tweak cards, then the drive tools, one card per cleanup
-// target, the DNS flush and the browser cleanup.
+// target, the DNS flush, the browser cleanup, and the duplicate and large-file finders.
 import { CategoryTweaks } from '../../features/tweaks/CategoryTweaks';
 import { textFor } from '../../i18n';
 import { MAINTENANCE, type PageProps } from '../../shell/types';
@@ -7,6 +7,8 @@ import { BrowserCleanupCard } from './BrowserCleanupCard';
 import { CleanupTargetCard } from './CleanupTargetCard';
 import { DnsFlushCard } from './DnsFlushCard';
 import { DriveTools } from './DriveTools';
+import { DuplicateFinderPanel } from './DuplicateFinderPanel';
+import { LargeFileFinderPanel } from './LargeFileFinderPanel';
 
 export function MaintenancePage(props: PageProps) {
   const { s, pushToast, cleanupTargets, busyId, onRun } = props;
@@ -26,6 +28,8 @@ export function MaintenancePage(props: PageProps) {
       ))}
       <DnsFlushCard s={s} onToast={pushToast} />
       <BrowserCleanupCard s={s} onToast={pushToast} />
+      <DuplicateFinderPanel s={s} onToast={pushToast} />
+      <LargeFileFinderPanel s={s} onToast={pushToast} />
     </div>
   );
 }
