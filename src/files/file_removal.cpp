@@ -36,7 +36,8 @@ bool overwrite(platform::File& file, const fs::path& path, std::uint64_t size,
     if (pass < 2) std::fill_n(buffer.get(), kShredBuffer, pass == 0 ? '\x00' : '\xFF');
     if (!file.seek(0).ok()) return false;
     for (std::uint64_t left = size; left != 0;) {
-      const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(left, kShredBuffer));
+      const std::size_t chunk =
+          static_cast<std::size_t>(std::min<std::uint64_t>(left, kShredBuffer));
       if (pass == 2) fill_generator_bytes(state, buffer.get(), chunk);
       if (!file.write_all(std::string_view(buffer.get(), chunk)).ok()) return false;
       left -= chunk;
@@ -62,8 +63,8 @@ CleanupResult delete_paths(const std::vector<std::string>& paths) {
   for (const std::string& text : paths) {
     const fs::path path = path_from_utf8(text);
     auto info = platform::entry_info(path, /*follow_links=*/true);
-    if (is_protected_path(std::string_view(text)) || !info.ok() || info->is_directory ||
-        info->is_special || !final_path_is_free(platform::final_path(path))) {
+    if (is_protected_path(text) || !info.ok() || info->is_directory || info->is_special ||
+        !final_path_is_free(platform::final_path(path))) {
       ++result.skipped_count;
       continue;
     }
@@ -115,8 +116,8 @@ Result<ShredResult> shred_paths(const std::vector<std::string>& paths, const Shr
     const fs::path path = path_from_utf8(text);
     // The entry itself: a link or junction is refused, never followed to what it names.
     auto info = platform::entry_info(path, /*follow_links=*/false);
-    if (is_protected_path(std::string_view(text)) || !info.ok() || info->is_link ||
-        info->is_directory || info->is_special) {
+    if (is_protected_path(text) || !info.ok() || info->is_link || info->is_directory ||
+        info->is_special) {
       ++result.skipped_count;
       continue;
     }

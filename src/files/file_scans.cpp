@@ -40,8 +40,8 @@ struct OpenMember {
 // piece by piece; a class stops being read once it holds one member. A member that cannot be
 // read, or whose byte count differs from `size`, is dropped. Classes and their members keep the
 // given order; single members that read well up to their split are kept as classes of one.
-std::vector<Members> split_side_by_side(const std::vector<FoundFile>& files,
-                                        const Members& members, std::uint64_t size) {
+std::vector<Members> split_side_by_side(const std::vector<FoundFile>& files, const Members& members,
+                                        std::uint64_t size) {
   std::vector<std::vector<OpenMember>> classes(1);
   for (std::size_t index : members) {
     auto file = platform::File::open(files[index].path, {});
@@ -62,9 +62,8 @@ std::vector<Members> split_side_by_side(const std::vector<FoundFile>& files,
         auto piece = member.file.read_at_most(want == 0 ? 1 : want);
         if (!piece.ok() || piece->size() != want) continue;
         member.piece = std::move(*piece);
-        auto same = std::find_if(split.begin(), split.end(), [&](const auto& part) {
-          return part[0].piece == member.piece;
-        });
+        auto same = std::find_if(split.begin(), split.end(),
+                                 [&](const auto& part) { return part[0].piece == member.piece; });
         if (same == split.end()) {
           split.emplace_back().push_back(std::move(member));
         } else {

@@ -41,8 +41,7 @@ using ContentHash =
 
 // SipHash-1-3 under the zero key over the size as a 64-bit little-endian integer, then the
 // contents, read in pieces.
-std::optional<std::uint64_t> siphash_of_file(const std::filesystem::path& path,
-                                             std::uint64_t size);
+std::optional<std::uint64_t> siphash_of_file(const std::filesystem::path& path, std::uint64_t size);
 
 struct DuplicateScanOptions {
   ContentHash hash = siphash_of_file;

@@ -74,7 +74,8 @@ TEST_F(FileToolsTest, ScansRefuseWhatIsNoFolder) {
 }
 
 TEST_F(FileToolsTest, DuplicatesAreGroupedByContentInWalkOrder) {
-  const fs::path a = root() / "a.bin", b = root() / "sub" / "b.bin", c = root() / "sub" / "deep" / "c";
+  const fs::path a = root() / "a.bin", b = root() / "sub" / "b.bin",
+                 c = root() / "sub" / "deep" / "c";
   for (const fs::path& path : {a, b, c}) write_file(path, "same contents");
   write_file(root() / "sub" / "other", "SAME contents");  // same size, other bytes
   write_file(root() / "empty1", "");
@@ -115,8 +116,9 @@ TEST_F(FileToolsTest, EqualHashesAreConfirmedByComparingTheBytes) {
     options.compare_without_hash = side_by_side;
     auto groups = files::scan_duplicates(root_text(), options);
     ASSERT_TRUE(groups.ok()) << groups.error();
-    EXPECT_EQ(*groups, (std::vector<files::DuplicateGroup>{
-                           {3, in_walk_order({root() / "x", root() / "z"})}}));
+    EXPECT_EQ(
+        *groups,
+        (std::vector<files::DuplicateGroup>{{3, in_walk_order({root() / "x", root() / "z"})}}));
   }
 }
 
@@ -133,8 +135,8 @@ TEST_F(FileToolsTest, AFileThatChangedSinceTheListingIsPassedOver) {
   };
   auto groups = files::scan_duplicates(root_text(), options);
   ASSERT_TRUE(groups.ok()) << groups.error();
-  EXPECT_EQ(*groups, (std::vector<files::DuplicateGroup>{
-                         {4, in_walk_order({root() / "p", root() / "r"})}}));
+  EXPECT_EQ(*groups,
+            (std::vector<files::DuplicateGroup>{{4, in_walk_order({root() / "p", root() / "r"})}}));
 }
 
 TEST_F(FileToolsTest, OnlyTheTwoHundredLargestGroupsAreKept) {
@@ -159,7 +161,8 @@ TEST_F(FileToolsTest, LargeFilesReachTheirMinimumLargestFirstTiesInWalkOrder) {
   write_file(root() / "d" / "tie2", "");
   fs::resize_file(root() / "d" / "tie1", 2'000'000);
   fs::resize_file(root() / "d" / "tie2", 2'000'000);
-  const std::vector<std::string> ties = in_walk_order({root() / "d" / "tie1", root() / "d" / "tie2"});
+  const std::vector<std::string> ties =
+      in_walk_order({root() / "d" / "tie1", root() / "d" / "tie2"});
   EXPECT_EQ(call_json("scan_large_files", {{"root", root_text()}, {"minBytes", 1'048'576}}),
             nlohmann::json::array({{{"path", ties[0]}, {"size", 2'000'000}},
                                    {{"path", ties[1]}, {"size", 2'000'000}},
@@ -173,16 +176,18 @@ TEST_F(FileToolsTest, DeletionSkipsProtectedPathsFoldersAndMissingFiles) {
   write_file(root() / "PROGRAM FILES" / "app.exe", "exe");
   write_file(root() / "folder" / "inner", "in");
   write_file(root() / "keep.txt", "12345");
-  EXPECT_EQ(call_json("delete_files",
-                      {{"paths",
-                        {text(root() / "PROGRAM FILES" / "app.exe"), text(root() / "folder")}}}),
-            nlohmann::json({{"freed_bytes", 0}, {"deleted_count", 0}, {"skipped_count", 2}}));
+  EXPECT_EQ(
+      call_json("delete_files",
+                {{"paths", {text(root() / "PROGRAM FILES" / "app.exe"), text(root() / "folder")}}}),
+      nlohmann::json({{"freed_bytes", 0}, {"deleted_count", 0}, {"skipped_count", 2}}));
   EXPECT_TRUE(fs::exists(root() / "PROGRAM FILES" / "app.exe"));
   EXPECT_TRUE(fs::exists(root() / "folder" / "inner"));
-  EXPECT_EQ(audit_log(), std::vector<std::string>{"files-deleted 2 files failed: 0 deleted, 2 skipped"});
+  EXPECT_EQ(audit_log(),
+            std::vector<std::string>{"files-deleted 2 files failed: 0 deleted, 2 skipped"});
 
-  EXPECT_EQ(call_json("delete_files", {{"paths", {text(root() / "keep.txt"), text(root() / "gone")}}}),
-            nlohmann::json({{"freed_bytes", 5}, {"deleted_count", 1}, {"skipped_count", 1}}));
+  EXPECT_EQ(
+      call_json("delete_files", {{"paths", {text(root() / "keep.txt"), text(root() / "gone")}}}),
+      nlohmann::json({{"freed_bytes", 5}, {"deleted_count", 1}, {"skipped_count", 1}}));
   EXPECT_EQ(recycled(), std::vector<std::string>{text(root() / "keep.txt")});
   EXPECT_EQ(call_json("delete_files", {{"paths", nlohmann::json::array()}}),
             nlohmann::json({{"freed_bytes", 0}, {"deleted_count", 0}, {"skipped_count", 0}}));
@@ -234,13 +239,13 @@ TEST_F(ShredDiskTest, ThreePassesOfZerosOnesAndTheSameGeneratorBytesForEveryFile
   write_file(root() / "one", std::string(size, 'a'));
   write_file(root() / "two", std::string(size, 'b'));
   write_file(root() / "empty", "");
-  EXPECT_EQ(call_json("shred_files", {{"paths",
-                                        {text(root() / "one"), text(root() / "two"),
-                                         text(root() / "empty")}}}),
-            nlohmann::json({{"shredded_count", 3},
-                            {"skipped_count", 0},
-                            {"bytes_overwritten", 2 * size},
-                            {"touched_ssd", true}}));
+  EXPECT_EQ(
+      call_json("shred_files",
+                {{"paths", {text(root() / "one"), text(root() / "two"), text(root() / "empty")}}}),
+      nlohmann::json({{"shredded_count", 3},
+                      {"skipped_count", 0},
+                      {"bytes_overwritten", 2 * size},
+                      {"touched_ssd", true}}));
   std::string generator(size, '\0');
   std::uint64_t state = 0x9E3779B97F4A7C15ULL;
   for (char& byte : generator) {
@@ -274,9 +279,9 @@ TEST_F(ShredDiskTest, WhatCannotBeShreddedIsSkippedAndLeftAlone) {
     return files::ShredDisk::open_existing_for_shredding(path);
   };
   // A link and a protected path are refused before the media type is asked.
-  EXPECT_EQ(call_json("shred_files",
-                      {{"paths", {text(root() / "link"), text(root() / "ProgramData" / "x"),
-                                  text(root() / "folder_missing"), text(root())}}}),
+  EXPECT_EQ(call_json("shred_files", {{"paths",
+                                       {text(root() / "link"), text(root() / "ProgramData" / "x"),
+                                        text(root() / "folder_missing"), text(root())}}}),
             nlohmann::json({{"shredded_count", 0},
                             {"skipped_count", 4},
                             {"bytes_overwritten", 0},

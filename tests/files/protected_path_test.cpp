@@ -66,6 +66,8 @@ TEST(ProtectedPathTest, ComponentsOfWindowsPaths) {
 }
 
 TEST(ProtectedPathTest, SystemPathsOfEitherBuild) {
+  EXPECT_TRUE(is_protected_path(std::string("C:\\Windows")));
+  EXPECT_TRUE(is_protected_path("C:\\Windows"));
   EXPECT_TRUE(is_protected_path(std::filesystem::path("/home/me/Program Files/x")));
   EXPECT_FALSE(is_protected_path(std::filesystem::path("/home/me/Programs/x")));
 }
