@@ -18,13 +18,12 @@ namespace fs = std::filesystem;
 constexpr std::size_t kReadPiece = 1 << 20;
 constexpr char kNotAFolder[] = "the selected path is not a valid folder";
 
-Result<std::vector<FoundFile>> files_under(std::string_view root) {
+// The folder a root text names, or the refusal.
+Result<fs::path> folder_of(std::string_view root) {
   const fs::path folder = path_from_utf8(root);
   auto info = platform::entry_info(folder, /*follow_links=*/true);
   if (root.empty() || !info.ok() || !info->is_directory) return Fail(kNotAFolder);
-  std::vector<FoundFile> found;
-  collect_files(folder, found);
-  return found;
+  return folder;
 }
 
 using Members = std::vector<std::size_t>;  // indices into the walk's files, in walk order
@@ -157,9 +156,10 @@ std::optional<std::uint64_t> siphash_of_file(const fs::path& path, std::uint64_t
 
 Result<std::vector<DuplicateGroup>> scan_duplicates(std::string_view root,
                                                     const DuplicateScanOptions& options) {
-  auto found = files_under(root);
-  if (!found.ok()) return Fail(std::move(found).error());
-  const std::vector<FoundFile>& files = *found;
+  auto folder = folder_of(root);
+  if (!folder.ok()) return Fail(std::move(folder).error());
+  std::vector<FoundFile> files;
+  collect_files(*folder, files);
 
   std::map<std::uint64_t, Members, std::greater<>> by_size;
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -199,12 +199,13 @@ Result<std::vector<DuplicateGroup>> scan_duplicates(std::string_view root,
 }
 
 Result<std::vector<LargeFile>> scan_large_files(std::string_view root, std::uint64_t min_bytes) {
-  auto found = files_under(root);
-  if (!found.ok()) return Fail(std::move(found).error());
+  auto folder = folder_of(root);
+  if (!folder.ok()) return Fail(std::move(folder).error());
   std::vector<LargeFile> large;
-  for (const FoundFile& file : *found) {
-    if (file.size >= min_bytes) large.push_back({path_to_utf8_lossy(file.path), file.size});
-  }
+  for_each_file(*folder, [&](const fs::path& parent, const platform::ListedEntry& entry) {
+    if (entry.size >= min_bytes)
+      large.push_back({path_to_utf8_lossy(parent / entry.name), entry.size});
+  });
   std::stable_sort(large.begin(), large.end(),
                    [](const LargeFile& a, const LargeFile& b) { return a.size > b.size; });
   if (large.size() > kMostLargeFiles) large.resize(kMostLargeFiles);

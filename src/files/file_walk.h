@@ -3,7 +3,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace zintrel::files {
 
@@ -18,5 +21,11 @@ struct FoundFile {
 // not a folder counts as a file, other reparse points included. A folder that cannot be listed
 // adds nothing. No limit on depth or count.
 void collect_files(const std::filesystem::path& folder, std::vector<FoundFile>& out);
+
+// The same walk, calling `visit` with each file's folder and listing entry instead, for a caller
+// that keeps only a few of them.
+using FileVisitor =
+    std::function<void(const std::filesystem::path& folder, const platform::ListedEntry& entry)>;
+void for_each_file(const std::filesystem::path& folder, const FileVisitor& visit);
 
 }  // namespace zintrel::files
