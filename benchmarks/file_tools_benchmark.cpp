@@ -56,9 +56,11 @@ void write_bytes(const fs::path& path, std::mt19937_64& random, std::size_t size
   std::string bytes(size, '\0');
   for (std::size_t i = 0; i < size; i += 8) {
     const std::uint64_t word = random();
-    for (std::size_t j = 0; j < 8 && i + j < size; ++j) bytes[i + j] = static_cast<char>(word >> (8 * j));
+    for (std::size_t j = 0; j < 8 && i + j < size; ++j)
+      bytes[i + j] = static_cast<char>(word >> (8 * j));
   }
-  if (!platform::write_file(path, bytes).ok()) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  if (!platform::write_file(path, bytes).ok())
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
 }
 
 // 40,000 files in 400 folders: 32,000 unique ones of 250 small sizes, and 4,000 pairs of
@@ -74,7 +76,8 @@ void write_tree(const fs::path& root) {
     return path;
   };
   for (int i = 0; i < 32000; ++i) {
-    write_bytes(folder(i) / ("u" + std::to_string(i)), random, small_sizes[random() % small_sizes.size()]);
+    write_bytes(folder(i) / ("u" + std::to_string(i)), random,
+                small_sizes[random() % small_sizes.size()]);
   }
   for (int i = 0; i < 4000; ++i) {
     std::size_t size;
@@ -134,7 +137,8 @@ std::set<std::vector<std::string>> baseline_groups(const fs::path& root, bool& o
   std::stable_sort(groups.begin(), groups.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   if (groups.size() > files::kMostDuplicateGroups) {
-    if (groups[files::kMostDuplicateGroups - 1].first == groups[files::kMostDuplicateGroups].first) {
+    if (groups[files::kMostDuplicateGroups - 1].first ==
+        groups[files::kMostDuplicateGroups].first) {
       std::fprintf(stderr, "the tree has a size tie at the cut\n");
       ok = false;
     }
@@ -196,8 +200,13 @@ int main(int argc, char** argv) {
       scanned.success && our_groups(scanned.json) == baseline_groups(tree, baseline_ok);
   const auto [dup_ours, dup_base] = alternate(
       nothing,
-      [&] { return dispatch(app, "scan_duplicates", Json{{"root", path_to_utf8(tree)}}).success; },
-      [&] { return run_quietly("/usr/bin/jdupes", {"-r", "-q", path_to_utf8(tree)}); }, ok);
+      [&] {
+        return dispatch(app, "scan_duplicates", Json{{"root", path_to_utf8(tree)}}).success;
+      },
+      [&] {
+        return run_quietly("/usr/bin/jdupes", {"-r", "-q", path_to_utf8(tree)});
+      },
+      ok);
 
   // Large files.
   const auto [large_ours, large_base] = alternate(
@@ -207,13 +216,16 @@ int main(int argc, char** argv) {
                         Json{{"root", path_to_utf8(tree)}, {"minBytes", 1048576}})
             .success;
       },
-      [&] { return run_quietly("/usr/bin/find", {path_to_utf8(tree), "-size", "+1048575c"}); }, ok);
+      [&] {
+        return run_quietly("/usr/bin/find", {path_to_utf8(tree), "-size", "+1048575c"});
+      },
+      ok);
 
   // Shredding a fresh 1 GiB file.
   const fs::path victim = work / "victim.bin";
   const auto fresh_file = [&] {
-    auto file = platform::File::open(victim, {platform::Access::write,
-                                              platform::Disposition::create_fresh});
+    auto file = platform::File::open(
+        victim, {platform::Access::write, platform::Disposition::create_fresh});
     if (!file.ok()) return false;
     const std::string block(1 << 20, 'v');
     for (std::uint64_t i = 0; i < kShredBytes / block.size(); ++i) {
@@ -227,7 +239,9 @@ int main(int argc, char** argv) {
         host::Reply reply = dispatch(app, "shred_files", Json{{"paths", {path_to_utf8(victim)}}});
         return reply.success && Json::parse(reply.json)["shredded_count"] == 1;
       },
-      [&] { return run_quietly("/usr/bin/shred", {"-n", "3", "--remove=unlink", path_to_utf8(victim)}); },
+      [&] {
+        return run_quietly("/usr/bin/shred", {"-n", "3", "--remove=unlink", path_to_utf8(victim)});
+      },
       ok);
   std::vector<char> buffer(files::kShredBuffer);
   std::uint64_t state = files::kShredGeneratorSeed;
@@ -245,14 +259,17 @@ int main(int argc, char** argv) {
   const double mib = 1024.0 * 1024.0;
   const double ours_rate = 3.0 * kShredBytes / shred_ours / mib;
   const double base_rate = 3.0 * kShredBytes / shred_base / mib;
-  std::printf("scan_duplicates %.3f s, jdupes -r -q %.3f s: ratio %.3f (target at most 1.0); "
-              "groups equal after the cut: %s\n",
-              dup_ours, dup_base, dup_ours / dup_base, same_groups && baseline_ok ? "yes" : "NO");
-  std::printf("scan_large_files %.3f s, find -size +1048575c %.3f s: ratio %.3f (target at most 1.5)\n",
-              large_ours, large_base, large_ours / large_base);
-  std::printf("shred_files %.0f MiB/s, shred -n 3 %.0f MiB/s: ratio %.3f (target at least 0.9); "
-              "generator alone %.0f MiB/s\n",
-              ours_rate, base_rate, ours_rate / base_rate, kShredBytes / generator_seconds / mib);
+  std::printf(
+      "scan_duplicates %.3f s, jdupes -r -q %.3f s: ratio %.3f (target at most 1.0); "
+      "groups equal after the cut: %s\n",
+      dup_ours, dup_base, dup_ours / dup_base, same_groups && baseline_ok ? "yes" : "NO");
+  std::printf(
+      "scan_large_files %.3f s, find -size +1048575c %.3f s: ratio %.3f (target at most 1.5)\n",
+      large_ours, large_base, large_ours / large_base);
+  std::printf(
+      "shred_files %.0f MiB/s, shred -n 3 %.0f MiB/s: ratio %.3f (target at least 0.9); "
+      "generator alone %.0f MiB/s\n",
+      ours_rate, base_rate, ours_rate / base_rate, kShredBytes / generator_seconds / mib);
   if (!ok || !same_groups || !baseline_ok) {
     std::fprintf(stderr, "a run failed or the groups differ\n");
     return 1;
