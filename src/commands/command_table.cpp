@@ -9,6 +9,7 @@
 #include "commands/cookie_commands.h"
 #include "commands/drift_commands.h"
 #include "commands/driver_commands.h"
+#include "commands/file_commands.h"
 #include "commands/game_session_commands.h"
 #include "commands/gpu_commands.h"
 #include "commands/log_commands.h"
@@ -48,6 +49,7 @@ constexpr std::array kCommands{
     CommandEntry{"cookie_whitelist", kAsync, false, run_cookie_whitelist_command},
     CommandEntry{"cpu_benchmark", kAsync, false, run_cpu_benchmark_command},
     CommandEntry{"cpu_clock", kSync, true, run_cpu_clock_command},
+    CommandEntry{"delete_files", kAsync, false, run_delete_files_command},
     CommandEntry{"delete_profile", kAsync, false, run_delete_profile_command},
     CommandEntry{"discard_legacy_avatar", kAsync, false, run_discard_legacy_avatar_command},
     CommandEntry{"disk_health", kAsync, false, run_disk_health_command},
@@ -100,6 +102,8 @@ constexpr std::array kCommands{
     CommandEntry{"save_profile", kAsync, false, run_save_profile_command},
     CommandEntry{"scan_app_caches", kAsync, false, run_scan_app_caches_command},
     CommandEntry{"scan_cookies", kAsync, false, run_scan_cookies_command},
+    CommandEntry{"scan_duplicates", kAsync, false, run_scan_duplicates_command},
+    CommandEntry{"scan_large_files", kAsync, false, run_scan_large_files_command},
     CommandEntry{"scan_relevant_ids", kAsync, true, run_scan_relevant_ids_command},
     CommandEntry{"search_driver_updates", kAsync, true, run_search_driver_updates_command},
     CommandEntry{"secure_defrag", kAsync, false, run_secure_defrag_command},
@@ -110,6 +114,7 @@ constexpr std::array kCommands{
     CommandEntry{"set_scheduled_task_enabled", kAsync, false,
                  run_set_scheduled_task_enabled_command},
     CommandEntry{"set_startup_enabled", kAsync, false, run_set_startup_enabled_command},
+    CommandEntry{"shred_files", kAsync, false, run_shred_files_command},
     CommandEntry{"start_fps_capture", kAsync, true, run_start_fps_capture_command},
     CommandEntry{"stop_fps_capture", kAsync, true, run_stop_fps_capture_command},
     CommandEntry{"store_account_token", kAsync, false, run_store_account_token_command},

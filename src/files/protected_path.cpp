@@ -11,8 +11,10 @@ namespace zintrel::files {
 namespace {
 
 constexpr std::array<std::string_view, 8> kProtectedNames = {
-    "windows",       "system32",            "syswow64",  "programdata",
-    "program files", "program files (x86)", "ebwebview", "com.oskel.zintrel-app",
+    "windows",       "system32",
+    "syswow64",      "programdata",
+    "program files", "program files (x86)",
+    "ebwebview",     "com.oskel.zintrel-app",
 };
 
 bool is_any_separator(char c) { return c == '\\' || c == '/'; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace zintrel::files {
@@ -17,5 +18,12 @@ namespace zintrel::files {
 bool is_protected_path(std::string_view path);
 // The same for a path the system gave; a name that is not valid Unicode never matches.
 bool is_protected_path(const std::filesystem::path& path);
+// Texts pick the text test, not a conversion to a path.
+inline bool is_protected_path(const std::string& path) {
+  return is_protected_path(std::string_view(path));
+}
+inline bool is_protected_path(const char* path) {
+  return is_protected_path(std::string_view(path));
+}
 
 }  // namespace zintrel::files

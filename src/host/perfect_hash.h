@@ -9,13 +9,6 @@
 
 namespace zintrel::host {
 
-// The 128-bit SipHash-1-3 of `bytes` under the key (k0, k1), as its two 64-bit words.
-struct SipHash128 {
-  std::uint64_t first = 0;
-  std::uint64_t second = 0;
-};
-SipHash128 siphash13_128(std::uint64_t k0, std::uint64_t k1, std::string_view bytes);
-
 struct DisplacementPair {
   std::uint32_t d1 = 0;
   std::uint32_t d2 = 0;

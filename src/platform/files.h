@@ -78,6 +78,9 @@ class File {
   [[nodiscard]] SysResult<EntryInfo> info();
   // Flushes the file's data to the device.
   [[nodiscard]] SysStatus flush();
+  // The absolute path of the open file with every link and junction on the way resolved, in the
+  // form final_path() gives.
+  [[nodiscard]] SysResult<std::filesystem::path> final_path();
   // Takes an exclusive lock on the whole file without waiting. Gives false when any other
   // handle holds it, including another handle of this same process.
   [[nodiscard]] SysResult<bool> try_lock_exclusive();

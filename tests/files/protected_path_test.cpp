@@ -51,7 +51,9 @@ TEST(ProtectedPathTest, ComponentsOfWindowsPaths) {
       {"\\\\?\\C:\\a/Windows/b", false},
       // Full Unicode lower-casing: U+212A KELVIN SIGN lower-cases to "k"; the dotted capital I
       // to "i" and U+0307, which is not "i"; a fullwidth W folds to a fullwidth w only.
-      {"C:\\Users\\me\\com.os\xE2\x84\xAA" "el.zintrel-app\\x", true},
+      {"C:\\Users\\me\\com.os\xE2\x84\xAA"
+       "el.zintrel-app\\x",
+       true},
       {"C:\\W\xC4\xB0NDOWS\\x", false},
       {"C:\\\xEF\xBC\xB7indows\\x", false},
       // A component that is not valid UTF-8 is passed over; the others still count.
@@ -64,6 +66,8 @@ TEST(ProtectedPathTest, ComponentsOfWindowsPaths) {
 }
 
 TEST(ProtectedPathTest, SystemPathsOfEitherBuild) {
+  EXPECT_TRUE(is_protected_path(std::string("C:\\Windows")));
+  EXPECT_TRUE(is_protected_path("C:\\Windows"));
   EXPECT_TRUE(is_protected_path(std::filesystem::path("/home/me/Program Files/x")));
   EXPECT_FALSE(is_protected_path(std::filesystem::path("/home/me/Programs/x")));
 }

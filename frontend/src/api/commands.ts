@@ -11,6 +11,7 @@ import type { CrashReport } from './crash_reports';
 import type { OpenDialogOptions, SaveDialogOptions, WindowOperation } from './desktop';
 import type { DriftCheckResult } from './drift_watch';
 import type { DriverAudit, DriverUpdateSearch, InstallOutcome } from './drivers';
+import type { DuplicateGroup, LargeFile, ShredResult } from './files';
 import type { GameEntry } from './game_sessions';
 import type { GpuPowerInfo } from './gpu_power';
 import type { BaselineRun, CpuBenchmarkResult, HealthReportResponse, HealthSnapshot } from './health';
@@ -57,6 +58,11 @@ export interface Commands {
   reset_cookie_whitelist: Command<NoArgs, unknown>;
   scan_app_caches: Command<NoArgs, AppCacheItem[]>;
   clean_app_caches: Command<{ ids: string[] }, AppCacheCleanResult>;
+  // File scans, moves to the Recycle Bin and shredding
+  delete_files: Command<{ paths: string[] }, CleanupResult>;
+  scan_duplicates: Command<{ root: string }, DuplicateGroup[]>;
+  scan_large_files: Command<{ root: string; minBytes: number }, LargeFile[]>;
+  shred_files: Command<{ paths: string[] }, ShredResult>;
   // Audit log and crash reports
   list_audit_log: Command<NoArgs, AuditEntry[]>;
   clear_audit_log: Command<NoArgs, unknown>;

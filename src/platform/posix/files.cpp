@@ -265,6 +265,15 @@ SysStatus File::flush() {
   return {};
 }
 
+SysResult<fs::path> File::final_path() {
+  const std::string link = "/proc/self/fd/" + std::to_string(fd_);
+  std::string target(PATH_MAX, '\0');
+  const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+  if (length < 0) return Fail(errno_error(errno));
+  target.resize(static_cast<std::size_t>(length));
+  return fs::path(target);
+}
+
 SysResult<bool> File::try_lock_exclusive() {
   // flock locks belong to the open file description, so a second open() of the same file in
   // this process is refused like any other process.

@@ -348,6 +348,12 @@ SysResult<std::wstring> final_path_of_handle(HANDLE handle) {
 
 }  // namespace
 
+SysResult<fs::path> File::final_path() {
+  auto final = final_path_of_handle(static_cast<HANDLE>(handle_));
+  if (!final.ok()) return Fail(std::move(final).error());
+  return fs::path(*final);
+}
+
 SysResult<fs::path> final_path(const fs::path& path) {
   auto handle = open_for_query(path);
   if (!handle.ok()) return Fail(std::move(handle).error());

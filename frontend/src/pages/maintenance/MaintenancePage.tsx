@@ -1,5 +1,6 @@
 // The maintenance page: its category's tweak cards, then the drive tools, one card per cleanup
-// target, the DNS flush, the browser cleanup, the cookie cleaner and the application caches.
+// target, the DNS flush, the browser cleanup, the cookie cleaner, the application caches, and the
+// duplicate and large-file finders.
 import { CategoryTweaks } from '../../features/tweaks/CategoryTweaks';
 import { textFor } from '../../i18n';
 import { MAINTENANCE, type PageProps } from '../../shell/types';
@@ -9,6 +10,8 @@ import { CleanupTargetCard } from './CleanupTargetCard';
 import { CookieCleanerPanel } from './CookieCleanerPanel';
 import { DnsFlushCard } from './DnsFlushCard';
 import { DriveTools } from './DriveTools';
+import { DuplicateFinderPanel } from './DuplicateFinderPanel';
+import { LargeFileFinderPanel } from './LargeFileFinderPanel';
 
 export function MaintenancePage(props: PageProps) {
   const { s, pushToast, cleanupTargets, busyId, onRun } = props;
@@ -30,6 +33,8 @@ export function MaintenancePage(props: PageProps) {
       <BrowserCleanupCard s={s} onToast={pushToast} />
       <CookieCleanerPanel s={s} onToast={pushToast} />
       <AppCachePanel s={s} onToast={pushToast} />
+      <DuplicateFinderPanel s={s} onToast={pushToast} />
+      <LargeFileFinderPanel s={s} onToast={pushToast} />
     </div>
   );
 }

@@ -18,3 +18,20 @@ export function GlobeIcon(props: IconProps) {
     </LineIcon>
   );
 }
+
+export function CopiesIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <rect x="8" y="8" width="12" height="13" rx="2" />
+      <path d="M16 8V5a2 2 0 0 0-2-2H6a2 2 0 0 0-2 2v11a2 2 0 0 0 2 2h2" />
+    </LineIcon>
+  );
+}
+
+export function BinIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M4 7h16M10 11v6M14 11v6M5 7l1 13a1 1 0 0 0 1 1h10a1 1 0 0 0 1-1l1-13M9 7V4h6v3" />
+    </LineIcon>
+  );
+}

@@ -1,9 +1,12 @@
-// The zero-trace tools: the purge of Windows' standby memory list. The purge may wait on the
-// administrator prompt for as long as it stays open; the button says so meanwhile.
+// The zero-trace tools: the purge of Windows' standby memory list and the file shredder. The
+// purge may wait on the administrator prompt for as long as it stays open; the button says so
+// meanwhile. Choosing files is the only question the shredder asks; its warning stands always.
 import { useState } from 'react';
+import { openFileDialog } from '../../api/desktop';
+import { shredFiles, type ShredResult } from '../../api/files';
 import { purgeStandbyMemory, type PurgeResult } from '../../api/system';
 import { AdminBadge } from '../../components';
-import type { UiTexts } from '../../i18n';
+import { fillPlaceholders, formatBytes, type UiTexts } from '../../i18n';
 import { errorMessage } from '../../lib/errors';
 import type { PushToast } from '../../shell/types';
 import { useMounted } from '../../lib/hooks/use_mounted';
@@ -54,6 +57,51 @@ function PurgeBox({ s, pushToast }: ZeroTracePanelProps) {
   );
 }
 
+function ShredderBox({ s, pushToast }: ZeroTracePanelProps) {
+  const [shredding, setShredding] = useState(false);
+  const [result, setResult] = useState<ShredResult | null>(null);
+  const mounted = useMounted();
+
+  const shred = async () => {
+    const chosen = await openFileDialog({ multiple: true });
+    if (chosen === null || !mounted.current) return;
+    const paths = Array.isArray(chosen) ? chosen : [chosen];
+    setShredding(true);
+    setResult(null);
+    try {
+      const reply = await shredFiles(paths);
+      if (mounted.current) setResult(reply);
+      pushToast('success', fillPlaceholders(s.zeroTrace.shredDone, { count: reply.shredded_count, size: formatBytes(reply.bytes_overwritten) }));
+    } catch (error) {
+      pushToast('error', errorMessage(error));
+    } finally {
+      if (mounted.current) setShredding(false);
+    }
+  };
+
+  return (
+    <div className="zero-trace-box" data-testid="file-shredder">
+      <h3 className="zero-trace-box-title">{s.zeroTrace.shredTitle}</h3>
+      <p className="zero-trace-box-body">{s.zeroTrace.shredBody}</p>
+      {result !== null && (
+        <p className="zero-trace-summary" data-testid="shred-summary">
+          {fillPlaceholders(s.zeroTrace.shredSummary, { shredded: result.shredded_count, skipped: result.skipped_count })}
+        </p>
+      )}
+      {result?.touched_ssd === true && (
+        <p className="zero-trace-caveat" data-testid="ssd-caveat">
+          {s.zeroTrace.ssdCaveat}
+        </p>
+      )}
+      <button type="button" className="zero-trace-button zero-trace-shred" disabled={shredding} onClick={() => void shred()}>
+        {shredding && <span className="tool-status-spinner" aria-hidden="true" />}
+        {shredding ? s.zeroTrace.shredding : s.zeroTrace.shredButton}
+      </button>
+      <p className="zero-trace-note zero-trace-warning">{s.zeroTrace.shredWarning}</p>
+    </div>
+  );
+}
+
 export function ZeroTracePanel({ s, pushToast }: ZeroTracePanelProps) {
   return (
     <section className="tool-panel zero-trace" data-testid="zero-trace">
@@ -63,6 +111,7 @@ export function ZeroTracePanel({ s, pushToast }: ZeroTracePanelProps) {
       </header>
       <div className="zero-trace-boxes">
         <PurgeBox s={s} pushToast={pushToast} />
+        <ShredderBox s={s} pushToast={pushToast} />
       </div>
     </section>
   );

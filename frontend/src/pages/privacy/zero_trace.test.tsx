@@ -111,3 +111,62 @@ describe('IpMaskNotice', () => {
     await view.unmount();
   });
 });
+
+describe('the shredder box', () => {
+  let view: Rendered | undefined;
+  const toasts: [string, string][] = [];
+  afterEach(async () => {
+    await view?.unmount();
+    view = undefined;
+    toasts.length = 0;
+  });
+  const box = () => view!.container.querySelector('[data-testid="file-shredder"]')!;
+  const shredButton = () => box().querySelector<HTMLButtonElement>('button')!;
+  const summary = () => box().querySelector('[data-testid="shred-summary"]')?.textContent ?? null;
+  const caveat = () => box().querySelector('[data-testid="ssd-caveat"]') !== null;
+  const shred = async () => {
+    await act(async () => shredButton().click());
+    await settle();
+  };
+  const show = async () => {
+    view = await render(createElement(ZeroTracePanel, { s: en, pushToast: (kind, message) => toasts.push([kind, message]) }));
+  };
+
+  it('shreds the chosen files, sums them up and shows the caveat only while the last result says so', async () => {
+    let reply = { shredded_count: 2, skipped_count: 1, bytes_overwritten: 3 * 1048576, touched_ssd: true };
+    const host = installScriptedHost({ 'plugin:dialog|open': ['C:\\a', 'C:\\b', 'C:\\c'], shred_files: () => reply });
+    await show();
+    expect(box().textContent).toContain('Permanent: no Recycle Bin, no recovery.');
+    expect(summary()).toBeNull();
+    await shred();
+    expect(host.calls.slice(0, 2)).toEqual([
+      { command: 'plugin:dialog|open', args: { options: { multiple: true } } },
+      { command: 'shred_files', args: { paths: ['C:\\a', 'C:\\b', 'C:\\c'] } },
+    ]);
+    expect(toasts).toEqual([['success', '2 files destroyed (3.0 MB)']]);
+    expect(summary()).toBe('2 destroyed, 1 skipped');
+    expect(caveat()).toBe(true);
+    reply = { shredded_count: 0, skipped_count: 3, bytes_overwritten: 0, touched_ssd: false };
+    await shred();
+    expect(toasts.at(-1)).toEqual(['success', '0 files destroyed (0 MB)']);
+    expect(summary()).toBe('0 destroyed, 3 skipped');
+    expect(caveat()).toBe(false);
+  });
+
+  it('shows a refusal as an error toast, and a cancelled dialog sends nothing', async () => {
+    let chosen: string[] | null = ['x'];
+    const host = installScriptedHost({
+      'plugin:dialog|open': () => chosen,
+      shred_files: () => Promise.reject('too many files at once: 501 selected, 500 is the limit'),
+    });
+    await show();
+    await shred();
+    expect(toasts).toEqual([['error', 'too many files at once: 501 selected, 500 is the limit']]);
+    expect(summary()).toBeNull();
+    chosen = null;
+    await shred();
+    expect(toasts).toHaveLength(1);
+    expect(host.calls.filter((c) => c.command === 'shred_files')).toHaveLength(1);
+    expect(shredButton().disabled).toBe(false);
+  });
+});
