@@ -1,4 +1,4 @@
-// Process seam: the running process itself and child processes.
+// Process seam: the running process itself, child processes, and the affinity of any process.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
-// Seam for the figures of this PC that the system monitor and the profile read: the logical
-// processors and their busy time, the physical cores, the physical memory, the time since start,
-// Windows' list of all processes and the emptying of one process's working set. The readings are
+// Seam for the figures of this PC that the system monitor, the profile and the core-die aligner
+// read: the logical processors and their busy time, their caches, the physical cores, the
+// physical memory, the time since start, Windows' list of all processes and the emptying of one
+// process's working set. The readings are
 // raw; the collector of the system monitor keeps and combines them.
 //
 // An interface, so that a test can put a source of its own in front of the system's (one that
