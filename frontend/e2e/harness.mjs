@@ -92,8 +92,12 @@ export function assertClean(problems) {
   assert.deepEqual(problems.errors, []);
 }
 
+// A bigint in `value` is written as its digits (an affinity mask beyond a number's exact range).
 export async function replaceFile(path, value) {
-  await writeFile(`${path}.e2e.tmp`, JSON.stringify(value));
+  const text = JSON.stringify(value, (_key, item) =>
+    typeof item === "bigint" ? `\u0000bigint:${item}` : item,
+  ).replace(/"\\u0000bigint:(-?\d+)"/g, "$1");
+  await writeFile(`${path}.e2e.tmp`, text);
   await rename(`${path}.e2e.tmp`, path);
 }
 

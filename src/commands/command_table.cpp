@@ -21,6 +21,7 @@
 #include "commands/startup_task_commands.h"
 #include "commands/system_info_commands.h"
 #include "commands/tweak_commands.h"
+#include "commands/x3d_commands.h"
 
 namespace zintrel {
 namespace {
@@ -123,6 +124,10 @@ constexpr std::array kCommands{
     CommandEntry{"thermal_report", kAsync, true, run_thermal_report_command},
     CommandEntry{"top_memory_processes", kAsync, true, run_top_memory_processes_command},
     CommandEntry{"write_profile_file", kAsync, false, run_write_profile_file_command},
+    CommandEntry{"x3d_align", kAsync, false, run_x3d_align_command},
+    CommandEntry{"x3d_processes", kAsync, true, run_x3d_processes_command},
+    CommandEntry{"x3d_report", kAsync, true, run_x3d_report_command},
+    CommandEntry{"x3d_reset", kAsync, false, run_x3d_reset_command},
 };
 
 constexpr bool by_name(const CommandEntry& a, const CommandEntry& b) { return a.name < b.name; }

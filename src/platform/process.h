@@ -1,5 +1,5 @@
-// Process seam: the running process itself, child processes, and what another process tells of
-// its image and priority.
+// Process seam: the running process itself, child processes, what another process tells of its
+// image and priority, and the affinity of any process.
 #pragma once
 
 #include <cstddef>
@@ -71,6 +71,31 @@ std::string_view priority_class_word(std::uint32_t priority_class);
 // Process `id` named by its image, with its priority; nullopt when query_process_image gives
 // nothing or the name is empty.
 std::optional<ForegroundProcess> foreground_process_info(std::uint32_t id);
+
+// A process's affinity masks as GetProcessAffinityMask gives them: the processors it may run
+// on, and those of the system.
+struct AffinityMasks {
+  std::uint64_t process = 0;
+  std::uint64_t system = 0;
+};
+
+struct AffinityQuery {
+  bool opened = false;                 // OpenProcess with PROCESS_QUERY_INFORMATION succeeded
+  std::optional<AffinityMasks> masks;  // nullopt when not opened or the query failed
+};
+
+// Opens process `id` for querying (not inheritable), asks for its masks and closes it.
+AffinityQuery query_process_affinity(std::uint32_t id);
+
+enum class AffinityChange {
+  changed,
+  not_opened,  // OpenProcess with query and set-information access failed
+  refused,     // SetProcessAffinityMask failed
+};
+
+// Opens process `id` for querying and setting information, sets its affinity mask to `mask` and
+// closes it.
+AffinityChange set_process_affinity_mask(std::uint32_t id, std::uint64_t mask);
 
 // Ends the process at once with `code`, running no destructors or exit handlers.
 [[noreturn]] void exit_process_now(int code);

@@ -1,6 +1,7 @@
-// Seam for the figures of this PC that the system monitor and the profile read: the logical
-// processors and their busy time, the physical cores, the physical memory, the time since start,
-// Windows' list of all processes and the emptying of one process's working set. The readings are
+// Seam for the figures of this PC that the system monitor, the profile and the core-die aligner
+// read: the logical processors and their busy time, their caches, the physical cores, the
+// physical memory, the time since start, Windows' list of all processes and the emptying of one
+// process's working set. The readings are
 // raw; the collector of the system monitor keeps and combines them.
 //
 // An interface, so that a test can put a source of its own in front of the system's (one that
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,26 @@ struct ListedProcess {
   std::optional<std::string> image_path;
   // When the process started, whole seconds since 1970, constant for its life; 0 when unknown.
   std::uint64_t start_time = 0;
+  // Kernel plus user time the process has used, in the unit of ProcessorTimes.
+  std::uint64_t cpu_time = 0;
 };
+
+struct ProcessorInfoAnswer {
+  bool succeeded = false;             // what the call returned
+  std::uint32_t returned_length = 0;  // the length it reported, needed or written
+};
+
+// The SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX records of RelationCache as Windows lays them out
+// (64-bit): Relationship (u32) and Size (u32), then the CACHE_RELATIONSHIP: Level (u8) at offset
+// 8, CacheSize (u32) at 12, and its single GROUP_AFFINITY's Mask (u64) at 40 and Group (u16) at
+// 48.
+inline constexpr std::uint32_t kRelationCache = 2;
+inline constexpr std::uint32_t kCacheRecordSize = 56;
+inline constexpr std::size_t kCacheRecordSizeOffset = 4;
+inline constexpr std::size_t kCacheLevelOffset = 8;
+inline constexpr std::size_t kCacheSizeOffset = 12;
+inline constexpr std::size_t kCacheMaskOffset = 40;
+inline constexpr std::size_t kCacheGroupOffset = 48;
 
 enum class TrimOutcome {
   trimmed,      // the working set was emptied
@@ -66,6 +87,9 @@ class SystemInfo {
   // Opens process `id` for querying and setting quotas (not inheritable) and empties its working
   // set.
   virtual TrimOutcome empty_working_set(std::uint32_t id) = 0;
+  // GetLogicalProcessorInformationEx for RelationCache into `buffer`; an empty span passes no
+  // buffer, to learn the length needed.
+  virtual ProcessorInfoAnswer cache_information(std::span<std::uint8_t> buffer) = 0;
 };
 
 // The system's (the simulated PC's on Linux). Lives for the whole process.

@@ -22,6 +22,10 @@ struct CollectedProcess {
   std::uint64_t memory_bytes = 0;       // working set, as of the last table refresh
   std::optional<std::string> exe_path;  // the executable's Windows path, where it could be had
   std::uint64_t start_time = 0;         // seconds since 1970; 0 when unknown
+  std::uint64_t cpu_time = 0;           // kernel plus user time, as of the last table refresh
+  // CPU use between the last two table refreshes, in percent of one logical processor (one
+  // fully busy processor reads 100); 0 before a process has been seen twice.
+  float cpu_pct = 0;
 };
 
 class SystemCollector {
@@ -33,7 +37,8 @@ class SystemCollector {
   // busy share of the time since the previous refresh (0 at the first one).
   void refresh_cpu();
   void refresh_memory();
-  // Reads Windows' list of all processes: new ones are added, listed ones updated and, with
+  // Reads the processor times and Windows' list of all processes: new ones are added, listed
+  // ones updated (their CPU use over the time since the previous table refresh) and, with
   // `drop_ended`, those no longer listed removed. Gives how many processes the list held.
   std::size_t refresh_processes(bool drop_ended);
 
@@ -60,6 +65,7 @@ class SystemCollector {
   float cpu_usage_ = 0;
   platform::PhysicalMemory memory_;
   std::map<std::uint32_t, CollectedProcess> processes_;
+  std::optional<std::uint64_t> processes_total_;  // the processors' total time at that refresh
 };
 
 // The table name of a listed process (see CollectedProcess::name).

@@ -123,7 +123,11 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
                                                "system_stats",
                                                "thermal_report",
                                                "top_memory_processes",
-                                               "write_profile_file"}));
+                                               "write_profile_file",
+                                               "x3d_align",
+                                               "x3d_processes",
+                                               "x3d_report",
+                                               "x3d_reset"}));
 }
 
 TEST_F(DispatchTest, EveryRegisteredNameIsTaken) {

@@ -33,6 +33,14 @@ window.webkit.messageHandlers.zintrel.postMessage({command: arguments[0], args: 
   .then(reply => done(JSON.parse(reply)), error => done({transport_error: String(error)}));
 """
 
+# Posts a call written as JSON text, as the front end's transport does, and hands back the
+# host's envelope as the text it sent.
+TEXT_CALL_SCRIPT = """
+const done = arguments[arguments.length - 1];
+window.webkit.messageHandlers.zintrel.postMessage(arguments[0])
+  .then(reply => done(reply), error => done('transport error: ' + String(error)));
+"""
+
 # SHA-1 of a text through the page's crypto interface, as the password check computes it.
 HASH_SCRIPT = """
 const done = arguments[arguments.length - 1];
@@ -79,6 +87,10 @@ class Driver:
     def call(self, command, args=None):
         return self.request("POST", self.s("/execute/async"),
                             {"script": CALL_SCRIPT, "args": [command, args or {}]})
+
+    def call_text(self, text):
+        return self.request("POST", self.s("/execute/async"),
+                            {"script": TEXT_CALL_SCRIPT, "args": [text]})
 
     def post_only(self, command):
         """Posts a call without waiting for its answer (a close may end the page first)."""
@@ -256,6 +268,11 @@ def background_on(zintrel, artefacts, root):
                f"maximize answered {refused}")
         expect(d.call("plugin:window|is_maximized") == {"ok": True, "value": False},
                "is_maximized")
+        # A call posted as text keeps an integer no JavaScript number holds: the mask reaches the
+        # command as sent (and matches no die of the simulated processor).
+        exact = d.call_text('{"command":"x3d_align","args":{"pid":1,"mask":18446744073709551615}}')
+        expect(exact == '{"ok":false,"value":"that affinity mask does not match any die on this '
+               'processor"}', f"a call posted as text answered {exact}")
         switch_tweak_on_and_off(run, artefacts)
 
         # The window's scheme is a secure context, so the password check can hash in the page,

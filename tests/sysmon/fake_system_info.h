@@ -59,6 +59,10 @@ class FakeSystemInfo final : public platform::SystemInfo {
     return platform::TrimOutcome::trimmed;
   }
 
+  platform::ProcessorInfoAnswer cache_information(std::span<std::uint8_t>) override {
+    return {false, 0};
+  }
+
  private:
   mutable std::mutex mutex_;
   std::vector<std::uint32_t> trim_calls_;

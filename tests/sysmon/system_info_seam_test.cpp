@@ -49,6 +49,34 @@ TEST_F(SystemInfoSeamTest, TheFiguresAreTheSystemsOwnAndConsistent) {
   EXPECT_LE(collector.cpu_usage(), 100.0f);
 }
 
+// The length asked for first is the length then written, in whole records; the affinity of this
+// process lies within the system's, and setting it to itself is allowed.
+TEST_F(SystemInfoSeamTest, TheCacheRecordsAndThisProcesssAffinityAreTheSystemsOwn) {
+  platform::SystemInfo& info = platform::system_info();
+  const platform::ProcessorInfoAnswer needed = info.cache_information({});
+  EXPECT_FALSE(needed.succeeded);
+  ASSERT_GT(needed.returned_length, 0u);
+  std::vector<std::uint8_t> buffer(needed.returned_length);
+  const platform::ProcessorInfoAnswer answer = info.cache_information(buffer);
+  EXPECT_TRUE(answer.succeeded);
+  EXPECT_EQ(answer.returned_length, needed.returned_length);
+  EXPECT_EQ(buffer[platform::kCacheRecordSizeOffset], platform::kCacheRecordSize);
+  EXPECT_EQ(buffer[0], platform::kRelationCache);
+
+  const std::uint32_t self = platform::current_process_id();
+  const platform::AffinityQuery own = platform::query_process_affinity(self);
+  ASSERT_TRUE(own.opened && own.masks);
+  EXPECT_NE(own.masks->process, 0u);
+  EXPECT_EQ(own.masks->process & ~own.masks->system, 0u);
+  EXPECT_FALSE(platform::query_process_affinity(0xFFFFFFF1u).opened);
+  EXPECT_EQ(platform::set_process_affinity_mask(0xFFFFFFF1u, 1),
+            platform::AffinityChange::not_opened);
+#ifdef _WIN32
+  EXPECT_EQ(platform::set_process_affinity_mask(self, own.masks->process),
+            platform::AffinityChange::changed);
+#endif
+}
+
 #ifdef _WIN32
 TEST_F(SystemInfoSeamTest, ThisProcessIsListedByItsImageNameAndCanBeTrimmed) {
   platform::SystemInfo& info = platform::system_info();

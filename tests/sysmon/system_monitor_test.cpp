@@ -68,6 +68,32 @@ TEST_F(SystemMonitorTest, TheRankingSumsPerExactNameAndKeepsTheEightLargest) {
   EXPECT_EQ(call("top_memory_processes"), success("[]"));
 }
 
+// Each reading of the fake's processor times covers 1000 units over its two logical processors.
+TEST(SystemCollectorTest, AProcessesCpuUseIsItsShareOfTheTimeBetweenTableRefreshesPerProcessor) {
+  testing::FakeSystemInfo source;
+  ListedProcess busy{10, "busy.exe", 1, std::nullopt, 0};
+  ListedProcess restarted{11, "restarted.exe", 1, std::nullopt, 0};
+  busy.cpu_time = 4000;
+  restarted.cpu_time = 900;
+  source.processes = {busy, restarted};
+  SystemCollector collector(source);
+  collector.refresh_processes(true);
+  EXPECT_EQ(collector.processes().at(10).cpu_pct, 0.0f) << "one sample has no rate yet";
+  source.processes[0].cpu_time = 4250;
+  source.processes[1].cpu_time = 100;  // a new process under an old id: no rate, no wrap-around
+  ListedProcess fresh{12, "fresh.exe", 1, std::nullopt, 0};
+  fresh.cpu_time = 500;
+  source.processes.push_back(fresh);
+  collector.refresh_processes(true);
+  EXPECT_EQ(collector.processes().at(10).cpu_pct, 50.0f);
+  EXPECT_EQ(collector.processes().at(11).cpu_pct, 0.0f);
+  EXPECT_EQ(collector.processes().at(12).cpu_pct, 0.0f);
+  source.processes[0].cpu_time = 4250;
+  collector.refresh_processes(true);
+  EXPECT_EQ(collector.processes().at(10).cpu_pct, 0.0f);
+  EXPECT_EQ(collector.processes().at(11).cpu_pct, 0.0f);
+}
+
 TEST_F(SystemMonitorTest, ProcessorLoadIsMeasuredAtMostOnceInTwoHundredMilliseconds) {
   const auto load_of = [this] {
     auto stats = system_stats(*app().states().get<SysMonState>());

@@ -376,7 +376,7 @@ std::span<const Handler> powershell_handlers() {
     for (const std::span<const Handler> area :
          {powershell_notification_handlers(), powershell_drivers_handlers(),
           powershell_drives_handlers(), powershell_profile_handlers(),
-          powershell_thermal_handlers()}) {
+          powershell_thermal_handlers(), powershell_processor_handlers()}) {
       all.insert(all.end(), area.begin(), area.end());
     }
     return all;

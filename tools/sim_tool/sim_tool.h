@@ -42,6 +42,7 @@ std::span<const Handler> powershell_drivers_handlers();
 std::span<const Handler> powershell_drives_handlers();
 std::span<const Handler> powershell_profile_handlers();
 std::span<const Handler> powershell_thermal_handlers();
+std::span<const Handler> powershell_processor_handlers();
 std::span<const Handler> sc_handlers();
 std::span<const Handler> taskkill_handlers();
 std::span<const Handler> explorer_handlers();

@@ -25,6 +25,7 @@ import type { PurgeResult, RamCleanResult, SystemProfile, SystemStats } from './
 import type { CpuClockInfo, ThermalReport } from './thermal';
 import type { TweakAdvice, TweakDescriptor } from './tweaks';
 import type { UpdateRecord } from './updater';
+import type { AffinityMask, X3dProcess, X3dReport } from './x3d';
 
 type NoArgs = Record<string, never>;
 
@@ -139,6 +140,11 @@ export interface Commands {
   set_game_sessions_enabled: Command<{ enabled: boolean }, unknown>;
   add_game_session: Command<{ path: string }, GameEntry>;
   remove_game_session: Command<{ path: string }, unknown>;
+  // The core-die aligner
+  x3d_report: Command<NoArgs, X3dReport>;
+  x3d_processes: Command<NoArgs, X3dProcess[]>;
+  x3d_align: Command<{ pid: number; mask: AffinityMask }, unknown>;
+  x3d_reset: Command<{ pid: number }, unknown>;
   // The host's desktop services
   'plugin:window|is_maximized': Command<NoArgs, boolean>;
   'plugin:dialog|open': Command<{ options: OpenDialogOptions }, string | string[] | null>;

@@ -1,6 +1,7 @@
 // The browser test host's transport: calls are POSTed to the host's own origin, events arrive
 // as Server-Sent Events. The page names its window through the `window` query parameter; the
 // overlay page is "hud" and any other page "main" when it does not.
+import { exactJsonText, parseExactJson } from './exact_json';
 import type { EventHandler, Transport } from './transport';
 
 export const INVOKE_PATH = "/__zintrel/invoke";
@@ -43,10 +44,10 @@ export function createHttpTransport(
       const response = await fetchImpl(INVOKE_PATH, {
         method: "POST",
         headers: { "Content-Type": "application/json" },
-        body: JSON.stringify({ window: label, command, args }),
+        body: exactJsonText({ window: label, command, args }) as string,
       });
       if (!response.ok) throw `the test host answered HTTP ${response.status}`;
-      const answer = (await response.json()) as InvokeAnswer;
+      const answer = parseExactJson(await response.text()) as InvokeAnswer;
       if (!answer.ok) throw answer.value;
       return answer.value;
     },

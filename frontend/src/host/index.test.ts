@@ -29,6 +29,20 @@ describe("the HTTP transport", () => {
     });
   });
 
+  it("carries integers beyond a number's exact range both ways as their digits", async () => {
+    const fetchImpl = vi
+      .fn<typeof fetch>()
+      .mockResolvedValueOnce(new Response('{"ok":true,"value":[18446744073709551615,1]}'));
+    const transport = createHttpTransport("main", fetchImpl);
+    await expect(transport.invoke("x3d_align", { mask: 9223372036854775808n })).resolves.toEqual([
+      18446744073709551615n,
+      1,
+    ]);
+    expect(fetchImpl.mock.calls[0][1]!.body).toBe(
+      '{"window":"main","command":"x3d_align","args":{"mask":9223372036854775808}}',
+    );
+  });
+
   it("takes the window from the query, else from the page", () => {
     expect(labelFromLocation({ search: "?window=hud&token=t", pathname: "/" })).toBe("hud");
     expect(labelFromLocation({ search: "", pathname: "/overlay.html" })).toBe("hud");

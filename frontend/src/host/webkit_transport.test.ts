@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { createWebKitTransport, hasWebKitHost } from './webkit_transport';
 
-// A stand-in for the host's message handler: answers each call with the given envelope.
+// A stand-in for the host's message handler: answers each call, posted as JSON text, with the
+// given envelope.
 function installHost(answer: (message: { command: string; args: unknown }) => unknown) {
   const posted: unknown[] = [];
   window.webkit = {
@@ -9,7 +10,7 @@ function installHost(answer: (message: { command: string; args: unknown }) => un
       zintrel: {
         postMessage: async (message: unknown) => {
           posted.push(message);
-          return answer(message as { command: string; args: unknown });
+          return answer(JSON.parse(message as string) as { command: string; args: unknown });
         },
       },
     },
@@ -41,7 +42,17 @@ describe("webkit transport", () => {
     await expect(transport.invoke("plugin:window|maximize", {})).rejects.toBe(
       "Command plugin:window|maximize not allowed by ACL",
     );
-    expect(posted[0]).toEqual({ command: "list_tweaks", args: { x: 1 } });
+    expect(JSON.parse(posted[0] as string)).toEqual({ command: "list_tweaks", args: { x: 1 } });
+  });
+
+  it("carries integers beyond a number's exact range both ways as their digits", async () => {
+    const posted = installHost(() => '{"ok":true,"value":{"mask":18446744069414584320}}');
+    const transport = createWebKitTransport();
+    await expect(transport.invoke("x3d_report", {})).resolves.toEqual({
+      mask: 18446744069414584320n,
+    });
+    await transport.invoke("x3d_align", { pid: 7, mask: 9223372036854775808n });
+    expect(posted[1]).toBe('{"command":"x3d_align","args":{"pid":7,"mask":9223372036854775808}}');
   });
 
   it("rejects a reply the host did not shape", async () => {

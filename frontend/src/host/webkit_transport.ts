@@ -1,8 +1,9 @@
 // The GTK window host's transport. A call is posted to the WebKit script message handler
-// "zintrel", whose reply is the host's answer as JSON text: {"ok": boolean, "value": <JSON>}.
+// "zintrel" as JSON text (host/exact_json.ts), whose reply is the host's answer as JSON text: {"ok": boolean, "value": <JSON>}.
 // Events arrive through the page's hook `__zintrelEvent`, which the host calls with
 // {"event": <name>, "payload": <JSON>}. The host tells the page its window label before any
 // script runs; it never relies on the page's word for it.
+import { exactJsonText, parseExactJson } from './exact_json';
 import type { EventHandler, Transport } from './transport';
 
 interface WebKitMessageHandler {
@@ -29,7 +30,7 @@ export function hasWebKitHost(): boolean {
 // Resolves or rejects with the host's answer; a reply the host did not shape is a failure.
 export function settleReply(reply: unknown): unknown {
   if (typeof reply !== "string") throw "the window host sent no answer";
-  const answer = JSON.parse(reply) as { ok: boolean; value: unknown };
+  const answer = parseExactJson(reply) as { ok: boolean; value: unknown };
   if (!answer.ok) throw answer.value;
   return answer.value;
 }
@@ -44,7 +45,7 @@ export function createWebKitTransport(): Transport {
 
   return {
     async invoke(command, args) {
-      return settleReply(await handler.postMessage({ command, args }));
+      return settleReply(await handler.postMessage(exactJsonText({ command, args }) as string));
     },
     subscribe(listener) {
       listeners.add(listener);

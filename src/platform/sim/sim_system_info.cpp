@@ -1,8 +1,11 @@
 // The system-information seam on the simulated PC: the figures of system-info.json. The
 // processors' busy time accumulates in this process at the load the state gives at each reading,
-// so the load measured between two readings is the state's load.
+// so the load measured between two readings is the state's load; a process's CPU time is its
+// share of that busy time as of the last reading. The cache records are made from the state.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <mutex>
 #include <set>
 
@@ -26,8 +29,9 @@ const Json* member(const Json& object, const char* key) {
 }
 
 std::uint64_t u64_of(const Json* value) {
-  if (value == nullptr || !value->is_number_integer() || value->get<std::int64_t>() < 0) return 0;
-  return value->get<std::uint64_t>();
+  if (value == nullptr || !value->is_number_integer()) return 0;
+  if (value->is_number_unsigned()) return value->get<std::uint64_t>();  // masks up to 2^64 - 1
+  return value->get<std::int64_t>() < 0 ? 0 : value->get<std::uint64_t>();
 }
 
 std::optional<std::string> string_of(const Json* value) {
@@ -92,8 +96,23 @@ class SimSystemInfo final : public SystemInfo {
     const Json state = system_state();
     const Json* processes = member(state, "processes");
     if (processes == nullptr || !processes->is_array()) return list;
+    const Json* processors = member(state, "processors");
+    const std::uint64_t count = processors ? u64_of(member(*processors, "logical")) : 0;
+    const double logical = static_cast<double>(std::max<std::uint64_t>(1, count));
+    double total = 0;
+    {
+      const std::scoped_lock lock(mutex_);
+      total = static_cast<double>(times_.total);
+    }
     for (const Json& entry : *processes) {
-      if (std::optional<ListedProcess> listed = listed_of(entry)) list.push_back(*listed);
+      std::optional<ListedProcess> listed = listed_of(entry);
+      if (!listed) continue;
+      const Json* percent = member(entry, "cpu_percent");
+      if (percent != nullptr && percent->is_number() && percent->get<double>() > 0) {
+        listed->cpu_time = static_cast<std::uint64_t>(
+            std::llround(total * percent->get<double>() / 100 / logical));
+      }
+      list.push_back(*listed);
     }
     // The program's own processes, while each still runs.
     record_this_process();
@@ -139,7 +158,47 @@ class SimSystemInfo final : public SystemInfo {
     return outcome;
   }
 
+  ProcessorInfoAnswer cache_information(std::span<std::uint8_t> buffer) override {
+    const std::vector<std::uint8_t> records = cache_records(system_state());
+    const auto length = static_cast<std::uint32_t>(records.size());
+    if (records.empty() || buffer.size() < records.size()) return {false, length};
+    std::memcpy(buffer.data(), records.data(), records.size());
+    return {true, length};
+  }
+
  private:
+  static void put(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint64_t value,
+                  std::size_t width) {
+    for (std::size_t i = 0; i < width; ++i) {
+      bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+  }
+
+  // The state's caches as Windows lays out their records.
+  static std::vector<std::uint8_t> cache_records(const Json& state) {
+    const Json* processors = member(state, "processors");
+    const Json* listed = processors ? member(*processors, "caches") : nullptr;
+    const Json caches = listed != nullptr && listed->is_array()
+                            ? *listed
+                            : Json::array({Json{{"level", 3},
+                                                {"size_bytes", 32u << 20},
+                                                {"mask", sim::all_processors_mask(state)},
+                                                {"group", 0}}});
+    const Json* size = processors ? member(*processors, "cache_record_size") : nullptr;
+    const std::uint64_t record_size = size != nullptr ? u64_of(size) : kCacheRecordSize;
+    std::vector<std::uint8_t> bytes(caches.size() * kCacheRecordSize);
+    for (std::size_t i = 0; i < caches.size(); ++i) {
+      const std::size_t at = i * kCacheRecordSize;
+      put(bytes, at, kRelationCache, 4);
+      put(bytes, at + kCacheRecordSizeOffset, record_size, 4);
+      put(bytes, at + kCacheLevelOffset, u64_of(member(caches[i], "level")), 1);
+      put(bytes, at + kCacheSizeOffset, u64_of(member(caches[i], "size_bytes")), 4);
+      put(bytes, at + kCacheMaskOffset, u64_of(member(caches[i], "mask")), 8);
+      put(bytes, at + kCacheGroupOffset, u64_of(member(caches[i], "group")), 2);
+    }
+    return bytes;
+  }
+
   // Once for each simulated PC this process lists the processes of (tests use several).
   void record_this_process() {
     auto root = sim::sim_root();

@@ -200,6 +200,24 @@ SysResult<fs::path> current_executable_path() {
 
 std::uint32_t current_process_id() { return ::GetCurrentProcessId(); }
 
+AffinityQuery query_process_affinity(std::uint32_t id) {
+  ScopedHandle process(::OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, id));
+  if (!process.is_valid()) return {};
+  DWORD_PTR process_mask = 0;
+  DWORD_PTR system_mask = 0;
+  if (!::GetProcessAffinityMask(process.get(), &process_mask, &system_mask)) return {true, {}};
+  return {true, AffinityMasks{process_mask, system_mask}};
+}
+
+AffinityChange set_process_affinity_mask(std::uint32_t id, std::uint64_t mask) {
+  ScopedHandle process(
+      ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_SET_INFORMATION, FALSE, id));
+  if (!process.is_valid()) return AffinityChange::not_opened;
+  return ::SetProcessAffinityMask(process.get(), static_cast<DWORD_PTR>(mask))
+             ? AffinityChange::changed
+             : AffinityChange::refused;
+}
+
 bool is_process_elevated() {
   ScopedHandle token;
   if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.receive())) return false;

@@ -161,6 +161,8 @@ class WindowsSystemInfo final : public SystemInfo {
                                   record->image_name_length / 2));
         }
         process.working_set_bytes = record->working_set_size;
+        process.cpu_time = static_cast<std::uint64_t>(record->kernel_time.QuadPart) +
+                           static_cast<std::uint64_t>(record->user_time.QuadPart);
         process.start_time = seconds_since_1970(record->create_time.QuadPart);
         process.image_path = image_path_of(process.id);
         list.push_back(std::move(process));
@@ -177,6 +179,15 @@ class WindowsSystemInfo final : public SystemInfo {
         ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_SET_QUOTA, FALSE, id));
     if (!process.is_valid()) return TrimOutcome::not_opened;
     return ::K32EmptyWorkingSet(process.get()) ? TrimOutcome::trimmed : TrimOutcome::not_trimmed;
+  }
+
+  ProcessorInfoAnswer cache_information(std::span<std::uint8_t> buffer) override {
+    DWORD length = static_cast<DWORD>(buffer.size());
+    auto* info = buffer.empty()
+                     ? nullptr
+                     : reinterpret_cast<SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX*>(buffer.data());
+    const BOOL succeeded = ::GetLogicalProcessorInformationEx(RelationCache, info, &length);
+    return {succeeded != FALSE, length};
   }
 };
 

@@ -277,7 +277,10 @@ void GtkApp::on_page_message(WebWindow& window, JSCValue* message,
     }
   };
 
-  auto parsed = parse_page_message(take_json(jsc_value_to_json(message, 0)));
+  // The page posts its call as JSON text, so that integers beyond a JavaScript number's exact
+  // range arrive as written; any other value is taken as its JSON.
+  auto parsed = parse_page_message(take_json(
+      jsc_value_is_string(message) ? jsc_value_to_string(message) : jsc_value_to_json(message, 0)));
   if (!parsed.ok()) {
     deliver({false, host::ReplyHandle::error_json(parsed.error())});
     return;

@@ -110,6 +110,14 @@ Json default_system_info_state() {
   };
 }
 
+std::uint64_t all_processors_mask(const Json& system_info) {
+  const Json processors = system_info.value("processors", Json::object());
+  const Json logical = processors.is_object() ? processors.value("logical", Json(0)) : Json(0);
+  const std::int64_t count = logical.is_number_integer() ? logical.get<std::int64_t>() : 0;
+  if (count <= 0) return 0;
+  return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
 void add_default_display_adapter_keys(Json& hklm) {
   using namespace registry_form;
   Json& adapter = key_at(hklm,

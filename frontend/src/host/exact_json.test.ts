@@ -1,0 +1,34 @@
+import { describe, expect, it } from 'vitest';
+import { exactJsonText, parseExactJson } from './exact_json';
+
+describe("exact JSON", () => {
+  it("reads like JSON.parse, integers beyond 2^53 as bigints", () => {
+    const texts = [
+      '{"a":[1,-2.5,1e3,true,false,null,"x\\"\\u00e9\\\\"],"b":{},"c":[]}',
+      ' [ 9007199254740991 , -9007199254740991 , 0.1 , "18446744073709551615" ] ',
+      '{"__proto__":1,"k":{"n":-0}}',
+    ];
+    for (const text of texts) expect(parseExactJson(text)).toEqual(JSON.parse(text));
+    expect(parseExactJson('[9007199254740992,18446744073709551615,-9007199254740993,1.0e20]'))
+      .toEqual([9007199254740992n, 18446744073709551615n, -9007199254740993n, 1e20]);
+  });
+
+  it("refuses what JSON.parse refuses", () => {
+    for (const text of ["", "[1,]", "{\"a\" 1}", "01", "[1] x", "\"open", "tru", "{'a':1}"]) {
+      expect(() => parseExactJson(text), text).toThrow(SyntaxError);
+    }
+  });
+
+  it("writes like JSON.stringify, bigints as their digits", () => {
+    const values: unknown[] = [
+      { a: [1, "é\"", null, undefined, () => 1], b: undefined, c: { d: NaN }, e: new Date(0) },
+      "text",
+      [undefined],
+    ];
+    for (const value of values) expect(exactJsonText(value)).toBe(JSON.stringify(value));
+    expect(exactJsonText(undefined)).toBeUndefined();
+    expect(exactJsonText({ pid: 7, mask: 18446744073709551615n, name: "\u0000 0 \u0000" })).toBe(
+      '{"pid":7,"mask":18446744073709551615,"name":"\\u0000 0 \\u0000"}',
+    );
+  });
+});
