@@ -57,6 +57,7 @@ constexpr std::array kCommands{
     CommandEntry{"health_report", kAsync, true, run_health_report_command},
     CommandEntry{"hud_is_compact", kAsync, false, run_hud_is_compact_command},
     CommandEntry{"hud_is_open", kAsync, false, run_hud_is_open_command},
+    CommandEntry{"hud_snapshot", kAsync, true, run_hud_snapshot_command},
     CommandEntry{"import_profile", kAsync, false, run_import_profile_command},
     CommandEntry{"install_driver_updates", kAsync, false, run_install_driver_updates_command},
     CommandEntry{"list_audit_log", kAsync, false, run_list_audit_log_command},

@@ -6,6 +6,7 @@
 #include "commands/command_reply.h"
 #include "fps/frame_counter.h"
 #include "hud/hud_placement.h"
+#include "hud/hud_snapshot.h"
 #include "paths/data_dir.h"
 
 namespace zintrel {
@@ -164,6 +165,12 @@ void run_fps_snapshot_command(host::AppHandle& app, host::CommandCall& call) {
     if (!pid.ok()) return answer_error(call.reply, pid.error());
     const std::optional<FrameStats> stats = fps_snapshot(state, *pid);
     answer_json(call.reply, stats ? serialize_frame_stats(*stats) : Json(nullptr));
+  });
+}
+
+void run_hud_snapshot_command(host::AppHandle& app, host::CommandCall& call) {
+  with_state<SysMonState>(app, call, [&](SysMonState& state) {
+    answer_json(call.reply, serialize_hud_snapshot(hud_snapshot(state)));
   });
 }
 

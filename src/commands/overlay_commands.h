@@ -1,8 +1,8 @@
-// The commands of the gaming tools that float over a game: the overlay window's six and the frame
-// counter's four. Each calls its operation on the runtime worker that runs it and answers. The
-// overlay's take the application handle and drive the window labelled `hud`, whose placement
-// lives in the data folder (hud/hud_placement.h); the frame counter's take the injected FpsState
-// under the field name `state`.
+// The commands of the gaming tools that float over a game: the overlay window's six, its
+// snapshot and the frame counter's four. Each calls its operation on the runtime worker that runs
+// it and answers. The window's take the application handle and drive the window labelled `hud`,
+// whose placement lives in the data folder (hud/hud_placement.h); the frame counter's take the
+// injected FpsState, the snapshot the injected SysMonState, each under the field name `state`.
 #pragma once
 
 #include "host/app_handle.h"
@@ -35,5 +35,9 @@ void run_stop_fps_capture_command(host::AppHandle& app, host::CommandCall& call)
 void run_fps_status_command(host::AppHandle& app, host::CommandCall& call);
 // state: FpsState, then pid (u32). FrameStats, or null without figures.
 void run_fps_snapshot_command(host::AppHandle& app, host::CommandCall& call);
+
+// Overlay.
+// state: SysMonState. HudSnapshot; never fails.
+void run_hud_snapshot_command(host::AppHandle& app, host::CommandCall& call);
 
 }  // namespace zintrel

@@ -1,6 +1,6 @@
 // The portable half of the process seam: the checks every start passes on both builds, what is
-// built on ChildProcess alone, and the running image names read from the system-information
-// seam's list of processes.
+// built on ChildProcess alone, the running image names read from the system-information seam's
+// list of processes, and a process's name and priority as the overlay shows them.
 #include "platform/process.h"
 
 #include <string>
@@ -74,6 +74,37 @@ std::vector<std::string> running_process_image_names() {
     if (process.image_name) names.push_back(std::move(*process.image_name));
   }
   return names;
+}
+
+std::optional<std::string> executable_display_name(std::string_view image_path) {
+  const std::size_t separator = image_path.find_last_of("\\/");
+  std::string_view name =
+      separator == std::string_view::npos ? image_path : image_path.substr(separator + 1);
+  constexpr std::string_view kExtension = ".exe";
+  while (name.ends_with(kExtension)) name.remove_suffix(kExtension.size());
+  if (name.empty()) return std::nullopt;
+  return std::string(name);
+}
+
+std::string_view priority_class_word(std::uint32_t priority_class) {
+  switch (priority_class) {
+    case kNormalPriorityClass: return "Normal";
+    case kIdlePriorityClass: return "Low";
+    case kHighPriorityClass: return "High";
+    case kRealtimePriorityClass: return "Realtime";
+    case kBelowNormalPriorityClass: return "Below normal";
+    case kAboveNormalPriorityClass: return "Above normal";
+    default: return "Unknown";
+  }
+}
+
+std::optional<ForegroundProcess> foreground_process_info(std::uint32_t id) {
+  const std::optional<ProcessImage> image = query_process_image(id);
+  if (!image) return std::nullopt;
+  std::optional<std::string> name = executable_display_name(image->path);
+  if (!name) return std::nullopt;
+  return ForegroundProcess{std::move(*name), id,
+                           std::string(priority_class_word(image->priority_class))};
 }
 
 }  // namespace zintrel::platform

@@ -29,6 +29,48 @@ bool is_process_elevated();
 // be read.
 std::vector<std::string> running_process_image_names();
 
+// The priority classes GetPriorityClass gives, as Windows numbers them.
+inline constexpr std::uint32_t kNormalPriorityClass = 0x20;
+inline constexpr std::uint32_t kIdlePriorityClass = 0x40;
+inline constexpr std::uint32_t kHighPriorityClass = 0x80;
+inline constexpr std::uint32_t kRealtimePriorityClass = 0x100;
+inline constexpr std::uint32_t kBelowNormalPriorityClass = 0x4000;
+inline constexpr std::uint32_t kAboveNormalPriorityClass = 0x8000;
+
+// What a process opened for limited querying tells of itself.
+struct ProcessImage {
+  // The executable's full path in the Win32 form, as text (invalid UTF-16 replaced).
+  std::string path;
+  std::uint32_t priority_class = 0;  // 0 when Windows did not tell
+};
+
+// Opens process `id` with PROCESS_QUERY_LIMITED_INFORMATION (not inheritable) and asks for its
+// image path into 260 UTF-16 units and for its priority class. nullopt when it cannot be opened
+// or the path query fails (a longer path included).
+std::optional<ProcessImage> query_process_image(std::uint32_t id);
+
+// A process as the overlay names it; fields in this order.
+struct ForegroundProcess {
+  std::string name;  // the executable's file name, trailing ".exe" removed
+  std::uint32_t pid = 0;
+  std::string priority;  // priority_class_word
+
+  friend bool operator==(const ForegroundProcess&, const ForegroundProcess&) = default;
+};
+
+// The text after the last "\" or "/" of `image_path` (all of it without either), with ".exe"
+// removed from its end for as long as it ends so (exactly: "GAME.EXE" stays, "a.exe.exe" gives
+// "a"). nullopt when nothing is left.
+std::optional<std::string> executable_display_name(std::string_view image_path);
+
+// "Normal", "Low", "High", "Realtime", "Below normal", "Above normal" for the six classes;
+// "Unknown" for any other value, 0 included.
+std::string_view priority_class_word(std::uint32_t priority_class);
+
+// Process `id` named by its image, with its priority; nullopt when query_process_image gives
+// nothing or the name is empty.
+std::optional<ForegroundProcess> foreground_process_info(std::uint32_t id);
+
 // Ends the process at once with `code`, running no destructors or exit handlers.
 [[noreturn]] void exit_process_now(int code);
 

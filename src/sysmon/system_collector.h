@@ -43,6 +43,12 @@ class SystemCollector {
   std::optional<std::uint64_t> physical_core_count() { return source_->physical_core_count(); }
   std::uint64_t total_memory() const { return memory_.total_bytes; }
   std::uint64_t available_memory() const { return memory_.available_bytes; }
+  // Total minus available, 0 rather than wrapped when more is available than the total.
+  std::uint64_t used_memory() const {
+    return memory_.total_bytes > memory_.available_bytes
+               ? memory_.total_bytes - memory_.available_bytes
+               : 0;
+  }
   // Keyed by process id.
   const std::map<std::uint32_t, CollectedProcess>& processes() const { return processes_; }
   platform::SystemInfo& source() { return *source_; }

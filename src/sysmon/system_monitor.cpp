@@ -58,7 +58,7 @@ SystemStats system_stats(SysMon& locked, platform::Registry& registry,
   }
   stats.cpu_cores = brands.size();
   stats.ram_total = collector.total_memory();
-  stats.ram_used = used_of(collector.total_memory(), collector.available_memory());
+  stats.ram_used = collector.used_memory();
   stats.os_name = windows_product_name(registry);
   stats.uptime_secs = collector.source().tick_count_ms() / 1000;
   return stats;

@@ -62,6 +62,7 @@ TEST(CommandTableTest, HoldsTheCommandsWhoseBackEndExists) {
                                                "health_report",
                                                "hud_is_compact",
                                                "hud_is_open",
+                                               "hud_snapshot",
                                                "import_profile",
                                                "install_driver_updates",
                                                "list_audit_log",

@@ -11,9 +11,9 @@
 namespace zintrel {
 namespace {
 
+using testing::failure;
 using testing::FakeApp;
 using testing::FakeWindow;
-using testing::failure;
 using testing::success;
 
 constexpr char kNotOpen[] = "the overlay is not open";

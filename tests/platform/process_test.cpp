@@ -210,5 +210,50 @@ TEST(ExitProcessNowTest, EndsWithTheCodeAndRunsNoDestructorsOrExitHandlers) {
   EXPECT_EQ(outcome->standard_output, "before exit");
 }
 
+TEST(ForegroundProcessTest, TheNameIsTheFileNameWithEveryExactExeEndingRemoved) {
+  const std::pair<std::string_view, std::optional<std::string>> cases[] = {
+      {"C:\\Games\\Game.exe.exe", "Game"},
+      {"C:\\Games\\GAME.EXE", "GAME.EXE"},
+      {"C:\\Games\\Game.Exe", "Game.Exe"},
+      {"C:\\Games\\game.exe.EXE", "game.exe.EXE"},
+      {"C:\\Program Files\\My Game\\launcher.exe", "launcher"},
+      {"C:/Tools/tool.exe", "tool"},
+      {"C:\\mixed/dir\\last.exe", "last"},
+      {"C:\\dir/last", "last"},
+      {"plain.exe", "plain"},
+      {"plain", "plain"},
+      {"C:\\game.exe ", "game.exe "},
+      {"C:\\Games\\.exe.exe", std::nullopt},
+      {"C:\\Games\\", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [path, name] : cases) EXPECT_EQ(executable_display_name(path), name) << path;
+}
+
+TEST(ForegroundProcessTest, EachPriorityClassHasItsWordAndEveryOtherValueIsUnknown) {
+  const std::pair<std::uint32_t, std::string_view> cases[] = {
+      {0x20, "Normal"},         {0x40, "Low"},
+      {0x80, "High"},           {0x100, "Realtime"},
+      {0x4000, "Below normal"}, {0x8000, "Above normal"},
+      {0, "Unknown"},           {0x10, "Unknown"},
+      {0xC000, "Unknown"},
+  };
+  for (const auto& [priority_class, word] : cases) {
+    EXPECT_EQ(priority_class_word(priority_class), word) << priority_class;
+  }
+}
+
+#ifdef _WIN32
+// Windows' own answers: this process by its image, a process that does not exist not at all.
+TEST(ForegroundProcessTest, ThisProcessIsNamedByItsImageWithoutTheEnding) {
+  const std::uint32_t self = current_process_id();
+  EXPECT_EQ(foreground_process_info(self),
+            (ForegroundProcess{"platform_tests", self,
+                               std::string(priority_class_word(kNormalPriorityClass))}));
+  // Process ids are multiples of four.
+  EXPECT_EQ(foreground_process_info(0xFFFFFFFDu), std::nullopt);
+}
+#endif
+
 }  // namespace
 }  // namespace zintrel::platform

@@ -12,7 +12,7 @@ import type { DriverAudit, DriverUpdateSearch, InstallOutcome } from './drivers'
 import type { GameEntry } from './game_sessions';
 import type { BaselineRun, CpuBenchmarkResult, HealthReportResponse, HealthSnapshot } from './health';
 import type { DefragOutcome, DiskHealth, DiskOptResult, DriveInfo } from './maintenance';
-import type { FpsStatus, FrameStats } from './overlay';
+import type { FpsStatus, FrameStats, HudSnapshot } from './overlay';
 import type { ImportedProfile, TweakProfile } from './profiles';
 import type { RepairJob, RepairOutcome } from './repair';
 import type { ComparisonRequest, ProfileComparison } from './report';
@@ -110,6 +110,8 @@ export interface Commands {
   start_fps_capture: Command<NoArgs, unknown>;
   stop_fps_capture: Command<NoArgs, unknown>;
   fps_snapshot: Command<{ pid: number }, FrameStats | null>;
+  // The overlay
+  hud_snapshot: Command<NoArgs, HudSnapshot>;
   // Game sessions
   game_sessions_enabled: Command<NoArgs, boolean>;
   list_game_sessions: Command<NoArgs, GameEntry[]>;

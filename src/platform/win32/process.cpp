@@ -211,6 +211,26 @@ bool is_process_elevated() {
   return elevation.TokenIsElevated != 0;
 }
 
+static_assert(kNormalPriorityClass == NORMAL_PRIORITY_CLASS &&
+              kIdlePriorityClass == IDLE_PRIORITY_CLASS &&
+              kHighPriorityClass == HIGH_PRIORITY_CLASS &&
+              kRealtimePriorityClass == REALTIME_PRIORITY_CLASS &&
+              kBelowNormalPriorityClass == BELOW_NORMAL_PRIORITY_CLASS &&
+              kAboveNormalPriorityClass == ABOVE_NORMAL_PRIORITY_CLASS);
+
+std::optional<ProcessImage> query_process_image(std::uint32_t id) {
+  ScopedHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+  if (!process.is_valid()) return std::nullopt;
+  std::wstring buffer(MAX_PATH, L'\0');
+  DWORD length = static_cast<DWORD>(buffer.size());
+  const bool named = ::QueryFullProcessImageNameW(process.get(), 0, buffer.data(), &length);
+  const DWORD priority_class = ::GetPriorityClass(process.get());
+  if (!named) return std::nullopt;
+  buffer.resize(length);
+  return ProcessImage{utf16_to_utf8_lossy(std::u16string(buffer.begin(), buffer.end())),
+                      priority_class};
+}
+
 void exit_process_now(int code) {
   // TerminateProcess rather than ExitProcess: no DLL detach, no CRT exit table, no destructors.
   ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(code));

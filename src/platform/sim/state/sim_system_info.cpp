@@ -88,6 +88,8 @@ Status record_own_process(std::uint32_t id, std::uint64_t start_time) {
 }
 
 Json default_system_info_state() {
+  Json explorer = process(1040, "explorer.exe", 180 * kMiB);
+  explorer["image_path"] = "C:\\Windows\\explorer.exe";
   return Json{
       {"processors",
        {{"brand", "Zintrel Simulated 8-Core Processor"},
@@ -97,11 +99,12 @@ Json default_system_info_state() {
       {"memory", {{"total_bytes", 16 * kGiB}, {"available_bytes", 9 * kGiB}}},
       {"uptime_ms", 90'061'000ull},
       {"processes",
-       Json::array(
-           {process(0, nullptr, 8 * 1024, false), process(4, nullptr, 2 * kMiB, false),
-            process(612, "csrss.exe", 6 * kMiB, false), process(1040, "explorer.exe", 180 * kMiB),
-            process(2210, "browser.exe", 420 * kMiB), process(2214, "browser.exe", 260 * kMiB),
-            process(3300, "zintrel.exe", 90 * kMiB)})},
+       Json::array({process(0, nullptr, 8 * 1024, false), process(4, nullptr, 2 * kMiB, false),
+                    process(612, "csrss.exe", 6 * kMiB, false), explorer,
+                    process(2210, "browser.exe", 420 * kMiB),
+                    process(2214, "browser.exe", 260 * kMiB),
+                    process(3300, "zintrel.exe", 90 * kMiB)})},
+      {"foreground_pid", 1040},
       {"trim_growth_bytes", 0},
       {"purge", {{"status", nullptr}, {"freed_bytes", 512 * kMiB}}},
   };

@@ -17,8 +17,12 @@
 //        "openable": <bool>,          // optional, true: false refuses the trim's open
 //        "trimmable": <bool>,         // optional, true: false refuses the emptying
 //        "image_path": "<Windows path>" | null,  // optional, null: the executable's full path
-//        "start_time": <u64>          // optional, 0: when it started, seconds since 1970
+//        "start_time": <u64>,         // optional, 0: when it started, seconds since 1970
+//        "priority_class": <u32>      // optional, 0x20 (normal): what GetPriorityClass gives
 //      }, ...],
+//      "foreground_pid": <u32> | null,  // the process of the window in front (0: Windows does
+//                                     // not tell; one not in the table cannot be opened);
+//                                     // null or absent: no window is in front
 //      "trim_growth_bytes": <u64>,    // memory in use grows by this with every process trimmed
 //      "purge": {
 //        "status": <u32> | null,      // what the purge call answers; null: 0 when the calling
@@ -28,7 +32,8 @@
 //                                     // the total
 //
 // A trimmed process's working set moves to the available memory (never above the total); the
-// idle (0) and System (4) processes, and any marked so, cannot be opened.
+// idle (0) and System (4) processes, and any marked so, cannot be opened, for the trim nor for
+// a query of the image path and priority class.
 //
 // Beside the table, the list holds the program's own processes while they run (the window
 // application, its elevated instances, a test): each one that lists the processes, and each
@@ -53,7 +58,8 @@ namespace zintrel::platform::sim {
 inline constexpr char kSystemInfoState[] = "system-info";
 inline constexpr char kOwnProcessesState[] = "own-processes";
 
-// An 8-core desktop with 16 GiB, up for a day, with a handful of processes.
+// An 8-core desktop with 16 GiB, up for a day, with a handful of processes and the desktop
+// (Explorer) in front.
 Json default_system_info_state();
 
 // No process of ours recorded.
