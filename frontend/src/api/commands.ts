@@ -112,6 +112,12 @@ export interface Commands {
   fps_snapshot: Command<{ pid: number }, FrameStats | null>;
   // The overlay
   hud_snapshot: Command<NoArgs, HudSnapshot>;
+  open_hud_overlay: Command<NoArgs, unknown>;
+  close_hud_overlay: Command<NoArgs, unknown>;
+  hud_is_open: Command<NoArgs, boolean>;
+  hud_is_compact: Command<NoArgs, boolean>;
+  set_hud_compact: Command<{ compact: boolean }, unknown>;
+  set_hud_click_through: Command<{ enabled: boolean }, unknown>;
   // Game sessions
   game_sessions_enabled: Command<NoArgs, boolean>;
   list_game_sessions: Command<NoArgs, GameEntry[]>;
@@ -120,6 +126,8 @@ export interface Commands {
   remove_game_session: Command<{ path: string }, unknown>;
   // The host's desktop services
   'plugin:window|is_maximized': Command<NoArgs, boolean>;
+  /** Logical pixels. */
+  'plugin:window|set_size': Command<{ width: number; height: number }, unknown>;
   'plugin:dialog|open': Command<{ options: OpenDialogOptions }, string | string[] | null>;
   'plugin:dialog|save': Command<{ options: SaveDialogOptions }, string | null>;
   'plugin:opener|open_url': Command<{ url: string }, unknown>;
