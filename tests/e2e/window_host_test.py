@@ -324,11 +324,12 @@ def overlay_window(run, artefacts):
         expect(d.call("set_hud_click_through", {"enabled": False}) == {"ok": True, "value": None},
                "unlocking")
         time.sleep(0.5)
-        server.move(*middle)
+        grip = (geometry["x"] + 20, geometry["y"] + 20)
+        server.move(*grip)
         server.button(True)
         time.sleep(1)  # the page asks for the drag on the press
         for step in range(1, 11):
-            server.move(middle[0] + 8 * step, middle[1] + 4 * step)
+            server.move(grip[0] + 8 * step, grip[1] + 4 * step)
             time.sleep(0.05)
         server.button(False)
         wait_for("the overlay moved", lambda: x_geometry(hud[0])["x"] == geometry["x"] + 80)

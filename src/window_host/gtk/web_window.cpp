@@ -45,6 +45,16 @@ void apply_geometry(GtkWindow* window, const host::WindowConfig& config) {
 
 constexpr const char* kClosed = "the window is closed";
 
+// GTK holds a window it may not resize at its content's natural size, which set_size could then
+// not change; such a window stays resizable for GTK and is held at its size by the hints.
+void hold_size(GtkWindow* window, int width, int height) {
+  GdkGeometry hints{};
+  hints.min_width = hints.max_width = width;
+  hints.min_height = hints.max_height = height;
+  gtk_window_set_geometry_hints(window, nullptr, &hints,
+                                static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+}
+
 // A window whose page paints only part of it: the rest shows what lies below, which needs a
 // visual with an alpha channel (a compositing display) and a web view without a background.
 void make_transparent(GtkWidget* window, WebKitWebView* view) {
@@ -74,7 +84,7 @@ WebWindow::WebWindow(WindowOwner& owner, const host::WindowConfig& config,
   GtkWindow* window = native();
   if (config.title) gtk_window_set_title(window, config.title->c_str());
   gtk_window_set_decorated(window, config.decorations);
-  gtk_window_set_resizable(window, config.resizable);
+  gtk_window_set_resizable(window, TRUE);
   gtk_window_set_deletable(window, config.closable);
   gtk_window_set_keep_above(window, config.always_on_top);
   gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
@@ -82,6 +92,9 @@ WebWindow::WebWindow(WindowOwner& owner, const host::WindowConfig& config,
   // Without focus a window opens without taking the focus from the one that has it.
   if (!config.focus) gtk_window_set_focus_on_map(window, FALSE);
   apply_geometry(window, config);
+  if (!config.resizable) {
+    hold_size(window, static_cast<int>(config.width), static_cast<int>(config.height));
+  }
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler,
@@ -198,7 +211,10 @@ Status WebWindow::start_dragging() {
 
 Status WebWindow::set_size(double width, double height) {
   return on_loop<Status>([width, height](WebWindow& window) -> Status {
-    gtk_window_resize(window.native(), static_cast<int>(width), static_cast<int>(height));
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    if (!window.config_.resizable) hold_size(window.native(), w, h);
+    gtk_window_resize(window.native(), w, h);
     return Ok();
   });
 }
