@@ -1,21 +1,29 @@
-// What the overlay's figures cost. The trace reader's callback runs for every event of the
-// session: counting one present (the filter, the lookup, the append and the trim under the
-// store's lock) is to take at most twice a bare locked deque append-and-trim. Prints the ratio of
-// the medians of five runs each, which a busy machine sways less than one run.
+// What the overlay's figures cost, as two ratios of medians, which a busy machine sways less than
+// one run. The trace reader's callback runs for every event of the session: counting one
+// present (the filter, the lookup, the append and the trim under the store's lock) is to take at
+// most twice a bare locked deque append-and-trim. And a snapshot, whose time is that of the
+// thermal reading it runs, is to take at most 1.2 times that reading alone; both start processes,
+// whose time follows the machine's load from one moment to the next, so their repetitions run
+// interleaved.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <deque>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "fps/frame_time_store.h"
+#include "hud/hud_snapshot.h"
 #include "ratio_reporter.h"
+#include "sysmon/sysmon_state.h"
+#include "thermal/thermal_report.h"
 
 namespace {
 
 using namespace zintrel;
 
 constexpr double kCallbackTarget = 2.0;
+constexpr double kSnapshotTarget = 1.2;
 constexpr std::int64_t kFrequency = 10'000'000;
 // A game at 144 frames a second: five seconds of history are 720 stamps.
 constexpr std::int64_t kFrameTicks = kFrequency / 144;
@@ -56,25 +64,35 @@ void BM_BareLockedDequeAppend(benchmark::State& state) {
 }
 BENCHMARK(BM_BareLockedDequeAppend)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
-void print_ratio(const bench::RatioReporter& reporter, const char* what, const char* measured,
-                 const char* baseline, double target) {
-  const double over = reporter.time(baseline);
-  const double seconds = reporter.time(measured);
-  if (over <= 0 || seconds <= 0) return;
-  const double ratio = seconds / over;
-  std::printf("%s: %.3f (target at most %.1f): %s\n", what, ratio, target,
-              ratio <= target ? "met" : "NOT met");
+void BM_HudSnapshot(benchmark::State& state) {
+  static const std::shared_ptr<SysMonState> sysmon = new_sysmon_state();
+  for (auto _ : state) {
+    HudSnapshot snapshot = hud_snapshot(*sysmon);
+    benchmark::DoNotOptimize(snapshot);
+  }
 }
+BENCHMARK(BM_HudSnapshot)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+
+void BM_ThermalReport(benchmark::State& state) {
+  for (auto _ : state) {
+    ThermalReport report = thermal_report();
+    benchmark::DoNotOptimize(report);
+  }
+}
+BENCHMARK(BM_ThermalReport)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  print_ratio(reporter, "on_trace_event per event / bare locked deque append-and-trim",
-              "BM_OnTraceEvent/repeats:5/real_time_median",
-              "BM_BareLockedDequeAppend/repeats:5/real_time_median", kCallbackTarget);
-  benchmark::Shutdown();
-  return 0;
+  std::vector<char*> args(argv, argv + argc);
+  char interleaved[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleaved);  // flags given later win
+  int count = static_cast<int>(args.size());
+  return bench::run_benchmarks_with_ratios(
+      count, args.data(), "zintrel-overlay-benchmark",
+      {{"BM_OnTraceEvent/repeats:5/real_time_median",
+        "BM_BareLockedDequeAppend/repeats:5/real_time_median",
+        "on_trace_event per event / bare locked deque append-and-trim", kCallbackTarget},
+       {"BM_HudSnapshot/repeats:9/real_time_median", "BM_ThermalReport/repeats:9/real_time_median",
+        "hud_snapshot / thermal_report alone", kSnapshotTarget}});
 }

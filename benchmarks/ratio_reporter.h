@@ -1,11 +1,12 @@
 // The benchmark programs' console report, which also keeps each run's real time per iteration,
-// and the main of a program that prints the ratio of two of its runs against a target.
+// and the main of a program that prints the ratios of pairs of its runs against their targets.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,10 +45,10 @@ struct RatioTarget {
   double at_most;
 };
 
-// Runs the registered benchmarks and prints the ratio. On Linux they run on a simulated PC of
-// the program's own (`name` in the temporary folder), removed afterwards.
-inline int run_benchmarks_with_ratio(int argc, char** argv, const char* name,
-                                     const RatioTarget& target) {
+// Runs the registered benchmarks and prints each target's ratio, in order. On Linux they run on
+// a simulated PC of the program's own (`name` in the temporary folder), removed afterwards.
+inline int run_benchmarks_with_ratios(int argc, char** argv, const char* name,
+                                      std::initializer_list<RatioTarget> targets) {
 #ifndef _WIN32
   const std::filesystem::path root =
       std::filesystem::temp_directory_path() /
@@ -60,9 +61,10 @@ inline int run_benchmarks_with_ratio(int argc, char** argv, const char* name,
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double baseline = reporter.time(target.baseline);
-  const double measured = reporter.time(target.measured);
-  if (baseline > 0 && measured > 0) {
+  for (const RatioTarget& target : targets) {
+    const double baseline = reporter.time(target.baseline);
+    const double measured = reporter.time(target.measured);
+    if (baseline <= 0 || measured <= 0) continue;
     const double ratio = measured / baseline;
     std::printf("%s: %.3f (target at most %.1f): %s\n", target.label, ratio, target.at_most,
                 ratio <= target.at_most ? "met" : "NOT met");
@@ -72,6 +74,12 @@ inline int run_benchmarks_with_ratio(int argc, char** argv, const char* name,
   std::filesystem::remove_all(root);
 #endif
   return 0;
+}
+
+// The same for one target.
+inline int run_benchmarks_with_ratio(int argc, char** argv, const char* name,
+                                     const RatioTarget& target) {
+  return run_benchmarks_with_ratios(argc, argv, name, {target});
 }
 
 }  // namespace zintrel::bench

@@ -1,4 +1,5 @@
-// Process seam: the running process itself and child processes.
+// Process seam: the running process itself, child processes, and what another process tells of
+// its image and priority.
 #pragma once
 
 #include <cstddef>

@@ -181,8 +181,8 @@ TEST_F(HudSnapshotCommandTest, TheBottleneckFollowsTheProcessorAndTheFirstCard) 
     const char* gpu;
     const char* expected;
   } const cases[] = {
-      {20, "24", "idle"},    {20, "25", "balanced"}, {59.85, "85", "gpu"},
-      {85, "59.9", "cpu"},   {90, "90", "balanced"}, {99, "[N/A]", "idle"},
+      {20, "24", "idle"},  {20, "25", "balanced"}, {59.85, "85", "gpu"},
+      {85, "59.9", "cpu"}, {90, "90", "balanced"}, {99, "[N/A]", "idle"},
   };
   for (const Case& c : cases) {
     source_.load_percent = c.cpu;
@@ -213,6 +213,13 @@ TEST_F(HudSnapshotCommandTest, WithoutACardOrWhenNvidiaSmiHangsTheGpuFiguresAreN
   EXPECT_EQ(gpu_figures(), R"([null,null,null,null,"idle"])");
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500))
       << "the reading waited for the tool's limit";
+}
+
+TEST_F(HudSnapshotCommandTest, TheStateItReadsIsTheSystemMonitors) {
+  app().states().manage(std::shared_ptr<SysMonState>());
+  EXPECT_EQ(call("hud_snapshot"),
+            testing::failure("state not managed for field `state` on command `hud_snapshot`. You "
+                             "must call `.manage()` before using this command"));
 }
 
 TEST_F(HudSnapshotCommandTest, APoisonedStateGivesZerosAndTheRestIsStillFilled) {
@@ -259,13 +266,12 @@ TEST_F(HudSnapshotCommandTest, TheForegroundWindowsProcessIsNamedAndItsFramesCou
        R"({"name":"tool","pid":7002,"priority":"Unknown"})", "null"},
       {"a path that fills the buffer", 7003, table_row(7003, at_limit),
        R"({"name":")" + std::string(252, 'x') + R"(","pid":7003,"priority":"Normal"})", "null"},
-      {"a path longer than the buffer", 7004, table_row(7004, "C:\\y" + at_limit.substr(2)),
-       "null", "null"},
-      {"a name that is only the ending", 7005, table_row(7005, "C:\\Games\\.exe"), "null",
+      {"a path longer than the buffer", 7004, table_row(7004, "C:\\y" + at_limit.substr(2)), "null",
        "null"},
+      {"a name that is only the ending", 7005, table_row(7005, "C:\\Games\\.exe"), "null", "null"},
       {"no image path", 7006, table_row(7006, nullptr), "null", "null"},
-      {"another user's process", 7007, table_row(7007, "C:\\Games\\Game.exe", 0x20, false),
-       "null", kThreePresents},
+      {"another user's process", 7007, table_row(7007, "C:\\Games\\Game.exe", 0x20, false), "null",
+       kThreePresents},
       {"a process that has ended", 7008, std::nullopt, "null", kThreePresents},
   };
   present(0, {0, 10, 40});
