@@ -120,3 +120,24 @@ test("a late hud_is_compact answer beats an earlier event", options, () =>
     await page.locator('[data-layout="compact"]').waitFor();
     assertClean(problems);
   }));
+
+test("frame figures join once the foreground process presents, DROP from its 100th frame", options, () =>
+  withApp(async ({ page, host, problems }) => {
+    await setForeground(host, "game");
+    await setState(host, "elevation", { processes_start_elevated: true, consent: "accept" });
+    await setState(host, "event-trace", { presenters: [{ pid: 5000, provider: "dxgi", rate: 30 }] });
+    await page.goto(host.pageUrl("/overlay.html", "hud"));
+    const rows = () =>
+      page.locator("[data-row]").evaluateAll((nodes) =>
+        nodes.map((row) => [...row.querySelectorAll("[data-cell]")].map((cell) => cell.dataset.cell)),
+      );
+    await page.getByTestId("hud-panel").waitFor();
+    assert.deepEqual(await rows(), [["CPU", "GPU", "TEMP", "RAM", "VRAM"]]);
+    await call(host, "start_fps_capture");
+    await page.locator('[data-cell="FPS"]').waitFor();
+    assert.deepEqual(await rows(), [["FPS", "CPU", "GPU"], ["TEMP", "RAM", "VRAM"]]);
+    await page.locator('[data-cell="DROP"]').waitFor({ timeout: 15_000 });
+    assert.deepEqual(await rows(), [["FPS", "DROP", "CPU", "GPU"], ["TEMP", "RAM", "VRAM"]]);
+    await call(host, "stop_fps_capture");
+    assertClean(problems);
+  }));
