@@ -2,7 +2,7 @@
 // fresh simulated PC, whose elevation and event-trace state decide what the frame counter does.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { call, screenshot, setState, withApp } from "./harness.mjs";
+import { assertClean, call, screenshot, setState, withApp } from "./harness.mjs";
 
 const options = { timeout: 90_000 };
 const NEEDS_ADMIN = "Measuring frame rate needs Zintrel started as administrator.";
@@ -18,6 +18,8 @@ async function openUi(page, host) {
   return panel;
 }
 
+// Closed, of the overlay's buttons only Show stands.
+const buttons = (panel) => panel.getByRole("button").allTextContents();
 const notes = (panel) => panel.locator(".hud-controls-note").allTextContents();
 const notices = (page) =>
   page.locator(".toast").evaluateAll((toasts) =>
@@ -46,7 +48,7 @@ test("until fps_status answers, and for good when it fails, the note stands with
     const panel = await openUi(page, host);
     await awaitHeld(page, held, 1);
     assert.deepEqual(await notes(panel), [NEEDS_ADMIN]);
-    assert.equal(await panel.getByRole("button").count(), 0);
+    assert.deepEqual(await buttons(panel), ["Show"]);
     // The panel stands above the tweak cards.
     const order = await page.locator('[data-page-body="ui"]').evaluate((body) =>
       [...body.querySelectorAll('[data-testid="hud-controls"], .tweak-card')].slice(0, 2).map((node) => node.dataset.testid ?? "card"),
@@ -55,7 +57,7 @@ test("until fps_status answers, and for good when it fails, the note stands with
     await held[0].abort();
     await page.waitForTimeout(300);
     assert.deepEqual(await notes(panel), [NEEDS_ADMIN]);
-    assert.equal(await panel.getByRole("button").count(), 0);
+    assert.deepEqual(await buttons(panel), ["Show"]);
     assert.deepEqual(await notices(page), []);
     assert.deepEqual(problems.violations, []);
   }));
@@ -65,7 +67,7 @@ test("without administrator rights the note is the only hint", options, () =>
     const panel = await openUi(page, host);
     await page.waitForTimeout(300);
     assert.deepEqual(await notes(panel), [NEEDS_ADMIN]);
-    assert.equal(await panel.getByRole("button").count(), 0);
+    assert.deepEqual(await buttons(panel), ["Show"]);
     assert.deepEqual(problems.violations, []);
     assert.deepEqual(problems.errors, []);
   }));
@@ -117,5 +119,83 @@ test("a second click during the call sends nothing", options, () =>
     await held[0].continue();
     await panel.getByRole("button", { name: "Stop measuring" }).waitFor();
     assert.deepEqual(await notices(page), []);
+    assert.deepEqual(problems.violations, []);
+  }));
+
+const LOCKED = "Locked: clicks pass through it to the game. Unlock it to move it again.";
+const DRAG = "Drag the overlay where you want it, then lock it before starting the game.";
+const hint = (panel) => panel.getByTestId("hud-overlay-hint").textContent();
+const overlayOperations = async (host) =>
+  (await host.log()).window_operations.filter((entry) => entry.window === "hud").map((entry) => entry.operation);
+
+test("Show opens the overlay, Lock locks it, and Hide then Show offers Lock again", options, () =>
+  withApp(async ({ page, host, problems }) => {
+    const panel = await openUi(page, host);
+    await panel.getByRole("button", { name: "Show" }).click();
+    await panel.getByRole("button", { name: "Hide" }).waitFor();
+    assert.deepEqual(await buttons(panel), ["Compact", "Lock", "Hide"]);
+    assert.equal(await hint(panel), DRAG);
+    const created = (await host.log()).window_operations.find((entry) => entry.operation === "create");
+    assert.deepEqual(created, {
+      window: "hud",
+      operation: "create",
+      args: {
+        label: "hud", url: "overlay.html", title: "Zintrel HUD", width: 398, height: 84, x: 24, y: 24,
+        decorations: false, transparent: true, always_on_top: true, skip_taskbar: true, shadow: false,
+        resizable: false, focus: false,
+      },
+    });
+    await panel.getByRole("button", { name: "Compact" }).click();
+    await panel.getByRole("button", { name: "Normal" }).waitFor();
+    await panel.getByRole("button", { name: "Lock" }).click();
+    await panel.getByRole("button", { name: "Unlock" }).waitFor();
+    assert.equal(await hint(panel), LOCKED);
+    await screenshot(page, "ui-overlay-locked.png", { fullPage: false });
+    await panel.getByRole("button", { name: "Hide" }).click();
+    await panel.getByRole("button", { name: "Show" }).waitFor();
+    assert.deepEqual(await buttons(panel), ["Show"]);
+    await panel.getByRole("button", { name: "Show" }).click();
+    await panel.getByRole("button", { name: "Hide" }).waitFor();
+    // A compact overlay reopens compact; the lock is new.
+    assert.deepEqual(await buttons(panel), ["Normal", "Lock", "Hide"]);
+    const log = (await host.log()).window_operations.filter((entry) => entry.window === "hud");
+    assert.deepEqual(log.map((entry) => entry.operation), ["create", "set_size", "set_ignore_cursor_events", "close", "create"]);
+    assert.deepEqual(log[1].args, { width: 399, height: 36 });
+    assert.deepEqual(log[2].args, { ignore: true });
+    assert.deepEqual(log[4].args.height, 36);
+    assert.deepEqual(await notices(page), []);
+    assertClean(problems);
+  }));
+
+test("with the overlay gone unnoticed, Compact toasts its text while Hide succeeds", options, () =>
+  withApp(async ({ page, host, problems }) => {
+    await call(host, "open_hud_overlay");
+    const panel = await openUi(page, host);
+    await panel.getByRole("button", { name: "Hide" }).waitFor();
+    await call(host, "close_hud_overlay");
+    await panel.getByRole("button", { name: "Compact" }).click();
+    await page.locator(".toast-message", { hasText: "the overlay is not open" }).waitFor();
+    assert.deepEqual(await notices(page), [["error", "the overlay is not open"]]);
+    assert.deepEqual(await buttons(panel), ["Compact", "Lock", "Hide"]);
+    await panel.getByRole("button", { name: "Hide" }).click();
+    await panel.getByRole("button", { name: "Show" }).waitFor();
+    assert.deepEqual(await overlayOperations(host), ["create", "close"]);
+    assert.deepEqual(problems.violations, []);
+  }));
+
+test("a click on another button while an overlay call runs sends nothing", options, () =>
+  withApp(async ({ page, host, problems }) => {
+    await call(host, "open_hud_overlay");
+    const held = await hold(page, "set_hud_click_through");
+    const panel = await openUi(page, host);
+    await panel.getByRole("button", { name: "Lock" }).click();
+    await awaitHeld(page, held, 1);
+    await panel.getByRole("button", { name: "Compact" }).click();
+    await panel.getByRole("button", { name: "Hide" }).click();
+    await page.waitForTimeout(300);
+    assert.deepEqual(await overlayOperations(host), ["create"]);
+    await held[0].continue();
+    await panel.getByRole("button", { name: "Unlock" }).waitFor();
+    assert.deepEqual(await overlayOperations(host), ["create", "set_ignore_cursor_events"]);
     assert.deepEqual(problems.violations, []);
   }));

@@ -1,14 +1,11 @@
-// The overlay window's program.
+// The overlay window's program: fixed English labels, no dictionary.
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './fonts';
+import { HudOverlay } from './overlay/HudOverlay';
 
-function Overlay() {
-  return <div style={{ fontFamily: "'Inter Variable', sans-serif" }}>Zintrel HUD</div>;
-}
-
-createRoot(document.getElementById("hud-root")!).render(
+createRoot(document.getElementById('hud-root')!).render(
   <StrictMode>
-    <Overlay />
+    <HudOverlay />
   </StrictMode>,
 );

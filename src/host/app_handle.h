@@ -37,6 +37,12 @@ class AppHandle {
   // test stand-ins) keeps these defaults: no window, an icon that shows nowhere, no dialog.
   // The window with this label, or nullptr; valid until the event-loop thread returns.
   virtual Window* get_window(std::string_view /*label*/) { return nullptr; }
+  // Creates and opens a window as `config` describes, on the event-loop thread; callable from
+  // any thread. Gives the new window, or the host's text when it cannot be made (among others:
+  // a window with that label exists).
+  [[nodiscard]] virtual Result<Window*> create_window(const WindowConfig& /*config*/) {
+    return Fail("this host shows no windows");
+  }
   // Puts the icon in the notification area. No running notification-area host is no failure.
   [[nodiscard]] virtual Status create_tray_icon(TrayIconOptions /*settings*/) { return Ok(); }
   // Hands a message dialog to the event-loop thread and returns without waiting for it.

@@ -1,6 +1,8 @@
 // A window of the application as the window-event handler sees it, and the events it reports.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/result.h"
@@ -8,6 +10,21 @@
 namespace zintrel::host {
 
 class AppHandle;
+
+enum class WindowEventKind { close_requested, destroyed, focused, unfocused, resized, moved };
+
+struct WindowEvent {
+  WindowEventKind kind;
+  // For close_requested: set by a handler to keep the window open.
+  bool prevent_close = false;
+  // For moved: the window's new left and top edge in physical pixels.
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
+// A window's own handler, beside the application's window-event handler; on the event-loop
+// thread.
+using OwnWindowEventHandler = std::function<void(const WindowEvent&)>;
 
 // A window of the application, as the window-event handler sees it.
 class Window {
@@ -21,14 +38,25 @@ class Window {
   [[nodiscard]] virtual Status hide() = 0;
   [[nodiscard]] virtual Status unminimize() = 0;
   [[nodiscard]] virtual Status set_focus() = 0;
-};
 
-enum class WindowEventKind { close_requested, destroyed, focused, unfocused, resized, moved };
-
-struct WindowEvent {
-  WindowEventKind kind;
-  // For close_requested: set by a handler to keep the window open.
-  bool prevent_close = false;
+  // The operations below may be asked from any thread; the host carries them out on its
+  // event-loop thread. A host that cannot do one keeps its default failure.
+  // Logical pixels.
+  [[nodiscard]] virtual Status set_size(double /*width*/, double /*height*/) {
+    return Fail("this window cannot be resized");
+  }
+  // Destroys the window at once; no close request is reported.
+  [[nodiscard]] virtual Status close() { return Fail("this window cannot be closed"); }
+  // On: mouse input passes through the window to whatever lies below it.
+  [[nodiscard]] virtual Status set_ignore_cursor_events(bool /*ignore*/) {
+    return Fail("this window cannot let mouse input through");
+  }
+  // The ratio of physical to logical pixels of the window's display.
+  [[nodiscard]] virtual Result<double> scale_factor() const {
+    return Fail("this window has no scale factor");
+  }
+  // Replaces the window's own handler.
+  virtual void set_event_handler(OwnWindowEventHandler /*handler*/) {}
 };
 
 }  // namespace zintrel::host

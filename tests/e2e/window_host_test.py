@@ -2,16 +2,19 @@
 """End-to-end test of the Linux window host, run under a virtual display.
 
 Starts the real program on a fresh simulated PC through WebKit's WebDriver, waits for the main
-page, keeps a screenshot, calls commands from the page and closes the window: with background mode on
-the window hides and the program keeps running (the first close ever records its notice), with
-background mode off the program ends.
+page, keeps a screenshot, calls commands from the page, opens the overlay window and checks it as
+the X server sees it, and closes the window: with background mode on the window hides and the
+program keeps running (the first close ever records its notice), with background mode off the
+program ends.
 
 Usage: window_host_test.py <zintrel> <artefact folder>
 """
 import base64
+import ctypes
 import http.server
 import json
 import os
+import re
 import socket
 import subprocess
 import sys
@@ -232,6 +235,129 @@ def light_theme_value(run):
     return found
 
 
+class XServer:
+    """The X server's focus, and pointer input synthesised through its test extension."""
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtest = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.display = self.x11.XOpenDisplay(None)
+        expect(self.display, "cannot open the X display")
+        self.x11.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong),
+                                            ctypes.POINTER(ctypes.c_int)]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtest.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                                    ctypes.c_int, ctypes.c_ulong]
+        self.xtest.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                    ctypes.c_ulong]
+
+    def focus(self):
+        window, revert = ctypes.c_ulong(), ctypes.c_int()
+        self.x11.XGetInputFocus(self.display, ctypes.byref(window), ctypes.byref(revert))
+        return window.value
+
+    def move(self, x, y):
+        self.xtest.XTestFakeMotionEvent(self.display, -1, x, y, 0)
+        self.x11.XFlush(self.display)
+
+    def button(self, down):
+        self.xtest.XTestFakeButtonEvent(self.display, 1, 1 if down else 0, 0)
+        self.x11.XFlush(self.display)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+
+def x_windows(title):
+    """Ids of the windows whose name is `title`."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True,
+                          check=True).stdout
+    return [int(m.group(1), 16) for m in re.finditer(r"(0x[0-9a-f]+) \"" + re.escape(title) + r"\"", tree)]
+
+
+def x_geometry(window):
+    """Depth, left, top, width and height of one window."""
+    info = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True,
+                          check=True).stdout
+    field = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
+    return {"depth": field("Depth"), "x": field("Absolute upper-left X"),
+            "y": field("Absolute upper-left Y"), "width": field("Width"), "height": field("Height")}
+
+
+def x_net_wm_state(window):
+    return subprocess.run(["xprop", "-id", str(window), "_NET_WM_STATE"], capture_output=True,
+                          text=True, check=True).stdout
+
+
+def overlay_window(run, artefacts):
+    """The overlay as the X server sees it: a 32-bit window above the others, out of the task
+    bar, that takes no focus, fits itself to its panel, lets clicks through while locked and is
+    moved by a drag, which the placement file follows."""
+    d = run.driver
+    # GTK names a hidden leader window like the main window; the main window is the larger.
+    main = x_windows("Zintrel")
+    expect(main, "no main window among the X windows")
+    frame = max((x_geometry(window) for window in main), key=lambda g: g["width"] * g["height"])
+    centre = (frame["x"] + frame["width"] // 2, frame["y"] + frame["height"] // 2)
+    # Over the middle of the main window, so that a click let through lands on its page.
+    placement = run.data / "hud_placement.json"
+    placement.write_text(json.dumps({"x": centre[0] - 199.0, "y": centre[1] - 42.0, "compact": False}))
+    server = XServer()
+    try:
+        focused = server.focus()
+        expect(d.call("open_hud_overlay") == {"ok": True, "value": None}, "open_hud_overlay")
+        hud = []
+        wait_for("the overlay's X window", lambda: hud.extend(x_windows("Zintrel HUD")) or hud)
+        geometry = x_geometry(hud[0])
+        expect(geometry["depth"] == 32, f"the overlay's depth: {geometry['depth']}")
+        state = x_net_wm_state(hud[0])
+        expect("_NET_WM_STATE_ABOVE" in state and "_NET_WM_STATE_SKIP_TASKBAR" in state,
+               f"the overlay's _NET_WM_STATE: {state!r}")
+        wait_for("the overlay fitted to its panel",
+                 lambda: (x_geometry(hud[0])["width"], x_geometry(hud[0])["height"]) != (398, 84))
+        expect(server.focus() == focused, "opening the overlay moved the X input focus")
+        expect(d.call("hud_is_open") == {"ok": True, "value": True}, "hud_is_open")
+        d.screenshot(Path(artefacts) / "main-window-under-overlay.png")
+
+        geometry = x_geometry(hud[0])
+        middle = (geometry["x"] + geometry["width"] // 2, geometry["y"] + geometry["height"] // 2)
+        d.script("window.__e2eClicks = []; document.addEventListener('mousedown', "
+                 "event => window.__e2eClicks.push([event.screenX, event.screenY])); return true;")
+        locked = d.call("set_hud_click_through", {"enabled": True})
+        expect(locked == {"ok": True, "value": None}, f"locking answered {locked}")
+        server.move(*middle)
+        server.button(True)
+        server.button(False)
+        wait_for("the click on the main page", lambda: d.script("return window.__e2eClicks.length") == 1)
+
+        expect(d.call("set_hud_click_through", {"enabled": False}) == {"ok": True, "value": None},
+               "unlocking")
+        time.sleep(0.5)
+        grip = (geometry["x"] + 20, geometry["y"] + 20)
+        server.move(*grip)
+        server.button(True)
+        time.sleep(1)  # the page asks for the drag on the press
+        for step in range(1, 11):
+            server.move(grip[0] + 8 * step, grip[1] + 4 * step)
+            time.sleep(0.05)
+        server.button(False)
+        wait_for("the overlay moved", lambda: x_geometry(hud[0])["x"] == geometry["x"] + 80)
+        moved = x_geometry(hud[0])
+        expect(moved["y"] == geometry["y"] + 40, f"the overlay's place after the drag: {moved}")
+        wait_for("the placement to follow", lambda: json.loads(placement.read_text()) ==
+                 {"x": float(moved["x"]), "y": float(moved["y"]), "compact": False})
+        expect(d.script("return window.__e2eClicks.length") == 1, "the drag reached the main page")
+
+        expect(d.call("close_hud_overlay") == {"ok": True, "value": None}, "close_hud_overlay")
+        wait_for("the overlay gone", lambda: not x_windows("Zintrel HUD"))
+        expect(d.call("hud_is_open") == {"ok": True, "value": False}, "hud_is_open after closing")
+    finally:
+        server.close()
+
+
 def switch_tweak_on_and_off(run, artefacts):
     """The main road in the real window: the dark mode card's switch on, then off again."""
     d = run.driver
@@ -274,6 +400,7 @@ def background_on(zintrel, artefacts, root):
         expect(exact == '{"ok":false,"value":"that affinity mask does not match any die on this '
                'processor"}', f"a call posted as text answered {exact}")
         switch_tweak_on_and_off(run, artefacts)
+        overlay_window(run, artefacts)
 
         # The window's scheme is a secure context, so the password check can hash in the page,
         # and the page is handed the built-in account service.

@@ -88,11 +88,37 @@ Status ScriptedDesktop::open_url(std::string_view url) {
   return Ok();
 }
 
+void ScriptedDesktop::record_window_operation(std::string_view window, std::string_view operation,
+                                              Json args) {
+  std::lock_guard lock(mutex_);
+  window_operations_.push_back(
+      Json{{"window", window}, {"operation", operation}, {"args", std::move(args)}});
+}
+
+Json recorded_window_config(const host::WindowConfig& config) {
+  Json out = Json::object();
+  out["label"] = config.label;
+  out["url"] = config.url;
+  out["title"] = config.title ? Json(*config.title) : Json(nullptr);
+  out["width"] = config.width;
+  out["height"] = config.height;
+  out["x"] = config.x ? Json(*config.x) : Json(nullptr);
+  out["y"] = config.y ? Json(*config.y) : Json(nullptr);
+  out["decorations"] = config.decorations;
+  out["transparent"] = config.transparent;
+  out["always_on_top"] = config.always_on_top;
+  out["skip_taskbar"] = config.skip_taskbar;
+  out["shadow"] = config.shadow;
+  out["resizable"] = config.resizable;
+  out["focus"] = config.focus;
+  return out;
+}
+
 Result<std::string> ScriptedDesktop::window_operation(std::string_view target,
                                                       std::string_view operation,
-                                                      const JsonValue&) {
+                                                      const JsonValue& args) {
+  record_window_operation(target, operation, args.to_json());
   std::lock_guard lock(mutex_);
-  window_operations_.push_back(std::string(target) + " " + std::string(operation));
   // A browser tab is never maximised; every other query has no answer worth faking.
   if (operation == "is_maximized") return std::string("false");
   return std::string("null");

@@ -43,19 +43,32 @@
 //        emits app-reopened (payload null) to every page, as reopening the hidden window does.
 //   GET  /__zintrel/control/log     {"opened_urls": [...], "window_operations": [...],
 //                                    "messages": [...], "restarts": <count>}
+//        each window operation as {"window": <label>, "operation": <name>, "args": <JSON>}:
+//        those the pages ask (plugin:window|<name>, with the call's arguments) and those the
+//        back end asks of the windows it makes ("create" with the window's label, url, title,
+//        width, height, x, y, decorations, transparent, always_on_top, skip_taskbar, shadow,
+//        resizable, focus; "show", "set_size" {width, height}, "set_ignore_cursor_events"
+//        {ignore}, "close").
+//
+// Windows the back end makes (the overlay) are recorded, not drawn: a test opens their page
+// in a tab of its own. Each has the scale factor 1 and reports no events.
 //
 // The host registers the same shared states as the window application and the scripted
 // save dialog as its host::SaveDialogService. It reads the simulated PC and the data folder
 // from the environment (ZINTREL_SIM_ROOT, APPDATA) like the program does.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/json_write.h"
+#include "host/app_context.h"
+#include "host/app_handle.h"
 #include "host/save_dialog.h"
+#include "host/window.h"
 #include "window_host/bridge/bridge.h"
 
 namespace zintrel::browser_host {
@@ -87,6 +100,9 @@ class ScriptedDesktop final : public window_host::HostOperations, public host::S
   // Whether the script refuses deleting the file at `path` (its text as given, UTF-8).
   bool refuses_removal(const std::string& path) const;
 
+  // Adds one entry to the log's window operations.
+  void record_window_operation(std::string_view window, std::string_view operation, Json args);
+
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> open_answer_;
@@ -94,9 +110,51 @@ class ScriptedDesktop final : public window_host::HostOperations, public host::S
   std::optional<std::string> backend_save_answer_;
   std::vector<std::string> refused_removals_;
   std::vector<std::string> opened_urls_;
-  std::vector<std::string> window_operations_;
+  std::vector<Json> window_operations_;
   std::vector<std::string> messages_;
   int restarts_ = 0;
 };
+
+// A window the back end made, whose every operation goes to the log; `on_close` lets its owner
+// forget it.
+class RecordedWindow final : public host::Window {
+ public:
+  RecordedWindow(host::AppHandle& app, ScriptedDesktop& log, std::string label,
+                 std::function<void(const host::Window&)> on_close)
+      : app_(app), log_(log), label_(std::move(label)), on_close_(std::move(on_close)) {}
+
+  std::string label() const override { return label_; }
+  host::AppHandle& app() override { return app_; }
+  Result<bool> is_visible() const override { return true; }
+  Status show() override { return record("show", Json::object()); }
+  Status hide() override { return record("hide", Json::object()); }
+  Status unminimize() override { return record("unminimize", Json::object()); }
+  Status set_focus() override { return record("set_focus", Json::object()); }
+  Status set_size(double width, double height) override {
+    return record("set_size", Json{{"width", width}, {"height", height}});
+  }
+  Status close() override {
+    if (on_close_) on_close_(*this);
+    return record("close", Json::object());
+  }
+  Status set_ignore_cursor_events(bool ignore) override {
+    return record("set_ignore_cursor_events", Json{{"ignore", ignore}});
+  }
+  Result<double> scale_factor() const override { return 1.0; }
+  void set_event_handler(host::OwnWindowEventHandler) override {}
+
+ private:
+  Status record(std::string_view operation, Json args) {
+    log_.record_window_operation(label_, operation, std::move(args));
+    return Ok();
+  }
+  host::AppHandle& app_;
+  ScriptedDesktop& log_;
+  std::string label_;
+  std::function<void(const host::Window&)> on_close_;
+};
+
+// The "create" entry's arguments for a window made from `config`.
+Json recorded_window_config(const host::WindowConfig& config);
 
 }  // namespace zintrel::browser_host

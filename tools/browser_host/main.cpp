@@ -7,6 +7,7 @@
 #include <future>
 #include <iostream>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -89,10 +90,11 @@ class EventHub {
 
 class BrowserApp final : public host::AppHandle {
  public:
-  explicit BrowserApp(EventHub& events)
+  BrowserApp(EventHub& events, ScriptedDesktop& desktop)
       : resolver_(host::make_path_resolver(kBundleIdentifier)),
         context_(build_app_context(embedded_assets())),
-        events_(events) {}
+        events_(events),
+        desktop_(desktop) {}
 
   const host::PathResolver& path() const override { return *resolver_; }
   host::ManagedStates& states() override { return states_; }
@@ -104,11 +106,36 @@ class BrowserApp final : public host::AppHandle {
     events_.publish(window_host::event_message_json(event, payload_json), window);
   }
 
+  host::Window* get_window(std::string_view label) override {
+    std::lock_guard lock(windows_mutex_);
+    const auto it = open_.find(label);
+    return it == open_.end() ? nullptr : it->second;
+  }
+  Result<host::Window*> create_window(const host::WindowConfig& config) override {
+    std::lock_guard lock(windows_mutex_);
+    if (open_.contains(config.label)) return Fail("a window labelled " + config.label + " exists");
+    // Kept until the end, as a command may still hold a window it closed.
+    made_.push_back(std::make_unique<RecordedWindow>(
+        *this, desktop_, config.label, [this](const host::Window& closed) { forget(&closed); }));
+    open_.emplace(config.label, made_.back().get());
+    desktop_.record_window_operation(config.label, "create", recorded_window_config(config));
+    return static_cast<host::Window*>(made_.back().get());
+  }
+
  private:
+  void forget(const host::Window* window) {
+    std::lock_guard lock(windows_mutex_);
+    std::erase_if(open_, [window](const auto& entry) { return entry.second == window; });
+  }
+
   std::unique_ptr<host::PathResolver> resolver_;
   host::ManagedStates states_;
   host::AppContext context_;
   EventHub& events_;
+  ScriptedDesktop& desktop_;
+  std::mutex windows_mutex_;
+  std::vector<std::unique_ptr<RecordedWindow>> made_;
+  std::map<std::string, host::Window*, std::less<>> open_;
 };
 
 std::optional<std::string> random_token() {
@@ -164,7 +191,7 @@ std::shared_ptr<updater::Updater> make_test_updater(const host::AppContext& cont
 class Server {
  public:
   Server(std::string token, host::WebServices services, const UpdaterOptions& updater)
-      : token_(std::move(token)), services_(std::move(services)), app_(events_) {
+      : token_(std::move(token)), services_(std::move(services)), app_(events_, *desktop_) {
     register_shared_states(app_.states());
     app_.states().manage<host::SaveDialogService>(desktop_);
     app_.states().manage(std::make_shared<AppCacheRemoval>(AppCacheRemoval{
@@ -326,8 +353,8 @@ class Server {
   std::string token_;
   host::WebServices services_;
   EventHub events_;
-  BrowserApp app_;
   std::shared_ptr<ScriptedDesktop> desktop_ = std::make_shared<ScriptedDesktop>();
+  BrowserApp app_;
   host::AssetProvider assets_{embedded_asset_table()};
   httplib::Server server_;
   int port_ = -1;

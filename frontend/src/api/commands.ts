@@ -131,6 +131,12 @@ export interface Commands {
   fps_snapshot: Command<{ pid: number }, FrameStats | null>;
   // The overlay
   hud_snapshot: Command<NoArgs, HudSnapshot>;
+  open_hud_overlay: Command<NoArgs, unknown>;
+  close_hud_overlay: Command<NoArgs, unknown>;
+  hud_is_open: Command<NoArgs, boolean>;
+  hud_is_compact: Command<NoArgs, boolean>;
+  set_hud_compact: Command<{ compact: boolean }, unknown>;
+  set_hud_click_through: Command<{ enabled: boolean }, unknown>;
   // The graphics card's power profiles
   gpu_power_info: Command<NoArgs, GpuPowerInfo>;
   set_gpu_profile: Command<{ watts: number; lockClockMhz: number | null }, unknown>;
@@ -147,6 +153,8 @@ export interface Commands {
   x3d_reset: Command<{ pid: number }, unknown>;
   // The host's desktop services
   'plugin:window|is_maximized': Command<NoArgs, boolean>;
+  /** Logical pixels. */
+  'plugin:window|set_size': Command<{ width: number; height: number }, unknown>;
   'plugin:dialog|open': Command<{ options: OpenDialogOptions }, string | string[] | null>;
   'plugin:dialog|save': Command<{ options: SaveDialogOptions }, string | null>;
   'plugin:opener|open_url': Command<{ url: string }, unknown>;

@@ -1,5 +1,4 @@
-// The gaming overlay's tools: the frame counter and the overlay's snapshot (the overlay window's
-// commands join them here).
+// The gaming overlay's tools: the overlay window, its snapshot and the frame counter.
 import { call } from './commands';
 
 /** An `fps_status` answer. */
@@ -56,3 +55,14 @@ export const startFpsCapture = () => call('start_fps_capture');
 export const stopFpsCapture = () => call('stop_fps_capture');
 export const fpsSnapshot = (pid: number) => call('fps_snapshot', { pid });
 export const hudSnapshot = () => call('hud_snapshot');
+
+// The overlay window, driven from the main window; the overlay's own page may only read the
+// compact flag.
+export const openHudOverlay = () => call('open_hud_overlay');
+export const closeHudOverlay = () => call('close_hud_overlay');
+export const hudIsOpen = () => call('hud_is_open');
+export const hudIsCompact = () => call('hud_is_compact');
+export const setHudCompact = (compact: boolean) => call('set_hud_compact', { compact });
+export const setHudClickThrough = (enabled: boolean) => call('set_hud_click_through', { enabled });
+/** Fits the calling window to a logical size. */
+export const setWindowSize = (width: number, height: number) => call('plugin:window|set_size', { width, height });

@@ -136,10 +136,10 @@ Status GtkApp::create_web_context() {
 
 Result<int> GtkApp::run(const host::SetupHook& setup) {
   if (auto created = create_web_context(); !created.ok()) return Fail(created.error());
-  WebViewOptions options{web_context_, kDeveloperExtras, automation_};
+  view_options_ = WebViewOptions{web_context_, kDeveloperExtras, automation_};
   for (const auto& config : context_.windows) {
     if (!config.create) continue;
-    windows_.emplace(config.label, std::make_unique<WebWindow>(*this, config, options));
+    windows_.emplace(config.label, std::make_unique<WebWindow>(*this, config, view_options_));
   }
   if (setup) {
     if (auto set_up = setup(*this); !set_up.ok()) return Fail(set_up.error());
@@ -168,7 +168,31 @@ WebWindow* GtkApp::find_window(std::string_view label) const {
   return it == windows_.end() ? nullptr : it->second.get();
 }
 
-host::Window* GtkApp::get_window(std::string_view label) { return find_window(label); }
+host::Window* GtkApp::get_window(std::string_view label) {
+  // A closed window stays in the list until its destroy signal has finished.
+  return run_on_main<host::Window*>([&]() -> host::Window* {
+    WebWindow* window = find_window(label);
+    return window && !window->closed() ? window : nullptr;
+  });
+}
+
+Result<host::Window*> GtkApp::create_window(const host::WindowConfig& config) {
+  return run_on_main<Result<host::Window*>>([&]() -> Result<host::Window*> {
+    if (!web_context_) return Fail("the application is not running");
+    const auto it = windows_.find(config.label);
+    if (it != windows_.end()) {
+      if (!it->second->closed()) return Fail("a window labelled " + config.label + " exists");
+      // A closed one whose release is still queued: released here instead, after its signal.
+      WebWindow* closed = it->second.release();
+      windows_.erase(it);
+      post_to_main([closed] { delete closed; });
+    }
+    auto window = std::make_unique<WebWindow>(*this, config, view_options_);
+    WebWindow* made = window.get();
+    windows_.emplace(config.label, std::move(window));
+    return static_cast<host::Window*>(made);
+  });
+}
 
 GtkWindow* GtkApp::native_window(std::string_view label) const {
   WebWindow* window = find_window(label);
@@ -297,9 +321,11 @@ void GtkApp::on_page_message(WebWindow& window, JSCValue* message,
 
 void GtkApp::on_window_destroyed(WebWindow& window) {
   const std::string label = window.label();
-  // Released once GTK has finished with the window's signal.
-  post_to_main([this, label] {
-    windows_.erase(label);
+  // Released once GTK has finished with the window's signal, unless a new window has taken
+  // the label meanwhile.
+  post_to_main([this, label, gone = &window] {
+    const auto it = windows_.find(label);
+    if (it != windows_.end() && it->second.get() == gone) windows_.erase(it);
     if (windows_.empty()) gtk_main_quit();
   });
 }

@@ -37,6 +37,7 @@ class GtkApp final : public host::AppHandle, public HostOperations, public Windo
   void emit(std::string_view event, std::string payload_json) override;
   void emit_to(std::string_view window, std::string_view event, std::string payload_json) override;
   host::Window* get_window(std::string_view label) override;
+  Result<host::Window*> create_window(const host::WindowConfig& config) override;
   Status create_tray_icon(host::TrayIconOptions settings) override;
   void show_message_dialog(host::MessageDialogOptions settings) override;
   void exit(int code) override;
@@ -57,6 +58,7 @@ class GtkApp final : public host::AppHandle, public HostOperations, public Windo
 
   // WindowOwner
   host::AppHandle& owner_app() override { return *this; }
+  WebWindow* window_named(std::string_view label) override { return find_window(label); }
   void on_window_event(WebWindow& window, host::WindowEvent& event) override;
   void on_page_message(WebWindow& window, JSCValue* message,
                        WebKitScriptMessageReply* reply) override;
@@ -75,6 +77,7 @@ class GtkApp final : public host::AppHandle, public HostOperations, public Windo
   host::FrontEndSite site_;
   WebKitWebContext* web_context_ = nullptr;
   bool automation_ = false;
+  WebViewOptions view_options_;
   std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;
   std::unique_ptr<TrayIndicator> tray_;
   std::filesystem::path data_dir_;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "window_host/gtk/main_thread.h"
 #include "window_host/gtk/page_message.h"
 
 namespace zintrel::window_host::gtk {
@@ -42,7 +43,39 @@ void apply_geometry(GtkWindow* window, const host::WindowConfig& config) {
   }
 }
 
+constexpr const char* kClosed = "the window is closed";
+
+// GTK holds a window it may not resize at its content's natural size, which set_size could then
+// not change; such a window stays resizable for GTK and is held at its size by the hints.
+void hold_size(GtkWindow* window, int width, int height) {
+  GdkGeometry hints{};
+  hints.min_width = hints.max_width = width;
+  hints.min_height = hints.max_height = height;
+  gtk_window_set_geometry_hints(window, nullptr, &hints,
+                                static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+}
+
+// A window whose page paints only part of it: the rest shows what lies below, which needs a
+// visual with an alpha channel (a compositing display) and a web view without a background.
+void make_transparent(GtkWidget* window, WebKitWebView* view) {
+  if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window))) {
+    gtk_widget_set_visual(window, rgba);
+  }
+  gtk_widget_set_app_paintable(window, TRUE);
+  const GdkRGBA clear{0, 0, 0, 0};
+  webkit_web_view_set_background_color(view, &clear);
+}
+
 }  // namespace
+
+template <class T>
+T WebWindow::on_loop(std::function<T(WebWindow&)> work) const {
+  return run_on_main<T>([&owner = owner_, label = config_.label, work]() -> T {
+    WebWindow* window = owner.window_named(label);
+    if (!window || window->destroyed_) return Fail(kClosed);
+    return work(*window);
+  });
+}
 
 WebWindow::WebWindow(WindowOwner& owner, const host::WindowConfig& config,
                      const WebViewOptions& options)
@@ -51,12 +84,17 @@ WebWindow::WebWindow(WindowOwner& owner, const host::WindowConfig& config,
   GtkWindow* window = native();
   if (config.title) gtk_window_set_title(window, config.title->c_str());
   gtk_window_set_decorated(window, config.decorations);
-  gtk_window_set_resizable(window, config.resizable);
+  gtk_window_set_resizable(window, TRUE);
   gtk_window_set_deletable(window, config.closable);
   gtk_window_set_keep_above(window, config.always_on_top);
   gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
   gtk_window_set_accept_focus(window, config.focusable);
+  // Without focus a window opens without taking the focus from the one that has it.
+  if (!config.focus) gtk_window_set_focus_on_map(window, FALSE);
   apply_geometry(window, config);
+  if (!config.resizable) {
+    hold_size(window, static_cast<int>(config.width), static_cast<int>(config.height));
+  }
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler,
@@ -79,6 +117,7 @@ WebWindow::WebWindow(WindowOwner& owner, const host::WindowConfig& config,
   webkit_settings_set_hardware_acceleration_policy(settings,
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  if (config.transparent) make_transparent(window_, view_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
@@ -112,9 +151,10 @@ Result<bool> WebWindow::is_visible() const {
 }
 
 Status WebWindow::show() {
-  if (destroyed_) return Fail("the window is closed");
-  gtk_widget_show(window_);
-  return Ok();
+  return on_loop<Status>([](WebWindow& window) -> Status {
+    gtk_widget_show(window.window_);
+    return Ok();
+  });
 }
 
 Status WebWindow::hide() {
@@ -170,9 +210,45 @@ Status WebWindow::start_dragging() {
 }
 
 Status WebWindow::set_size(double width, double height) {
-  if (destroyed_) return Fail("the window is closed");
-  gtk_window_resize(native(), static_cast<int>(width), static_cast<int>(height));
-  return Ok();
+  return on_loop<Status>([width, height](WebWindow& window) -> Status {
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    if (!window.config_.resizable) hold_size(window.native(), w, h);
+    gtk_window_resize(window.native(), w, h);
+    return Ok();
+  });
+}
+
+Status WebWindow::close() {
+  // Unlike destroy(), the destroy signal still reaches the owner, which forgets the window.
+  return on_loop<Status>([](WebWindow& window) -> Status {
+    gtk_widget_destroy(window.window_);
+    return Ok();
+  });
+}
+
+Status WebWindow::set_ignore_cursor_events(bool ignore) {
+  return on_loop<Status>([ignore](WebWindow& window) -> Status {
+    // An empty input shape lets every press and motion reach the window below; none restores
+    // the whole window's.
+    cairo_region_t* nowhere = ignore ? cairo_region_create() : nullptr;
+    gtk_widget_input_shape_combine_region(window.window_, nowhere);
+    if (nowhere) cairo_region_destroy(nowhere);
+    return Ok();
+  });
+}
+
+Result<double> WebWindow::scale_factor() const {
+  return on_loop<Result<double>>([](WebWindow& window) -> Result<double> {
+    return static_cast<double>(gtk_widget_get_scale_factor(window.window_));
+  });
+}
+
+void WebWindow::set_event_handler(host::OwnWindowEventHandler handler) {
+  (void)on_loop<Status>([handler = std::move(handler)](WebWindow& window) -> Status {
+    window.own_handler_ = handler;
+    return Ok();
+  });
 }
 
 std::string WebWindow::page_uri() const {
@@ -188,13 +264,18 @@ void WebWindow::run_page_script(const std::string& script) {
 
 void WebWindow::report(host::WindowEventKind kind) {
   host::WindowEvent event{kind};
+  report(event);
+}
+
+void WebWindow::report(host::WindowEvent& event) {
+  if (own_handler_) own_handler_(event);
   owner_.on_window_event(*this, event);
 }
 
 gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   auto* window = static_cast<WebWindow*>(self);
   host::WindowEvent event{host::WindowEventKind::close_requested};
-  window->owner_.on_window_event(*window, event);
+  window->report(event);
   return event.prevent_close ? TRUE : FALSE;
 }
 
@@ -215,7 +296,12 @@ gboolean WebWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer 
   if (event->x != window->last_x_ || event->y != window->last_y_) {
     window->last_x_ = event->x;
     window->last_y_ = event->y;
-    window->report(host::WindowEventKind::moved);
+    // GTK gives logical pixels; the event carries physical ones, as every host's does.
+    const int scale = gtk_widget_get_scale_factor(window->window_);
+    host::WindowEvent moved{host::WindowEventKind::moved};
+    moved.x = event->x * scale;
+    moved.y = event->y * scale;
+    window->report(moved);
   }
   return FALSE;
 }

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,8 @@ class WindowOwner {
  public:
   virtual ~WindowOwner() = default;
   virtual host::AppHandle& owner_app() = 0;
+  // The window with this label, or nullptr; on the event-loop thread.
+  virtual WebWindow* window_named(std::string_view label) = 0;
   virtual void on_window_event(WebWindow& window, host::WindowEvent& event) = 0;
   // One call message of the page; `reply` answers it and must be answered exactly once.
   virtual void on_page_message(WebWindow& window, JSCValue* message,
@@ -37,6 +40,9 @@ struct WebViewOptions {
   bool controlled_by_automation = false;
 };
 
+// The operations of host::Window may be asked from any thread: each runs on the event-loop
+// thread, on the window that then holds this one's label, and fails with "the window is
+// closed" once it is gone.
 class WebWindow final : public host::Window, public host::WindowControls {
  public:
   WebWindow(WindowOwner& owner, const host::WindowConfig& config, const WebViewOptions& options);
@@ -52,6 +58,10 @@ class WebWindow final : public host::Window, public host::WindowControls {
   Status hide() override;
   Status unminimize() override;
   Status set_focus() override;
+  Status close() override;
+  Status set_ignore_cursor_events(bool ignore) override;
+  Result<double> scale_factor() const override;
+  void set_event_handler(host::OwnWindowEventHandler handler) override;
 
   // WindowControls
   bool is_maximized() const override;
@@ -61,6 +71,7 @@ class WebWindow final : public host::Window, public host::WindowControls {
   void unmaximize() override;
   void request_close() override;
   Status start_dragging() override;
+  // Also host::Window's.
   Status set_size(double width, double height) override;
 
   // The URI of the page shown now.
@@ -72,6 +83,8 @@ class WebWindow final : public host::Window, public host::WindowControls {
   GtkWindow* native() const { return GTK_WINDOW(window_); }
   // Clears the destroyed flag's owner link and destroys the native window.
   void destroy();
+  // The native window is gone (destroyed, or closing).
+  bool closed() const { return destroyed_; }
 
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
@@ -84,6 +97,10 @@ class WebWindow final : public host::Window, public host::WindowControls {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   void report(host::WindowEventKind kind);
+  void report(host::WindowEvent& event);
+  // Runs `work` on this window (found again by label) on the event-loop thread.
+  template <class T>
+  T on_loop(std::function<T(WebWindow&)> work) const;
 
   WindowOwner& owner_;
   host::WindowConfig config_;
@@ -94,6 +111,7 @@ class WebWindow final : public host::Window, public host::WindowControls {
   int last_x_ = 0;
   int last_y_ = 0;
   bool destroyed_ = false;
+  host::OwnWindowEventHandler own_handler_;
 };
 
 }  // namespace zintrel::window_host::gtk
