@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "command_harness.h"
+#include "commands/sim_command_test.h"
 #include "common/utf.h"
 #include "drivers/driver_updates.h"
 #include "drivers/restart.h"
@@ -21,21 +21,12 @@ namespace fs = std::filesystem;
 using testing::failure;
 using testing::success;
 
-class DriversSimTest : public testing::CommandTest {
+class DriversSimTest : public testing::SimCommandTest {
  protected:
-  void SetUp() override {
-    CommandTest::SetUp();
-    auto root = platform::sim::sim_root();
-    ASSERT_TRUE(root.ok()) << root.error();
-    root_ = *root;
-  }
 
   // Changes the PC's drivers state.
   void change_drivers(const std::function<void(Json&)>& change) {
-    ASSERT_TRUE(platform::sim::update_state(root_, platform::sim::kDriversState, [&](Json& state) {
-                  change(state);
-                  return Ok();
-                }).ok());
+    change_state(platform::sim::kDriversState, change);
   }
   Json drivers_state() {
     return platform::sim::read_state(root_, platform::sim::kDriversState).value();
@@ -76,8 +67,6 @@ class DriversSimTest : public testing::CommandTest {
     ASSERT_TRUE(platform::remove_file(tool).ok());
     testing::write_text(tool, "not a program");
   }
-
-  fs::path root_;
 };
 
 Json pc_driver(const char* device, const char* date, const char* device_class, const char* provider,

@@ -11,6 +11,7 @@
 #ifndef _WIN32
 #include <dirent.h>
 
+#include "commands/sim_command_test.h"
 #include "common/utf.h"
 #include "platform/sim/state/sim_pc.h"
 #include "platform/sim/state/sim_power.h"
@@ -116,24 +117,15 @@ TEST_F(CpuClockCommandTest, AnswersTheSystemsClockOrNull) {
 }
 #else
 
-class ThermalCommandTest : public testing::CommandTest {
+class ThermalCommandTest : public testing::SimCommandTest {
  protected:
-  void SetUp() override {
-    CommandTest::SetUp();
-    auto root = platform::sim::sim_root();
-    ASSERT_TRUE(root.ok()) << root.error();
-    root_ = *root;
-  }
   void TearDown() override {
     set_thermal_tool_limit(kThermalToolLimit);
     CommandTest::TearDown();
   }
 
   void set_sensors(const std::function<void(Json&)>& change) {
-    ASSERT_TRUE(platform::sim::update_state(root_, platform::sim::kSensorsState, [&](Json& state) {
-                  change(state);
-                  return Ok();
-                }).ok());
+    change_state(platform::sim::kSensorsState, change);
   }
 
   void set_power(const Json& processor_power, std::optional<Json> classes = std::nullopt) {
@@ -173,8 +165,6 @@ class ThermalCommandTest : public testing::CommandTest {
     ::closedir(proc);
     return running;
   }
-
-  std::filesystem::path root_;
 };
 
 constexpr char kDefaultCard[] =

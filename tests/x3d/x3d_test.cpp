@@ -4,7 +4,7 @@
 
 #include "audit/audit_log.h"
 #include "commands/command_args.h"
-#include "commands/command_harness.h"
+#include "commands/sim_command_test.h"
 #include "platform/process.h"
 #include "platform/sim/state/sim_pc.h"
 #include "platform/sim/state/sim_system_info.h"
@@ -30,20 +30,10 @@ Json row(std::uint32_t id, const char* name, std::uint64_t working_set, double c
       {"id", id}, {"name", name}, {"working_set_bytes", working_set}, {"cpu_percent", cpu_percent}};
 }
 
-class X3dCommandTest : public testing::CommandTest {
+class X3dCommandTest : public testing::SimCommandTest {
  protected:
-  void SetUp() override {
-    CommandTest::SetUp();
-    auto root = platform::sim::sim_root();
-    ASSERT_TRUE(root.ok()) << root.error();
-    root_ = *root;
-  }
-
   void set_system(const std::function<void(Json&)>& change) {
-    ASSERT_TRUE(platform::sim::update_state(root_, platform::sim::kSystemInfoState, [&](Json& s) {
-                  change(s);
-                  return Ok();
-                }).ok());
+    change_state(platform::sim::kSystemInfoState, change);
   }
 
   // Two dies on 16 logical processors, the second with the larger cache, and three processes.
@@ -77,8 +67,6 @@ class X3dCommandTest : public testing::CommandTest {
     }
     return lines;
   }
-
-  std::filesystem::path root_;
 };
 
 TEST_F(X3dCommandTest, TheReportListsGroupZerosLevelThreeCachesAndNamesTheOneLargest) {
