@@ -23,7 +23,6 @@ using testing::success;
 
 class DriversSimTest : public testing::SimCommandTest {
  protected:
-
   // Changes the PC's drivers state.
   void change_drivers(const std::function<void(Json&)>& change) {
     change_state(platform::sim::kDriversState, change);
