@@ -1,11 +1,11 @@
 // Groups of identical files under a chosen folder; the ticked copies go to the Recycle Bin.
 // Nothing is ticked for the user: every ticked copy moves, all of a group's included.
 import { scanDuplicates, type DuplicateGroup } from '../../api/files';
-import { PanelHeader } from '../../components';
 import { fillPlaceholders, formatBytes, type UiTexts } from '../../i18n';
 import type { PushToast } from '../../shell/types';
 import { CopiesIcon } from './disk_icons';
 import { FileRow } from './FileRow';
+import { FinderHeader, MoveSelectedButton } from './FinderParts';
 import { useFileFinder } from './file_finder';
 import './file_finders.css';
 
@@ -28,20 +28,7 @@ export function DuplicateFinderPanel({ s, onToast }: { s: UiTexts; onToast: Push
 
   return (
     <section className="tool-panel" data-testid="duplicate-finder">
-      <PanelHeader
-        icon={
-          <span className="disk-card-icon" data-tint="sky">
-            <CopiesIcon size={18} />
-          </span>
-        }
-        title={texts.title}
-        description={texts.description}
-        actions={
-          <button type="button" className="finder-action" data-tint="sky" disabled={finder.scanning} onClick={() => void finder.chooseAndScan()}>
-            {finder.scanning ? texts.scanning : texts.chooseFolder}
-          </button>
-        }
-      />
+      <FinderHeader tint="sky" icon={<CopiesIcon size={18} />} texts={texts} finder={finder} />
       {groups.length > 0 && (
         <div className="finder-list">
           {groups.map((group) => (
@@ -52,14 +39,7 @@ export function DuplicateFinderPanel({ s, onToast }: { s: UiTexts; onToast: Push
               ))}
             </div>
           ))}
-          <button
-            type="button"
-            className="finder-move"
-            disabled={finder.selection.length === 0 || finder.deleting}
-            onClick={() => void finder.moveSelected()}
-          >
-            {finder.deleting ? texts.deleting : fillPlaceholders(texts.moveSelected, { count: finder.selection.length })}
-          </button>
+          <MoveSelectedButton texts={texts} finder={finder} />
         </div>
       )}
     </section>

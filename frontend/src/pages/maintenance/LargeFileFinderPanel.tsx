@@ -1,10 +1,10 @@
 // The largest files under a chosen folder, from 100 MiB up; the ticked ones go to the Recycle Bin.
 import { scanLargeFiles, type LargeFile } from '../../api/files';
-import { PanelHeader } from '../../components';
 import { fillPlaceholders, formatBytes, type UiTexts } from '../../i18n';
 import type { PushToast } from '../../shell/types';
 import { BinIcon } from './disk_icons';
 import { FileRow } from './FileRow';
+import { FinderHeader, MoveSelectedButton } from './FinderParts';
 import { useFileFinder } from './file_finder';
 import './file_finders.css';
 
@@ -27,20 +27,7 @@ export function LargeFileFinderPanel({ s, onToast }: { s: UiTexts; onToast: Push
 
   return (
     <section className="tool-panel" data-testid="large-file-finder">
-      <PanelHeader
-        icon={
-          <span className="disk-card-icon" data-tint="fuchsia">
-            <BinIcon size={18} />
-          </span>
-        }
-        title={texts.title}
-        description={texts.description}
-        actions={
-          <button type="button" className="finder-action" data-tint="fuchsia" disabled={finder.scanning} onClick={() => void finder.chooseAndScan()}>
-            {finder.scanning ? texts.scanning : texts.chooseFolder}
-          </button>
-        }
-      />
+      <FinderHeader tint="fuchsia" icon={<BinIcon size={18} />} texts={texts} finder={finder} />
       {files.length > 0 && (
         <div className="finder-found">
           <p className="finder-muted">{fillPlaceholders(texts.foundCount, { count: files.length })}</p>
@@ -55,14 +42,7 @@ export function LargeFileFinderPanel({ s, onToast }: { s: UiTexts; onToast: Push
               />
             ))}
           </div>
-          <button
-            type="button"
-            className="finder-move"
-            disabled={finder.selection.length === 0 || finder.deleting}
-            onClick={() => void finder.moveSelected()}
-          >
-            {finder.deleting ? texts.deleting : fillPlaceholders(texts.moveSelected, { count: finder.selection.length })}
-          </button>
+          <MoveSelectedButton texts={texts} finder={finder} />
         </div>
       )}
     </section>
