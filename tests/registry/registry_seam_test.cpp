@@ -169,6 +169,26 @@ TEST_F(RegistrySeamTest, SimulatedDamagedHiveIsNeitherReadNorReplaced) {
   EXPECT_FALSE(registry().create_key(kTestHive, path("New")).ok());
   EXPECT_EQ(testing::read_text(hive_file), "{\"values\": 1}");
 }
+
+// An open key keeps the hive it last read and checked, but only while the file's text is the
+// same: a hive damaged after the key read it, and mended later, is seen as each.
+TEST_F(RegistrySeamTest, SimulatedOpenKeyNeverReadsAHeldHiveOverAChangedFile) {
+  put("Value", reg_dword(1));
+  const auto hive_file = sim_root() / "state" / "registry-hkcu.json";
+  const std::string sound = testing::read_text(hive_file);
+  auto key = registry().open_key(kTestHive, path(), RegistryAccess::read);
+  ASSERT_TRUE(key.ok()) << key.error().text();
+  ASSERT_EQ((*key)->query_value("Value").value_or(kNoData), reg_dword(1));
+
+  testing::write_text(hive_file, "{\"values\": 1}");
+  auto damaged = (*key)->query_value("Value");
+  ASSERT_FALSE(damaged.ok());
+  EXPECT_NE(damaged.error().text().find("damaged"), std::string::npos) << damaged.error().text();
+  EXPECT_FALSE((*key)->value_names().ok()) << "asked again, the damaged file is read again";
+
+  testing::write_text(hive_file, sound);
+  EXPECT_EQ((*key)->query_value("Value").value_or(kNoData), reg_dword(1));
+}
 #endif
 
 }  // namespace

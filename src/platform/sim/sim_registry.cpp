@@ -1,7 +1,8 @@
 // The registry of the simulated PC: one state file per hive ("registry-hklm", "registry-hkcu"),
 // shared by every process. An open key is only a path: each operation reads the hive afresh, so
 // a key sees what other processes changed after it was opened, and each change is made under
-// the hive's lock and replaces the file atomically.
+// the hive's lock and replaces the file atomically. A key keeps the hive it last read, checked,
+// and parses the file again only when its text changed.
 //
 // A hive is a tree of keys: {"values": [...], "subkeys": [{"name": ..., "values": [...],
 // "subkeys": [...]}, ...]}, a value {"name": ..., "type": <number>, "data": "<hex bytes>"}.
@@ -143,11 +144,15 @@ Json* find_key(Json& hive, const std::vector<std::string>& parts) {
   return key;
 }
 
-SysResult<Json> load_hive(const fs::path& root, RegistryHive hive) {
-  auto document = sim::read_state(root, state_name(hive));
-  if (!document.ok()) return Fail(state_failure(document.error()));
-  if (!is_valid_key(*document, true)) return Fail(damaged_hive(hive));
-  return std::move(*document);
+// The hive as it is now, in `reading`; only a checked tree is ever held there.
+SysResult<Json*> load_hive(const fs::path& root, RegistryHive hive, sim::StateReading& reading) {
+  auto parsed = sim::reread_state(root, state_name(hive), reading);
+  if (!parsed.ok()) return Fail(state_failure(parsed.error()));
+  if (*parsed && !is_valid_key(reading.document, true)) {
+    reading = {};
+    return Fail(damaged_hive(hive));
+  }
+  return &reading.document;
 }
 
 // Runs `change` on the hive under its lock; a SystemError from `change` leaves the file as it
@@ -180,13 +185,17 @@ SysResult<fs::path> current_root() {
 class SimRegistryKey final : public RegistryKey {
  public:
   SimRegistryKey(fs::path root, RegistryHive hive, std::vector<std::string> parts,
-                 RegistryAccess access)
-      : root_(std::move(root)), hive_(hive), parts_(std::move(parts)), access_(access) {}
+                 RegistryAccess access, sim::StateReading reading)
+      : root_(std::move(root)),
+        hive_(hive),
+        parts_(std::move(parts)),
+        access_(access),
+        reading_(std::move(reading)) {}
 
   SysResult<RegistryData> query_value(std::string_view name) override {
-    auto hive = load_hive(root_, hive_);
+    auto hive = load_hive(root_, hive_, reading_);
     if (!hive.ok()) return Fail(std::move(hive).error());
-    Json* key = find_key(*hive, parts_);
+    Json* key = find_key(**hive, parts_);
     if (key == nullptr) return Fail(windows_error(kKeyDeleted));
     const Json* value = find_named((*key)["values"], name);
     if (value == nullptr) return Fail(windows_error(kFileNotFound));
@@ -240,9 +249,9 @@ class SimRegistryKey final : public RegistryKey {
   }
 
   SysResult<std::vector<std::string>> names_of(const char* list) {
-    auto hive = load_hive(root_, hive_);
+    auto hive = load_hive(root_, hive_, reading_);
     if (!hive.ok()) return Fail(std::move(hive).error());
-    Json* key = find_key(*hive, parts_);
+    Json* key = find_key(**hive, parts_);
     if (key == nullptr) return Fail(windows_error(kKeyDeleted));
     std::vector<std::string> names;
     for (const Json& entry : (*key)[list]) names.push_back(entry["name"].get<std::string>());
@@ -253,6 +262,7 @@ class SimRegistryKey final : public RegistryKey {
   RegistryHive hive_;
   std::vector<std::string> parts_;
   RegistryAccess access_;
+  sim::StateReading reading_;
 };
 
 class SimRegistry final : public Registry {
@@ -263,10 +273,11 @@ class SimRegistry final : public Registry {
     if (!root.ok()) return Fail(std::move(root).error());
     auto parts = split_path(path);
     if (!parts.ok()) return Fail(std::move(parts).error());
-    auto document = load_hive(*root, hive);
+    sim::StateReading reading;
+    auto document = load_hive(*root, hive, reading);
     if (!document.ok()) return Fail(std::move(document).error());
-    if (find_key(*document, *parts) == nullptr) return Fail(windows_error(kFileNotFound));
-    return make_key(std::move(*root), hive, std::move(*parts), access);
+    if (find_key(**document, *parts) == nullptr) return Fail(windows_error(kFileNotFound));
+    return make_key(std::move(*root), hive, std::move(*parts), access, std::move(reading));
   }
 
   SysResult<std::unique_ptr<RegistryKey>> create_key(RegistryHive hive,
@@ -276,9 +287,10 @@ class SimRegistry final : public Registry {
     auto parts = split_path(path);
     if (!parts.ok()) return Fail(std::move(parts).error());
     // Most calls find the key there already, and then nothing needs writing.
-    auto document = load_hive(*root, hive);
+    sim::StateReading reading;
+    auto document = load_hive(*root, hive, reading);
     if (!document.ok()) return Fail(std::move(document).error());
-    if (find_key(*document, *parts) == nullptr) {
+    if (find_key(**document, *parts) == nullptr) {
       auto created = change_hive(*root, hive, [&](Json& tree) -> SysStatus {
         Json* key = &tree;
         for (const std::string& part : *parts) {
@@ -294,7 +306,8 @@ class SimRegistry final : public Registry {
       });
       if (!created.ok()) return Fail(std::move(created).error());
     }
-    return make_key(std::move(*root), hive, std::move(*parts), RegistryAccess::all);
+    return make_key(std::move(*root), hive, std::move(*parts), RegistryAccess::all,
+                    std::move(reading));
   }
 
   SysStatus delete_tree(RegistryHive hive, std::string_view path) override {
@@ -324,9 +337,10 @@ class SimRegistry final : public Registry {
  private:
   static SysResult<std::unique_ptr<RegistryKey>> make_key(fs::path root, RegistryHive hive,
                                                           std::vector<std::string> parts,
-                                                          RegistryAccess access) {
-    return std::unique_ptr<RegistryKey>(
-        std::make_unique<SimRegistryKey>(std::move(root), hive, std::move(parts), access));
+                                                          RegistryAccess access,
+                                                          sim::StateReading reading) {
+    return std::unique_ptr<RegistryKey>(std::make_unique<SimRegistryKey>(
+        std::move(root), hive, std::move(parts), access, std::move(reading)));
   }
 };
 

@@ -38,23 +38,31 @@ fs::path state_path(const fs::path& root, std::string_view name) {
 }
 
 Json parse_state(const std::string& bytes) {
-  return Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+  return Json::parse(bytes.data(), bytes.data() + bytes.size(), nullptr,
+                     /*allow_exceptions=*/false);
 }
 
-Status write_state_file(const fs::path& path, const Json& document) {
+// Replaced in one step, so no process ever reads half a state file; not flushed to the device:
+// the state must outlive a killed process, which the page cache already gives, and a simulated
+// PC need not survive the real machine failing (Windows writes its registry lazily too). The
+// registry hives are written without blanks: they are by far the largest state files, and
+// every registry operation of every process reads one; the rest stay easy to read.
+Status write_state_file(const fs::path& path, std::string_view name, const Json& document) {
   static std::atomic<unsigned> counter{0};
-  auto text = write_json(document, JsonLayout::indented);
+  const bool hive = name == kLocalMachineHiveState || name == kCurrentUserHiveState;
+  auto text = write_json(document, hive ? JsonLayout::compact : JsonLayout::indented);
   if (!text.ok()) return Fail(text.error());
   const fs::path temp = path.string() + "." + std::to_string(current_process_id()) + "." +
                         std::to_string(counter++) + ".tmp";
   auto file = File::open(temp, {Access::write, Disposition::create_fresh, false});
   if (!file.ok()) return Fail(file.error().text());
   if (auto w = file->write_all(*text + "\n"); !w.ok()) return Fail(w.error().text());
-  if (auto f = file->flush(); !f.ok()) return Fail(f.error().text());
   file->close();
-  if (auto r = replace_file(temp, path); !r.ok()) {
+  std::error_code error;
+  fs::rename(temp, path, error);
+  if (error) {
     (void)remove_file(temp);
-    return Fail(r.error().text());
+    return Fail(error.message());
   }
   return Ok();
 }
@@ -76,17 +84,21 @@ Result<File> lock_state(const fs::path& path) {
   }
 }
 
+Result<Json> parse_state_text(const std::string& text, const fs::path& path) {
+  Json document = parse_state(text);
+  if (document.is_discarded()) {
+    return Fail("the simulated PC's state file is damaged: " + path_to_utf8(path));
+  }
+  return document;
+}
+
 Result<Json> read_state_file(const fs::path& path, std::string_view name) {
   auto bytes = read_file(path, false);
   if (!bytes.ok()) {
     if (bytes.error().is_not_found()) return default_state(name);
     return Fail(bytes.error().text());
   }
-  Json document = parse_state(*bytes);
-  if (document.is_discarded()) {
-    return Fail("the simulated PC's state file is damaged: " + path_to_utf8(path));
-  }
-  return document;
+  return parse_state_text(*bytes, path);
 }
 
 // The areas whose defaults are the PC's own.
@@ -186,7 +198,8 @@ Status seed_sim_pc(const fs::path& root) {
   for (const StateArea& area : kStateAreas) {
     if (area.written != Written::at_seeding) continue;
     if (auto e = entry_exists(state_path(root, area.name)); e.ok() && *e) continue;
-    if (auto written = write_state_file(state_path(root, area.name), area.default_state(&root));
+    if (auto written =
+            write_state_file(state_path(root, area.name), area.name, area.default_state(&root));
         !written.ok()) {
       return written;
     }
@@ -215,6 +228,23 @@ Result<Json> read_state(const fs::path& root, std::string_view name) {
   return read_state_file(state_path(root, name), name);
 }
 
+Result<bool> reread_state(const fs::path& root, std::string_view name, StateReading& reading) {
+  const fs::path path = state_path(root, name);
+  auto bytes = read_file(path, false);
+  if (!bytes.ok()) {
+    reading = {};
+    if (!bytes.error().is_not_found()) return Fail(bytes.error().text());
+    reading.document = default_state(name);
+    return true;
+  }
+  if (reading.held && reading.text == *bytes) return false;
+  reading = {};
+  auto document = parse_state_text(*bytes, path);
+  if (!document.ok()) return Fail(document.error());
+  reading = {std::move(*bytes), std::move(*document), true};
+  return true;
+}
+
 Status update_state(const fs::path& root, std::string_view name,
                     const std::function<Status(Json&)>& change) {
   const fs::path path = state_path(root, name);
@@ -223,7 +253,7 @@ Status update_state(const fs::path& root, std::string_view name,
   auto document = read_state_file(path, name);
   if (!document.ok()) return Fail(document.error());
   if (auto changed = change(*document); !changed.ok()) return changed;
-  return write_state_file(path, *document);
+  return write_state_file(path, name, *document);
 }
 
 Result<Json> read_state(std::string_view name) {

@@ -46,6 +46,21 @@ Json default_state(std::string_view name);
 // Reads state file `name` (a missing file reads as its default).
 [[nodiscard]] Result<Json> read_state(const std::filesystem::path& root, std::string_view name);
 
+// One reading of a state file kept by a reader that reads it again and again (a registry key,
+// whose every operation reads its hive afresh): the file's text and the document parsed from it.
+struct StateReading {
+  std::string text;
+  Json document;
+  bool held = false;  // false until a reading of an existing file is held
+};
+
+// Reads state file `name` afresh into `reading`, parsing it only when its text differs from the
+// text `reading` holds (the same text parses to the same document). Gives true when the
+// document was parsed anew (or is the default of a missing file), false when the held one
+// stands; on failure `reading` holds nothing.
+[[nodiscard]] Result<bool> reread_state(const std::filesystem::path& root, std::string_view name,
+                                        StateReading& reading);
+
 // Changes state file `name` under its lock file and replaces it atomically: `change` edits the
 // current document; when it fails, nothing is written.
 [[nodiscard]] Status update_state(const std::filesystem::path& root, std::string_view name,
