@@ -24,7 +24,7 @@ InstanceRun run_instance(const TempDir& dir, const std::string& flag, const std:
                          const std::string& restore_mode = "available") {
   EXPECT_TRUE(platform::create_directories(dir / "pc" / "state").ok());
   testing::write_text(dir / "pc" / "state" / "system-restore.json",
-                      R"({"mode": ")" + restore_mode + R"(", "refusal_status": 5, "points": []})");
+                      R"({"mode": ")" + restore_mode + R"(", "refusal_status": 5})");
   auto outcome =
       platform::run_child(testing::sibling_program("zintrel"), {flag, payload},
                           {.environment = {{"APPDATA", path_to_utf8(dir.path())},
@@ -68,11 +68,11 @@ TEST(ElevatedInstanceTest, RestorePointOutcomeIsAuditedAndNeverStopsTheOperation
 TEST(ElevatedInstanceTest, RestorePointIsRequestedAsTheBeginningOfAChange) {
   TempDir dir;
   run_instance(dir, "--elevated-repair", "check");
-  const std::string log = testing::read_text(dir / "pc" / "state" / "system-restore.json");
-  EXPECT_NE(log.find(R"x("description": "Before system change (Zintrel)")x"), std::string::npos)
+  const std::string log = testing::read_text(dir / "pc" / "state" / "system-restore-points.jsonl");
+  EXPECT_NE(log.find(R"x("description":"Before system change (Zintrel)")x"), std::string::npos)
       << log;
-  EXPECT_NE(log.find(R"("event_type": 100)"), std::string::npos);
-  EXPECT_NE(log.find(R"("restore_point_type": 1)"), std::string::npos);
+  EXPECT_NE(log.find(R"("event_type":100)"), std::string::npos);
+  EXPECT_NE(log.find(R"("restore_point_type":1)"), std::string::npos);
 }
 #endif
 

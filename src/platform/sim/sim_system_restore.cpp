@@ -17,7 +17,9 @@ std::string mode_of(const Json& state) {
 }  // namespace
 
 RestorePointAnswer request_restore_point() {
-  auto state = sim::read_state(sim::kSystemRestoreState);
+  auto root = sim::sim_root();
+  if (!root.ok()) return {RestorePointCall::library_unavailable, 0};
+  auto state = sim::read_state(*root, sim::kSystemRestoreState);
   if (!state.ok()) return {RestorePointCall::library_unavailable, 0};
   const std::string mode = mode_of(*state);
   if (mode == "unavailable") return {RestorePointCall::library_unavailable, 0};
@@ -28,19 +30,17 @@ RestorePointAnswer request_restore_point() {
     const bool given = status != state->end() && status->is_number_unsigned();
     return {RestorePointCall::refused, given ? status->get<std::uint32_t>() : 0u};
   }
-  RestorePointAnswer answer{RestorePointCall::created, 0};
-  auto logged = sim::update_state(sim::kSystemRestoreState, [](Json& current) {
-    if (!current.is_object()) current = Json::object();
-    current["points"].push_back(Json{{"description", "Before system change (Zintrel)"},
-                                     {"event_type", 100},
-                                     {"restore_point_type", 1},
-                                     {"sequence_number", 0},
-                                     {"ts", unix_seconds_now()}});
-    return Ok();
-  });
+  const Json point{{"description", "Before system change (Zintrel)"},
+                   {"event_type", 100},
+                   {"restore_point_type", 1},
+                   {"sequence_number", 0},
+                   {"ts", unix_seconds_now()}};
+  auto line = write_json(point, JsonLayout::compact);
   // A PC that cannot keep its log answers like a service that failed.
-  if (!logged.ok()) answer = {RestorePointCall::refused, 1117};
-  return answer;
+  if (!line.ok() || !sim::append_state_line(*root, sim::kRestorePointsLog, *line).ok()) {
+    return {RestorePointCall::refused, 1117};
+  }
+  return {RestorePointCall::created, 0};
 }
 
 }  // namespace zintrel::platform

@@ -113,9 +113,7 @@ Json default_elevation_state() {
   return Json{{"processes_start_elevated", false}, {"consent", "accept"}};
 }
 
-Json default_system_restore_state() {
-  return Json{{"mode", "available"}, {"refusal_status", 0}, {"points", Json::array()}};
-}
+Json default_system_restore_state() { return Json{{"mode", "available"}, {"refusal_status", 0}}; }
 
 // A state file's default; `root` is null where no PC is at hand, and defaults that name the
 // PC's folders then leave those values out.
@@ -254,6 +252,16 @@ Status update_state(const fs::path& root, std::string_view name,
   if (!document.ok()) return Fail(document.error());
   if (auto changed = change(*document); !changed.ok()) return changed;
   return write_state_file(path, name, *document);
+}
+
+Status append_state_line(const fs::path& root, std::string_view name, std::string_view line) {
+  const fs::path path = root / "state" / (std::string(name) + ".jsonl");
+  auto lock = lock_state(path);
+  if (!lock.ok()) return Fail(lock.error());
+  auto file = File::open(path, {Access::append, Disposition::open_or_create, false});
+  if (!file.ok()) return Fail(file.error().text());
+  if (auto w = file->write_all(std::string(line) + "\n"); !w.ok()) return Fail(w.error().text());
+  return Ok();
 }
 
 Result<Json> read_state(std::string_view name) {

@@ -28,10 +28,14 @@ namespace zintrel::platform::sim {
 //                          of its answer to the system-profile script
 //   elevation.json        {"processes_start_elevated": <bool>, "consent": "accept" | "decline"}
 //   system-restore.json   {"mode": "available" | "unavailable" | "function_missing" |
-//                          "disabled" | "refused", "refusal_status": <u32>, "points": [...]}
+//                          "disabled" | "refused", "refusal_status": <u32>}
+// and one log, appended to and never rewritten:
+//   system-restore-points.jsonl   one line per restore point created, {"description",
+//                          "event_type", "restore_point_type", "sequence_number", "ts"}
 inline constexpr char kMachineState[] = "machine";
 inline constexpr char kElevationState[] = "elevation";
 inline constexpr char kSystemRestoreState[] = "system-restore";
+inline constexpr char kRestorePointsLog[] = "system-restore-points";
 
 // The root: ZINTREL_SIM_ROOT when set, else "zintrel/simulated-pc" under the user's data folder
 // ($XDG_DATA_HOME, or ~/.local/share). Created and seeded with a default PC on first use.
@@ -66,7 +70,11 @@ struct StateReading {
 [[nodiscard]] Status update_state(const std::filesystem::path& root, std::string_view name,
                                   const std::function<Status(Json&)>& change);
 
-// Both of the above against sim_root().
+// Appends `line` and a line feed to the log <root>/state/<name>.jsonl under its lock file.
+[[nodiscard]] Status append_state_line(const std::filesystem::path& root, std::string_view name,
+                                       std::string_view line);
+
+// The above against sim_root().
 [[nodiscard]] Result<Json> read_state(std::string_view name);
 [[nodiscard]] Status update_state(std::string_view name,
                                   const std::function<Status(Json&)>& change);
