@@ -15,10 +15,13 @@ WebKit's WebDriver and measured the same way:
 The minimal program, built here with the system's compiler, shows one static page in a plain
 window. Targets (printed, not enforced): start within 1.2x, memory within 1.15x of it.
 Then the breakdown of the program's start (process start, its own start-up until the web view
-navigates, serving the page and the files it loads at once, their evaluation, the first render,
-the fonts) and of its memory by process, and the start of `--check-drift` and of an elevated
-instance whose payload fails at once beside a bare program that only starts and exits (and one
-linked with the same shared libraries, which shows what the dynamic loader alone costs); with
+navigates, serving the page and the files it loads at once, their evaluation, the arrival of the
+language's texts and of the first page, React's first commit as the page marks them, the first
+render, and the characters of the first render that no face of the web font covers, which
+the first layout looks up through every family of the font list) and of its memory by process,
+and the start of `--check-drift` and of an elevated instance whose payload fails at once beside
+a bare program that only starts and exits (and one linked with the same shared libraries, which
+shows what the dynamic loader alone costs); with
 --windows the same two modes of the Windows build under Wine beside a bare Windows program.
 Target: within 1.5x of the bare program.
 """
@@ -84,13 +87,24 @@ TIMINGS = """
 const nav = performance.getEntriesByType('navigation')[0] || {};
 const paint = {};
 for (const entry of performance.getEntriesByType('paint')) paint[entry.name] = entry.startTime;
+const marks = {};
+for (const entry of performance.getEntriesByType('mark')) marks[entry.name] = entry.startTime;
 return {
   origin: performance.timeOrigin,
   document: nav.responseEnd || 0,
   contentLoaded: nav.domContentLoadedEventEnd || 0,
   paint,
+  marks,
+  shown: [...new Set(document.body ? document.body.innerText : '')].join(''),
 };
 """
+
+# The main page's own marks on the way to its first render (the minimal page has none).
+PAGE_MARKS = {
+    "texts": ("texts-ready", "  then: its language's texts are here"),
+    "first_page": ("first-page-ready", "  then: its first page's chunk is here"),
+    "commit": ("first-commit", "  then: React's first commit"),
+}
 
 BARE_PROGRAM = "int main(void) { return 0; }\n"
 
@@ -141,6 +155,20 @@ def first_render_scripts(front_end):
         todo += re.findall(r'(?:from|import)\s*["\']\./([^"\']+\.js)["\']', (assets / name).read_text())
     size = lambda names: sum((assets / n).stat().st_size for n in names) / 1024
     return size(seen), size(p.name for p in assets.glob("*.js")), len(seen)
+
+
+def web_font_misses(front_end, text):
+    """The characters of `text` that no face of the built font style sheets covers: each is drawn
+    in a system font, found by trying every family of the font list on the first layout."""
+    ranges = []
+    for sheet in (Path(front_end) / "assets").glob("*.css"):
+        for declared in re.findall(r"unicode-range:\s*([^;}]+)", sheet.read_text()):
+            for item in declared.split(","):
+                low, _, high = item.strip()[2:].partition("-")
+                high = high or low
+                ranges.append((int(low.replace("?", "0"), 16), int(high.replace("?", "F"), 16)))
+    return "".join(sorted(c for c in set(text) if ord(c) > 0x20 and not any(
+        low <= ord(c) <= high for low, high in ranges)))
 
 
 def descendants(root):
@@ -235,6 +263,9 @@ def measure(binary, env, name):
             "served": timings["document"] / 1000,
             "evaluated": timings["contentLoaded"] / 1000,
             "painted": (paint or 0) / 1000,
+            "shown": timings["shown"],
+            **{key: timings["marks"][mark] / 1000 for key, (mark, _) in PAGE_MARKS.items()
+               if mark in timings["marks"]},
         }
     finally:
         driver.end()
@@ -340,7 +371,8 @@ def main():
         wine = wine_rows(windows, folder) if windows else None
 
     def median(name, key):
-        return statistics.median(r[key] for r in results[name])
+        found = [r[key] for r in results[name] if key in r]
+        return statistics.median(found) if found else None
 
     app_start, base_start = median("zintrel", "start"), median("minimal", "start")
     app_polled, base_polled = median("zintrel", "polled"), median("minimal", "polled")
@@ -357,17 +389,23 @@ def main():
           f"{app_uss / base_uss:5.2f}x")
 
     print("\nwhere the start goes (s, median)         zintrel   minimal")
-    for key, label in [("exec", "asked -> process started"),
-                       ("navigation", "asked -> web view navigates"),
-                       ("served", "  then: page served (from navigating)"),
-                       ("evaluated", "  then: its scripts run (DOM ready)"),
-                       ("painted", "  then: first contentful paint")]:
-        print(f"  {label:38s} {median('zintrel', key):7.3f}  {median('minimal', key):8.3f}")
+    rows = [("exec", "asked -> process started"),
+            ("navigation", "asked -> web view navigates"),
+            ("served", "  then: page served (from navigating)"),
+            ("evaluated", "  then: its scripts run (DOM ready)"),
+            *((key, label) for key, (_, label) in PAGE_MARKS.items()),
+            ("painted", "  then: first contentful paint")]
+    for key, label in rows:
+        app, base = median("zintrel", key), median("minimal", key)
+        print(f"  {label:38s} {'-' if app is None else f'{app:.3f}':>7s}  "
+              f"{'-' if base is None else f'{base:.3f}':>8s}")
     front_end = Path(zintrel).parent.parent / "frontend-dist"
     if (front_end / "index.html").exists():
         before_render, built, files = first_render_scripts(front_end)
         print(f"  script before the first render: {files} files, {before_render:.0f} KiB "
               f"of {built:.0f} KiB built")
+        misses = web_font_misses(front_end, "".join(r["shown"] for r in results["zintrel"]))
+        print(f"  first render's characters outside the web font: {' '.join(misses) or 'none'}")
     print("\nidle PSS by process (MiB, median)")
     for name in ("zintrel", "minimal"):
         processes = sorted({p for r in results[name] for p in r["memory"]})
