@@ -44,7 +44,7 @@ std::string percent_decode(std::string_view text) {
 // ASCII bytes, as every path the pages themselves request does.
 bool decodes_to_itself(std::string_view path) {
   unsigned char bits = 0;
-  for (const char c : path) bits |= static_cast<unsigned char>(c);  // a loop without exits
+  for (const char c : path) bits |= static_cast<unsigned char>(c);  // no early exit: vectorised
   return bits < 0x80 && path.find('%') == std::string_view::npos;
 }
 
@@ -86,7 +86,7 @@ class RequestPath {
       slashed_ = decoded_;
     }
   }
-  // The views point into the object itself.
+  // slashed_ may point into decoded_.
   RequestPath(const RequestPath&) = delete;
   RequestPath& operator=(const RequestPath&) = delete;
 
@@ -94,7 +94,7 @@ class RequestPath {
   std::string_view slashed() const { return slashed_; }
 
  private:
-  std::string decoded_;       // used only when the URL's path had to be decoded
+  std::string decoded_;       // only for a path that had to be decoded or given its "/"
   std::string_view slashed_;  // "/" followed by p
 };
 
