@@ -1,20 +1,32 @@
 // Serving the embedded front end: the largest file beside decoding its stream alone (serving
 // should add little to the decoding; target within 1.1x), and a page with fresh nonces beside the
 // same page served without any (drawing and placing the nonces should cost little; target within
-// 1.2x). Run a Release build.
+// 1.2x). Run a Release build. Each ratio is one of medians of nine repetitions, run interleaved
+// so that a busy machine sways both sides of a pair alike.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "config/app_config.h"
 #include "config/embedded_assets.h"
 #include "host/front_end_server.h"
+#include "ratio_reporter.h"
 
 namespace zintrel::host {
 namespace {
 
+constexpr double kLargestAssetTarget = 1.1;
+constexpr double kNoncesTarget = 1.2;
+constexpr int kRepetitions = 9;
+
 constexpr std::string_view kOrigin = "http://127.0.0.1:5555";
+
+// The ratios compare medians, so only the aggregates are reported (names end "_median").
+void repeated(benchmark::internal::Benchmark* family) {
+  family->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+}
 
 const AssetProvider& provider() {
   static const AssetProvider assets(embedded_asset_table());
@@ -37,19 +49,19 @@ void BM_ServeLargestAsset(benchmark::State& state) {
   const std::string url = std::string(kOrigin) + std::string(largest().first);
   for (auto _ : state) benchmark::DoNotOptimize(serve_front_end_request(provider(), site(), url));
 }
-BENCHMARK(BM_ServeLargestAsset)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServeLargestAsset)->Apply(repeated);
 
 void BM_DecodeLargestAssetAlone(benchmark::State& state) {
   const auto stored = largest().second;
   for (auto _ : state) benchmark::DoNotOptimize(decode_brotli_stream(stored));
 }
-BENCHMARK(BM_DecodeLargestAssetAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeLargestAssetAlone)->Apply(repeated);
 
 void BM_ServeOverlayPageWithNonces(benchmark::State& state) {
   const std::string url = std::string(kOrigin) + "/overlay.html";
   for (auto _ : state) benchmark::DoNotOptimize(serve_front_end_request(provider(), site(), url));
 }
-BENCHMARK(BM_ServeOverlayPageWithNonces)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServeOverlayPageWithNonces)->Apply(repeated);
 
 // The same steps as serving the page, with the page's nonce placeholder removed beforehand:
 // the policy is still rewritten, only no nonce is drawn or put in.
@@ -71,9 +83,23 @@ void BM_ServeOverlayPageWithoutNonces(benchmark::State& state) {
     benchmark::DoNotOptimize(response);
   }
 }
-BENCHMARK(BM_ServeOverlayPageWithoutNonces)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServeOverlayPageWithoutNonces)->Apply(repeated);
 
 }  // namespace
 }  // namespace zintrel::host
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  char interleaved[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleaved);  // flags given later win
+  int count = static_cast<int>(args.size());
+  using zintrel::host::kLargestAssetTarget;
+  using zintrel::host::kNoncesTarget;
+  return zintrel::bench::run_benchmarks_with_ratios(
+      count, args.data(), "zintrel-front-end-benchmark",
+      {{"BM_ServeLargestAsset/repeats:9_median", "BM_DecodeLargestAssetAlone/repeats:9_median",
+        "largest file served / its stream decoded alone", kLargestAssetTarget},
+       {"BM_ServeOverlayPageWithNonces/repeats:9_median",
+        "BM_ServeOverlayPageWithoutNonces/repeats:9_median",
+        "overlay page with fresh nonces / without", kNoncesTarget}});
+}

@@ -10,11 +10,16 @@ const AssetTable kNoAssets{};
 AssetProvider::AssetProvider() : table_(&kNoAssets) {}
 
 std::optional<std::vector<std::uint8_t>> AssetProvider::read_asset(std::string_view key) const {
+  const EmbeddedFile* file = find_asset(key);
+  if (file == nullptr) return std::nullopt;
+  return decode_brotli_stream(file->stored);
+}
+
+const EmbeddedFile* AssetProvider::find_asset(std::string_view key) const {
   const auto& files = table_->files;
   const auto slot = perfect_hash_find(key, files.hash_key, files.displacements, files.entries,
                                       [](const EmbeddedFile& f) { return f.path; });
-  if (!slot) return std::nullopt;
-  return decode_brotli_stream(files.entries[*slot].stored);
+  return slot ? &files.entries[*slot] : nullptr;
 }
 
 std::vector<std::pair<std::string_view, std::span<const std::uint8_t>>>

@@ -67,6 +67,10 @@ class AssetProvider {
   // table or its stream cannot be decoded (the two are not told apart). Decodes on every call.
   [[nodiscard]] std::optional<std::vector<std::uint8_t>> read_asset(std::string_view key) const;
 
+  // The entry stored under `key`, lent from the table (its path outlives any request), or null.
+  // One hash and one comparison; nothing is decoded or allocated.
+  const EmbeddedFile* find_asset(std::string_view key) const;
+
   // Every entry in table order: path and the stored (compressed) bytes, lent from the table.
   std::vector<std::pair<std::string_view, std::span<const std::uint8_t>>> list_stored_assets()
       const;

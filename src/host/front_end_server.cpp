@@ -40,6 +40,80 @@ std::string percent_decode(std::string_view text) {
   return out;
 }
 
+// Whether percent-decoding and reading as UTF-8 leave `path` as it is: it has no "%" and only
+// ASCII bytes, as every path the pages themselves request does.
+bool decodes_to_itself(std::string_view path) {
+  unsigned char bits = 0;
+  for (const char c : path) bits |= static_cast<unsigned char>(c);  // no early exit: vectorised
+  return bits < 0x80 && path.find('%') == std::string_view::npos;
+}
+
+// Whether `key` is already the table key of the path after its "/": segments that are neither
+// empty nor ".", and no "\".
+bool is_normal_key(std::string_view key) {
+  if (!key.starts_with('/') || key.find('\\') != std::string_view::npos) return false;
+  for (std::size_t at = 1; at <= key.size();) {
+    std::size_t end = key.find('/', at);
+    if (end == std::string_view::npos) end = key.size();
+    const std::string_view segment = key.substr(at, end - at);
+    if (segment.empty() || segment == ".") return false;
+    at = end + 1;
+  }
+  return true;
+}
+
+// The requested path p of a URL (see requested_path) and the same text with a "/" before it,
+// which is p's table key whenever p is in normal form. For the paths the pages request (no "%",
+// only ASCII) both are lent from the URL, so nothing is copied.
+class RequestPath {
+ public:
+  RequestPath(std::string_view origin, std::string_view request_url) {
+    // Two scans for one character each: find_first_of("?#") scans its set once per character.
+    std::string_view path =
+        request_url.substr(0, std::min(request_url.find('?'), request_url.find('#')));
+    path = path.starts_with(origin) ? path.substr(origin.size()) : std::string_view();
+    if (path.ends_with('/')) path.remove_suffix(1);
+    if (!decodes_to_itself(path)) {
+      decoded_ = utf8_lossy_per_byte(percent_decode(path));
+      path = decoded_;
+    }
+    if (path.empty() || path == "/") {
+      slashed_ = "/index.html";
+    } else if (path.starts_with('/')) {
+      slashed_ = path;
+    } else {
+      decoded_ = "/" + std::string(path);  // `path` may view decoded_: the new text comes first
+      slashed_ = decoded_;
+    }
+  }
+  // slashed_ may point into decoded_.
+  RequestPath(const RequestPath&) = delete;
+  RequestPath& operator=(const RequestPath&) = delete;
+
+  std::string_view path() const { return slashed_.substr(1); }
+  std::string_view slashed() const { return slashed_; }
+
+ private:
+  std::string decoded_;       // only for a path that had to be decoded or given its "/"
+  std::string_view slashed_;  // "/" followed by p
+};
+
+// The fallbacks, from the table key of p.
+std::optional<ResolvedAsset> resolve_key(const AssetProvider& assets, std::string_view key) {
+  const auto found = [&](std::string_view candidate) -> std::optional<ResolvedAsset> {
+    const EmbeddedFile* file = assets.find_asset(candidate);
+    if (file == nullptr) return std::nullopt;
+    auto bytes = decode_brotli_stream(file->stored);
+    if (!bytes) return std::nullopt;
+    return ResolvedAsset{file->path, std::move(*bytes)};
+  };
+  // The fallback keys are made only when the request's own key names no file.
+  if (auto asset = found(key)) return asset;
+  if (auto asset = found(std::string(key) + ".html")) return asset;
+  if (auto asset = found(std::string(key) + "/index.html")) return asset;
+  return found("/index.html");
+}
+
 bool starts_with_bytes(std::span<const std::uint8_t> bytes, std::string_view prefix) {
   return bytes.size() >= prefix.size() &&
          std::equal(prefix.begin(), prefix.end(), bytes.begin(),
@@ -243,14 +317,7 @@ std::optional<std::string_view> FrontEndResponse::header(std::string_view name) 
 }
 
 std::string requested_path(std::string_view origin, std::string_view request_url) {
-  std::string_view url = request_url.substr(0, request_url.find_first_of("?#"));
-  std::string_view path;
-  if (url.substr(0, origin.size()) == origin) path = url.substr(origin.size());
-  if (ends_with(path, "/")) path.remove_suffix(1);
-  std::string decoded = utf8_lossy_per_byte(percent_decode(path));
-  if (!decoded.empty() && decoded.front() == '/') decoded.erase(0, 1);
-  if (decoded.empty()) return "index.html";
-  return decoded;
+  return std::string(RequestPath(origin, request_url).path());
 }
 
 std::string normalize_asset_key(std::string_view path) {
@@ -270,17 +337,7 @@ std::string normalize_asset_key(std::string_view path) {
 }
 
 std::optional<ResolvedAsset> resolve_asset(const AssetProvider& assets, std::string_view path) {
-  const auto found = [&](std::string candidate) -> std::optional<ResolvedAsset> {
-    auto bytes = assets.read_asset(candidate);
-    if (!bytes) return std::nullopt;
-    return ResolvedAsset{std::move(candidate), std::move(*bytes)};
-  };
-  // The fallback keys are made only when the request's own key names no file.
-  const std::string key = normalize_asset_key(path);
-  if (auto asset = found(key)) return asset;
-  if (auto asset = found(key + ".html")) return asset;
-  if (auto asset = found(key + "/index.html")) return asset;
-  return found("/index.html");
+  return resolve_key(assets, normalize_asset_key(path));
 }
 
 std::string_view content_type_for(std::span<const std::uint8_t> bytes, std::string_view path) {
@@ -352,9 +409,12 @@ void fill_service_addresses(std::string& page, const WebServices& services) {
 
 FrontEndResponse serve_front_end_request(const AssetProvider& assets, const FrontEndSite& site,
                                          std::string_view request_url) {
-  const std::string path = requested_path(site.origin, request_url);
-  auto asset = resolve_asset(assets, path);
-  if (!asset) return failure_response(site, "asset not found: " + path);
+  const RequestPath request(site.origin, request_url);
+  const std::string_view path = request.path();
+  // A path in normal form needs no key of its own: it is one already, with its "/".
+  auto asset = is_normal_key(request.slashed()) ? resolve_key(assets, request.slashed())
+                                                : resolve_asset(assets, path);
+  if (!asset) return failure_response(site, "asset not found: " + std::string(path));
 
   FrontEndResponse response;
   response.headers.reserve(3);

@@ -74,7 +74,7 @@ std::string requested_path(std::string_view origin, std::string_view request_url
 std::string normalize_asset_key(std::string_view path);
 
 struct ResolvedAsset {
-  std::string key;  // the served key
+  std::string_view key;  // the served key, lent from the table
   std::vector<std::uint8_t> bytes;
 };
 // Tries the key of `path`, then with ".html", then with "/index.html", then "/index.html".

@@ -300,5 +300,42 @@ TEST(FrontEndServerTest, AMissingMainPageIsA500NamingThePath) {
             "asset not found: index.html");
 }
 
+// Most paths need neither decoding nor normalizing and are looked up as the URL writes them;
+// the others must come out exactly as their decoded, normalized form. A 500 names p.
+TEST(FrontEndServerTest, PathsAreDecodedAndNormalizedBeforeTheLookup) {
+  const struct {
+    std::string stored;
+    std::string path;  // after the origin
+    std::string body;
+  } cases[] = {
+      {"/docs/a.txt", "/docs/a.txt", "a"},
+      {"/docs/a.txt", "/docs//a.txt/", "a"},
+      {"/docs/a.txt", "/./docs/./a.txt/.", "a"},
+      {"/docs/a.txt", "\\docs\\a.txt", "a"},
+      {"/docs/a.txt", "docs/a.txt?v=2#top", "a"},
+      {"/docs/a.txt", "/docs/a.tx%74", "a"},
+      {"/docs/a.txt", "/docs/a", "asset not found: docs/a"},
+      {"/docs/a.txt", "/docs/../docs/a.txt", "asset not found: docs/../docs/a.txt"},
+      {"/docs/a.txt", "/%2F", "asset not found: /"},
+      {"/docs/a.txt", "//", "asset not found: index.html"},
+      {"/caf\xc3\xa9/menu.txt", "/caf\xc3\xa9/menu.txt", "a"},
+      {"/caf\xc3\xa9/menu.txt", "/caf%C3%A9%2fmenu.txt", "a"},
+      {"/caf\xc3\xa9/menu.txt", "/caf%c3%a9//menu.txt", "a"},
+      {"/caf\xc3\xa9/menu.txt", "/caf\xe9/menu.txt", "asset not found: caf\xef\xbf\xbd/menu.txt"},
+      {"/caf\xc3\xa9/menu.txt", "/caf%E9/menu.txt", "asset not found: caf\xef\xbf\xbd/menu.txt"},
+      {"/caf\xc3\xa9/menu.txt", "/caf%zz/menu.txt", "asset not found: caf%zz/menu.txt"},
+  };
+  const FrontEndSite site{"zintrel://localhost", "default-src 'self'"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    OneFileTable table(c.stored, brotli("a"));
+    const AssetProvider provider(table.table_);
+    const FrontEndResponse response =
+        serve_front_end_request(provider, site, "zintrel://localhost" + c.path);
+    EXPECT_EQ(response.status, c.body == "a" ? 200 : 500);
+    EXPECT_EQ(text_of(response.body), c.body);
+  }
+}
+
 }  // namespace
 }  // namespace zintrel::host
