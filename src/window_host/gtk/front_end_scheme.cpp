@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include <memory>
+#include <utility>
 
 #include "window_host/gtk/main_thread.h"
 #include "window_host/gtk/page_message.h"
@@ -16,9 +17,9 @@ struct Server {
   RequestWorker worker;
 };
 
-void finish(WebKitURISchemeRequest* request, const host::FrontEndResponse& answer) {
-  // The stream keeps the bytes alive until WebKit has read them.
-  auto* body = new std::vector<std::uint8_t>(answer.body);
+void finish(WebKitURISchemeRequest* request, host::FrontEndResponse& answer) {
+  // The stream keeps the bytes alive until WebKit has read them; they are moved there, not copied.
+  auto* body = new std::vector<std::uint8_t>(std::move(answer.body));
   GBytes* bytes = g_bytes_new_with_free_func(
       body->data(), body->size(),
       [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, body);
@@ -26,7 +27,7 @@ void finish(WebKitURISchemeRequest* request, const host::FrontEndResponse& answe
   g_bytes_unref(bytes);
 
   WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(body->size()));
   g_object_unref(stream);
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
