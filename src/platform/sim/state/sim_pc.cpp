@@ -37,20 +37,12 @@ fs::path state_path(const fs::path& root, std::string_view name) {
   return root / "state" / (std::string(name) + ".json");
 }
 
-Json parse_state(const std::string& bytes) {
-  return Json::parse(bytes.data(), bytes.data() + bytes.size(), nullptr,
-                     /*allow_exceptions=*/false);
-}
-
 // Replaced in one step, so no process ever reads half a state file; not flushed to the device:
 // the state must outlive a killed process, which the page cache already gives, and a simulated
-// PC need not survive the real machine failing (Windows writes its registry lazily too). The
-// registry hives are written without blanks: they are by far the largest state files, and
-// every registry operation of every process reads one; the rest stay easy to read.
-Status write_state_file(const fs::path& path, std::string_view name, const Json& document) {
+// PC need not survive the real machine failing (Windows writes its registry lazily too).
+Status write_state_file(const fs::path& path, JsonLayout layout, const Json& document) {
   static std::atomic<unsigned> counter{0};
-  const bool hive = name == kLocalMachineHiveState || name == kCurrentUserHiveState;
-  auto text = write_json(document, hive ? JsonLayout::compact : JsonLayout::indented);
+  auto text = write_json(document, layout);
   if (!text.ok()) return Fail(text.error());
   const fs::path temp = path.string() + "." + std::to_string(current_process_id()) + "." +
                         std::to_string(counter++) + ".tmp";
@@ -85,7 +77,8 @@ Result<File> lock_state(const fs::path& path) {
 }
 
 Result<Json> parse_state_text(const std::string& text, const fs::path& path) {
-  Json document = parse_state(text);
+  Json document =
+      Json::parse(text.data(), text.data() + text.size(), nullptr, /*allow_exceptions=*/false);
   if (document.is_discarded()) {
     return Fail("the simulated PC's state file is damaged: " + path_to_utf8(path));
   }
@@ -137,14 +130,18 @@ struct StateArea {
   std::string_view name;
   DefaultState default_state;
   Written written;
+  // The registry hives are written without blanks: they are by far the largest state files, and
+  // every registry operation of every process reads one; the rest stay easy to read.
+  JsonLayout layout = JsonLayout::indented;
 };
 
 // Every state file of the PC. Seeding writes the seeded ones in this order: "machine" last, as
 // its file marks a seeded PC.
 constexpr StateArea kStateAreas[] = {
     {kElevationState, rootless<default_elevation_state>, Written::at_seeding},
-    {kLocalMachineHiveState, hive<kLocalMachineHiveState>, Written::at_seeding},
-    {kCurrentUserHiveState, hive<kCurrentUserHiveState>, Written::at_seeding},
+    {kLocalMachineHiveState, hive<kLocalMachineHiveState>, Written::at_seeding,
+     JsonLayout::compact},
+    {kCurrentUserHiveState, hive<kCurrentUserHiveState>, Written::at_seeding, JsonLayout::compact},
     {kSystemRestoreState, rootless<default_system_restore_state>, Written::at_seeding},
     {kServicesState, rootless<default_services_state>, Written::at_seeding},
     {kExplorerState, rootless<default_explorer_state>, Written::at_seeding},
@@ -169,6 +166,11 @@ const StateArea* find_area(std::string_view name) {
     if (area.name == name) return &area;
   }
   return nullptr;
+}
+
+JsonLayout layout_of(std::string_view name) {
+  const StateArea* area = find_area(name);
+  return area != nullptr ? area->layout : JsonLayout::indented;
 }
 
 }  // namespace
@@ -197,7 +199,7 @@ Status seed_sim_pc(const fs::path& root) {
     if (area.written != Written::at_seeding) continue;
     if (auto e = entry_exists(state_path(root, area.name)); e.ok() && *e) continue;
     if (auto written =
-            write_state_file(state_path(root, area.name), area.name, area.default_state(&root));
+            write_state_file(state_path(root, area.name), area.layout, area.default_state(&root));
         !written.ok()) {
       return written;
     }
@@ -251,7 +253,7 @@ Status update_state(const fs::path& root, std::string_view name,
   auto document = read_state_file(path, name);
   if (!document.ok()) return Fail(document.error());
   if (auto changed = change(*document); !changed.ok()) return changed;
-  return write_state_file(path, name, *document);
+  return write_state_file(path, layout_of(name), *document);
 }
 
 Status append_state_line(const fs::path& root, std::string_view name, std::string_view line) {
