@@ -161,6 +161,8 @@ test("on a laptop with NVMe the advice against keeps three findings out of selec
     await patchMachine(host, { chassis: 31 });
     await setSystemDisk(host, { bus_type: 17 });
     const panel = await openScan(page, host);
+    // The strip comes whole with the profile; wait for it before reading its chips.
+    await panel.locator(".machine-strip-title").waitFor();
     const chips = await panel.locator(".machine-strip li").allTextContents();
     assert.ok(chips.includes("NVMe") && chips.includes("Laptop"), chips.join(", "));
     await scan(page, panel);
