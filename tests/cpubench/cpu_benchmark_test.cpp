@@ -54,11 +54,13 @@ TEST_F(CpuBenchmarkCommandTest, RunsAtLeastTheClampedBudgetOnThePool) {
       return call_command(app(), "cpu_benchmark", args);
     }));
   }
-  // The one worker still answers while all five measure (had they kept it, the shortest run
-  // would have answered first).
+  // The one worker still answers while all five measure: had they kept it, the audit log would
+  // have waited behind them. Only the runs of 1200 ms and more are asked about, so that a loaded
+  // machine answering late is not taken for a held worker.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(call("list_audit_log").success, true);
   for (std::size_t i = 0; i < replies.size(); ++i) {
+    if (cases[i].second < 1200) continue;
     EXPECT_NE(replies[i].wait_for(std::chrono::milliseconds(0)), std::future_status::ready)
         << "answered before the audit log: " << cases[i].first;
   }

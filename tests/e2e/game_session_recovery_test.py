@@ -124,7 +124,8 @@ def main():
         first = pc.start()
         token = wait_for("the first run's session", pc.owner)
         assert token.startswith(f"gs-{first.pid}-"), token
-        assert pc.preset_values() != before, "the preset is applied"
+        # The owner is recorded before the preset's values are written.
+        wait_for("the preset's values", lambda: pc.preset_values() != before)
         print(f"session started: {token}")
 
         # A second run, while the owner lives, takes nothing over and starts no session.

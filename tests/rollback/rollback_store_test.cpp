@@ -1,6 +1,8 @@
 #include "rollback/rollback_store.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include <chrono>
@@ -612,12 +614,23 @@ TEST_F(RollbackStoreTest, ARestoreOfOneKindRefusesAnother) {
 #ifndef _WIN32
 // Killed at any moment of a commit, the file is the old store or the new one, never damaged.
 TEST_F(RollbackStoreTest, AKilledCommitLeavesTheOldOrTheNewStore) {
+  // The kills must spread over a few commits however long a commit takes on this machine (a
+  // slow disk, a loaded machine): time the sequence here first, ending on its first store.
+  std::chrono::microseconds per_commit{};
   {
     LockedStore locked = open();
-    ASSERT_TRUE(commit_rollback_store(locked, testing::commit_sequence_store(0)).ok());
+    const auto started = std::chrono::steady_clock::now();
+    for (std::size_t i = testing::kCommitSequence; i > 0; --i) {
+      ASSERT_TRUE(commit_rollback_store(locked, testing::commit_sequence_store(i - 1)).ok());
+    }
+    per_commit = std::chrono::duration_cast<std::chrono::microseconds>(
+                     std::chrono::steady_clock::now() - started) /
+                 testing::kCommitSequence;
   }
+  const auto longest_delay =
+      std::max<std::int64_t>(3000, 3 * testing::kCommitSequence * per_commit.count());
   std::mt19937 random(20240611);
-  std::uniform_int_distribution<int> delay_us(0, 3000);
+  std::uniform_int_distribution<std::int64_t> delay_us(0, longest_delay);
   std::set<std::size_t> seen;
   for (int round = 0; round < 250; ++round) {
     SCOPED_TRACE(round);

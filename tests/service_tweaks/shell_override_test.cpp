@@ -69,6 +69,14 @@ class ShellOverrideTest : public TweakTest {
     TweakTest::TearDown();
   }
   static bool explorer_running() { return sim_state("explorer")["running"] == true; }
+  // Waits until every Explorer restart has its Explorer running: a restart whose taskkill
+  // meets the previous restart's Explorer not yet started would find none to end, and then
+  // starts none.
+  static void expect_restarts_settled() {
+    EXPECT_TRUE(
+        eventually([] { return tool_calls("explorer").size() == tool_calls("taskkill").size(); }));
+    EXPECT_TRUE(eventually(explorer_running));
+  }
   // Explorer is started without being waited for: wait for the start to show.
   static void expect_explorer_started(std::size_t times) {
     EXPECT_TRUE(eventually([&] { return tool_calls("explorer").size() >= times; }));
@@ -187,18 +195,23 @@ TEST_F(ShellOverrideTest, ReadBackAcceptsOnlyEmptyText) {
     auto applied = apply_classic_context_menu(scripted, store_path());
     EXPECT_EQ(applied.ok() ? std::nullopt : std::optional<std::string>(applied.error()), c.error);
     EXPECT_EQ(snapshot(kId), recorded());
+    expect_restarts_settled();
     ASSERT_TRUE(rollback_classic_context_menu(store_path(), kId).ok());
+    expect_restarts_settled();
   }
 }
 
 TEST_F(ShellOverrideTest, RollbackRemovesWhateverIsThereOrIsNot) {
   ASSERT_TRUE(apply_classic_context_menu(store_path()).ok());
+  expect_restarts_settled();
   create_value(kRoot + "\\Added\\Deeper", "Other", reg_dword(1));
   create_value(kRoot, "Added", reg_sz(u"by someone else"));
   ASSERT_TRUE(rollback_classic_context_menu(store_path(), kId).ok());
   EXPECT_FALSE(key_exists(kHkcu, kRoot));
+  expect_restarts_settled();
 
   ASSERT_TRUE(apply_classic_context_menu(store_path()).ok());
+  expect_restarts_settled();
   ASSERT_TRUE(registry().delete_tree(kHkcu, kRoot).ok());  // removed by somebody else
   ASSERT_TRUE(rollback_classic_context_menu(store_path(), kId).ok());
   EXPECT_EQ(snapshot(kId), std::nullopt);

@@ -60,6 +60,31 @@ TEST_F(SystemToolsTest, SimToolRecordsHowEachToolWasStarted) {
   EXPECT_EQ(recorded_calls(sim_root()), expected);
 }
 
+// Tests read the log without its lock while tools append to it: the tail of a call still being
+// written is not a damaged log, but a whole line that is not a call is.
+TEST_F(SystemToolsTest, ToolCallLogLeavesOutACallStillBeingWritten) {
+  const fs::path log = platform::sim::tool_calls_log(sim_root());
+  ASSERT_TRUE(platform::create_directories(log.parent_path()).ok());
+  struct Case {
+    const char* text;
+    std::size_t calls;  // when the log reads
+  };
+  const Case cases[] = {
+      {"{\"tool\":\"sc\"}\n{\"tool\":\"cm", 1},
+      {"{\"tool\":\"s", 0},
+      {"{\"tool\":\"sc\"}\n\n{\"tool\":\"cmd\"}\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    testing::write_text(log, c.text);
+    EXPECT_EQ(recorded_calls(sim_root()).size(), c.calls);
+  }
+  testing::write_text(log, "{\"tool\":\"sc\"}\n{\"tool\":\n{\"tool\":\"cmd\"}\n");
+  auto damaged = platform::sim::read_tool_calls(sim_root());
+  ASSERT_FALSE(damaged.ok());
+  EXPECT_EQ(damaged.error(), "the simulated PC's tool-call log is damaged: " + path_to_utf8(log));
+}
+
 TEST_F(SystemToolsTest, SimToolRefusesCommandLinesItDoesNotKnow) {
   const std::pair<const char*, std::vector<std::string>> calls[] = {
       {"cmd", {"/C", "dir"}},

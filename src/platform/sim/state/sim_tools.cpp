@@ -95,7 +95,13 @@ Result<std::vector<Json>> read_tool_calls(const fs::path& root) {
     if (text.error().is_not_found()) return calls;
     return Fail(text.error().text());
   }
-  for (const std::string_view line : split_lines(*text)) {
+  // Each call is appended as one write ending in a line feed; text after the last line feed is
+  // a call still being written, which a reader that does not take the log's lock can meet.
+  const std::size_t last_feed = text->rfind('\n');
+  const std::string_view whole = last_feed == std::string::npos
+                                     ? std::string_view()
+                                     : std::string_view(*text).substr(0, last_feed + 1);
+  for (const std::string_view line : split_lines(whole)) {
     if (line.empty()) continue;
     Json call = Json::parse(line, nullptr, /*allow_exceptions=*/false);
     if (!call.is_object()) {

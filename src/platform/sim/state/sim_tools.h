@@ -31,7 +31,8 @@ inline constexpr char kToolCallsLog[] = "tool-calls.jsonl";
 std::filesystem::path tool_calls_log(const std::filesystem::path& root);
 
 // The calls recorded on the PC at `root`, oldest first; none while no tool has run there. Empty
-// lines are skipped. Errors: the file's read error, or "the simulated PC's tool-call log is
+// lines are skipped, and so is a last line without its line feed (a call still being written).
+// Errors: the file's read error, or "the simulated PC's tool-call log is
 // damaged: <path>" for a line that is not a JSON object.
 [[nodiscard]] Result<std::vector<Json>> read_tool_calls(const std::filesystem::path& root);
 
