@@ -1,5 +1,6 @@
 #include "logfile/capped_log.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -48,7 +49,23 @@ SysStatus append_line(const fs::path& log, std::string_view line) {
   return file->write_all(bytes);
 }
 
+// At most how many lines the log holds, from its line feeds, read a piece at a time: nearly every
+// append finds the log under its cap, and then needs neither its whole text nor its lines.
+std::optional<std::size_t> most_lines(const fs::path& log) {
+  constexpr std::size_t kPiece = 16 * 1024;
+  auto file = File::open(log, {Access::read, Disposition::open_existing, false});
+  if (!file.ok()) return std::nullopt;
+  std::size_t feeds = 0;
+  for (;;) {
+    auto piece = file->read_at_most(kPiece);
+    if (!piece.ok()) return std::nullopt;
+    if (piece->empty()) return feeds + 1;  // the last line may lack its line feed
+    feeds += static_cast<std::size_t>(std::count(piece->begin(), piece->end(), '\n'));
+  }
+}
+
 void cut_if_over_cap(const fs::path& log, LogCap cap) {
+  if (const auto most = most_lines(log); !most || *most <= cap.max_lines) return;
   auto text = platform::read_file(log, false);
   if (!text.ok() || !is_valid_utf8(*text)) return;
   const auto lines = split_lines(*text);
