@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -232,12 +233,18 @@ TEST_F(SystemMonitorTest, OnTheSimulatedPcATrimFreesTheWorkingSetsOfTheProcesses
                     R"(,"trimmed_processes":4,"skipped_processes":4,"ram_used_before":)" +
                     std::to_string(used_before) + R"(,"ram_used_after":)" +
                     std::to_string(used_before - freed) + R"(,"ram_total":17179869184})"));
-  EXPECT_EQ(call("top_memory_processes"),
-            success(R"([{"name":"csrss.exe","mem_bytes":6291456},{"name":"System","mem_bytes":)"
-                    R"(2097152},{"name":"Idle","mem_bytes":8192},{"name":"explorer.exe",)"
-                    R"("mem_bytes":0},{"name":"browser.exe","mem_bytes":0},{"name":"zintrel.exe",)"
-                    R"("mem_bytes":0},{"name":")" +
-                    own_name + R"(","mem_bytes":0}])"));
+  // Rows of equal memory keep the process table's order, which is by process id; this
+  // process's id is whatever the machine gave it.
+  std::vector<std::pair<std::uint32_t, std::string>> emptied = {
+      {1040, "explorer.exe"},
+      {2210, "browser.exe"},
+      {3300, "zintrel.exe"},
+      {platform::current_process_id(), own_name}};
+  std::sort(emptied.begin(), emptied.end());
+  std::string rows = R"([{"name":"csrss.exe","mem_bytes":6291456},{"name":"System","mem_bytes":)"
+                     R"(2097152},{"name":"Idle","mem_bytes":8192})";
+  for (const auto& [id, name] : emptied) rows += R"(,{"name":")" + name + R"(","mem_bytes":0})";
+  EXPECT_EQ(call("top_memory_processes"), success(rows + "]"));
 }
 
 #endif
