@@ -2,7 +2,7 @@
 // and the gaming page's processor boost panel in Chromium against the real back end on a fresh
 // simulated PC.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
@@ -187,7 +187,12 @@ function boostSettings(simRoot) {
     }
     for (const sub of key.subkeys ?? []) walk(sub, `${path}\\${sub.name}`);
   };
-  walk(JSON.parse(readFileSync(join(simRoot, "state", "registry-hklm.json"), "utf8")), "HKLM");
+  // The hive keeps one file per top-level key, and one for the root's own values.
+  const folder = join(simRoot, "state", "registry-hklm");
+  for (const file of readdirSync(folder).filter((name) => name.endsWith(".json"))) {
+    const key = JSON.parse(readFileSync(join(folder, file), "utf8"));
+    walk(key, key.name === undefined ? "HKLM" : `HKLM\\${key.name}`);
+  }
   return values.sort();
 }
 

@@ -38,6 +38,19 @@ def write_json(path, value):
     temporary.replace(path)
 
 
+def read_hive(folder):
+    """A simulated registry hive as one tree, from its folder: the root's values and one file per
+    top-level key."""
+    hive = {"values": [], "subkeys": []}
+    for file in sorted(Path(folder).glob("*.json")):
+        piece = read_json(file, {})
+        if file.name == "%root.json":
+            hive["values"] = piece.get("values", [])
+        elif "name" in piece:
+            hive["subkeys"].append(piece)
+    return hive
+
+
 def hive_value(hive, key_path, name):
     """The value `name` of a key of a simulated registry hive, or None."""
     key = hive
@@ -83,8 +96,8 @@ class Pc:
         return store.get("owners", {}).get("turbo_gaming")
 
     def preset_values(self):
-        hkcu = read_json(self.sim / "state" / "registry-hkcu.json", {})
-        hklm = read_json(self.sim / "state" / "registry-hklm.json", {})
+        hkcu = read_hive(self.sim / "state" / "registry-hkcu")
+        hklm = read_hive(self.sim / "state" / "registry-hklm")
         return (hive_value(hkcu, "System\\GameConfigStore", "GameDVR_Enabled"),
                 hive_value(hklm, "SYSTEM\\CurrentControlSet\\Control\\PriorityControl",
                            "Win32PrioritySeparation"),

@@ -231,7 +231,9 @@ def light_theme_value(run):
         for sub in key.get("subkeys", []):
             walk(sub)
 
-    walk(json.loads((run.sim / "state" / "registry-hkcu.json").read_text()))
+    # One file per top-level key, and one for the root's own values.
+    for file in sorted((run.sim / "state" / "registry-hkcu").glob("*.json")):
+        walk(json.loads(file.read_text()))
     return found
 
 

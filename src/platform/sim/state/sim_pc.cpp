@@ -33,19 +33,31 @@ namespace {
 constexpr auto kLockRetry = std::chrono::milliseconds(10);
 constexpr auto kLockPatience = std::chrono::seconds(10);
 
+constexpr std::string_view kStateSuffix = ".json";
+
 fs::path state_path(const fs::path& root, std::string_view name) {
-  return root / "state" / (std::string(name) + ".json");
+  return root / "state" / (std::string(name) + std::string(kStateSuffix));
+}
+
+fs::path piece_folder(const fs::path& root, std::string_view name) {
+  return root / "state" / std::string(name);
+}
+
+fs::path piece_path(const fs::path& root, std::string_view name, std::string_view file) {
+  return piece_folder(root, name) / (std::string(file) + std::string(kStateSuffix));
 }
 
 // Replaced in one step, so no process ever reads half a state file; not flushed to the device:
 // the state must outlive a killed process, which the page cache already gives, and a simulated
-// PC need not survive the real machine failing (Windows writes its registry lazily too).
+// PC need not survive the real machine failing (Windows writes its registry lazily too). The
+// temporary file's name does not grow with the file's, so any name within the file systems' limit
+// can be written; it never ends in ".json", so no listing of pieces takes it for one.
 Status write_state_file(const fs::path& path, JsonLayout layout, const Json& document) {
   static std::atomic<unsigned> counter{0};
   auto text = write_json(document, layout);
   if (!text.ok()) return Fail(text.error());
-  const fs::path temp = path.string() + "." + std::to_string(current_process_id()) + "." +
-                        std::to_string(counter++) + ".tmp";
+  const fs::path temp = path.parent_path() / ("." + std::to_string(current_process_id()) + "." +
+                                              std::to_string(counter++) + ".tmp");
   auto file = File::open(temp, {Access::write, Disposition::create_fresh, false});
   if (!file.ok()) return Fail(file.error().text());
   if (auto w = file->write_all(*text + "\n"); !w.ok()) return Fail(w.error().text());
@@ -85,13 +97,39 @@ Result<Json> parse_state_text(const std::string& text, const fs::path& path) {
   return document;
 }
 
-Result<Json> read_state_file(const fs::path& path, std::string_view name) {
+// The parsed file at `path`, or nullopt when there is none.
+Result<std::optional<Json>> read_existing_state_file(const fs::path& path) {
   auto bytes = read_file(path, false);
   if (!bytes.ok()) {
-    if (bytes.error().is_not_found()) return default_state(name);
+    if (bytes.error().is_not_found()) return std::optional<Json>();
     return Fail(bytes.error().text());
   }
-  return parse_state_text(*bytes, path);
+  auto document = parse_state_text(*bytes, path);
+  if (!document.ok()) return Fail(document.error());
+  return std::optional<Json>(std::move(*document));
+}
+
+// Reads `path` into `reading` as reread_state says; a missing file leaves `reading` holding
+// nothing.
+Result<bool> reread_state_file(const fs::path& path, StateReading& reading) {
+  auto bytes = read_file(path, false);
+  if (!bytes.ok()) {
+    reading = {};
+    if (!bytes.error().is_not_found()) return Fail(bytes.error().text());
+    return true;
+  }
+  if (reading.held && reading.text == *bytes) return false;
+  reading = {};
+  auto document = parse_state_text(*bytes, path);
+  if (!document.ok()) return Fail(document.error());
+  reading = {std::move(*bytes), std::move(*document), true};
+  return true;
+}
+
+Result<Json> read_state_file(const fs::path& path, std::string_view name) {
+  auto document = read_existing_state_file(path);
+  if (!document.ok()) return Fail(document.error());
+  return *document ? std::move(**document) : default_state(name);
 }
 
 // The areas whose defaults are the PC's own.
@@ -126,6 +164,10 @@ Json hive(const fs::path* root) {
 // (until then it reads as its default).
 enum class Written { at_seeding, on_first_change };
 
+// How an area kept in pieces splits its whole document (its default, or its file of an earlier
+// layout) into them.
+using SplitDefault = Result<std::vector<StatePiece>> (*)(const Json& document);
+
 struct StateArea {
   std::string_view name;
   DefaultState default_state;
@@ -133,15 +175,18 @@ struct StateArea {
   // The registry hives are written without blanks: they are by far the largest state files, and
   // every registry operation of every process reads one; the rest stay easy to read.
   JsonLayout layout = JsonLayout::indented;
+  // Set for an area kept in pieces.
+  SplitDefault split = nullptr;
 };
 
 // Every state file of the PC. Seeding writes the seeded ones in this order: "machine" last, as
 // its file marks a seeded PC.
 constexpr StateArea kStateAreas[] = {
     {kElevationState, rootless<default_elevation_state>, Written::at_seeding},
-    {kLocalMachineHiveState, hive<kLocalMachineHiveState>, Written::at_seeding,
-     JsonLayout::compact},
-    {kCurrentUserHiveState, hive<kCurrentUserHiveState>, Written::at_seeding, JsonLayout::compact},
+    {kLocalMachineHiveState, hive<kLocalMachineHiveState>, Written::at_seeding, JsonLayout::compact,
+     split_registry_hive},
+    {kCurrentUserHiveState, hive<kCurrentUserHiveState>, Written::at_seeding, JsonLayout::compact,
+     split_registry_hive},
     {kSystemRestoreState, rootless<default_system_restore_state>, Written::at_seeding},
     {kServicesState, rootless<default_services_state>, Written::at_seeding},
     {kExplorerState, rootless<default_explorer_state>, Written::at_seeding},
@@ -173,6 +218,35 @@ JsonLayout layout_of(std::string_view name) {
   return area != nullptr ? area->layout : JsonLayout::indented;
 }
 
+// Writes the pieces into the area's folder; with `keep_existing`, a piece already there stays.
+Status write_pieces(const fs::path& root, std::string_view name,
+                    const std::vector<StatePiece>& pieces, bool keep_existing) {
+  if (auto made = platform::create_directories(piece_folder(root, name)); !made.ok()) {
+    return Fail(made.error().text());
+  }
+  for (const StatePiece& piece : pieces) {
+    const fs::path path = piece_path(root, name, piece.file);
+    if (keep_existing) {
+      if (auto e = entry_exists(path); e.ok() && *e) continue;
+    }
+    if (auto written = write_state_file(path, layout_of(name), piece.document); !written.ok()) {
+      return written;
+    }
+  }
+  return Ok();
+}
+
+Status seed_area(const fs::path& root, const StateArea& area) {
+  // An area still in the single file of an earlier layout is moved into pieces on first use.
+  if (auto e = entry_exists(state_path(root, area.name)); e.ok() && *e) return Ok();
+  if (area.split == nullptr) {
+    return write_state_file(state_path(root, area.name), area.layout, area.default_state(&root));
+  }
+  auto pieces = area.split(area.default_state(&root));
+  if (!pieces.ok()) return Fail(pieces.error());
+  return write_pieces(root, area.name, *pieces, /*keep_existing=*/true);
+}
+
 }  // namespace
 
 Json default_state(std::string_view name) {
@@ -197,12 +271,7 @@ Status seed_sim_pc(const fs::path& root) {
   if (auto caches = seed_app_caches(root, profile); !caches.ok()) return caches;
   for (const StateArea& area : kStateAreas) {
     if (area.written != Written::at_seeding) continue;
-    if (auto e = entry_exists(state_path(root, area.name)); e.ok() && *e) continue;
-    if (auto written =
-            write_state_file(state_path(root, area.name), area.layout, area.default_state(&root));
-        !written.ok()) {
-      return written;
-    }
+    if (auto seeded = seed_area(root, area); !seeded.ok()) return seeded;
   }
   return Ok();
 }
@@ -229,20 +298,9 @@ Result<Json> read_state(const fs::path& root, std::string_view name) {
 }
 
 Result<bool> reread_state(const fs::path& root, std::string_view name, StateReading& reading) {
-  const fs::path path = state_path(root, name);
-  auto bytes = read_file(path, false);
-  if (!bytes.ok()) {
-    reading = {};
-    if (!bytes.error().is_not_found()) return Fail(bytes.error().text());
-    reading.document = default_state(name);
-    return true;
-  }
-  if (reading.held && reading.text == *bytes) return false;
-  reading = {};
-  auto document = parse_state_text(*bytes, path);
-  if (!document.ok()) return Fail(document.error());
-  reading = {std::move(*bytes), std::move(*document), true};
-  return true;
+  auto parsed = reread_state_file(state_path(root, name), reading);
+  if (parsed.ok() && !reading.held) reading.document = default_state(name);
+  return parsed;
 }
 
 Status update_state(const fs::path& root, std::string_view name,
@@ -254,6 +312,70 @@ Status update_state(const fs::path& root, std::string_view name,
   if (!document.ok()) return Fail(document.error());
   if (auto changed = change(*document); !changed.ok()) return changed;
   return write_state_file(path, layout_of(name), *document);
+}
+
+Result<bool> reread_state_piece(const fs::path& root, std::string_view name, std::string_view file,
+                                StateReading& reading) {
+  return reread_state_file(piece_path(root, name, file), reading);
+}
+
+Result<std::vector<std::string>> state_piece_files(const fs::path& root, std::string_view name) {
+  auto listed = list_directory(piece_folder(root, name));
+  if (!listed.ok()) {
+    if (listed.error().is_not_found()) return std::vector<std::string>();
+    return Fail(listed.error().text());
+  }
+  std::vector<std::string> files;
+  for (const fs::path& entry : *listed) {
+    std::string file = path_to_utf8(entry);
+    if (file.size() <= kStateSuffix.size() || !file.ends_with(kStateSuffix)) continue;
+    file.resize(file.size() - kStateSuffix.size());
+    files.push_back(std::move(file));
+  }
+  return files;
+}
+
+Status update_state_piece(const fs::path& root, std::string_view name, std::string_view file,
+                          const std::function<Status(std::optional<Json>& document)>& change) {
+  auto lock = lock_state(state_path(root, name));
+  if (!lock.ok()) return Fail(lock.error());
+  const fs::path path = piece_path(root, name, file);
+  auto document = read_existing_state_file(path);
+  if (!document.ok()) return Fail(document.error());
+  const bool existed = document->has_value();
+  if (auto changed = change(*document); !changed.ok()) return changed;
+  if (*document) {
+    return write_pieces(root, name, {{std::string(file), std::move(**document)}}, false);
+  }
+  if (!existed) return Ok();
+  if (auto removed = remove_file(path); !removed.ok() && !removed.error().is_not_found()) {
+    return Fail(removed.error().text());
+  }
+  return Ok();
+}
+
+Result<bool> move_state_into_pieces(const fs::path& root, std::string_view name,
+                                    const SplitState& split) {
+  const fs::path path = state_path(root, name);
+  if (auto e = entry_exists(path); !e.ok() || !*e) {
+    if (!e.ok()) return Fail(e.error().text());
+    return false;
+  }
+  auto lock = lock_state(path);
+  if (!lock.ok()) return Fail(lock.error());
+  // Another process may have moved it while this one waited for the lock.
+  auto document = read_existing_state_file(path);
+  if (!document.ok()) return Fail(document.error());
+  if (!*document) return true;
+  auto pieces = split(**document);
+  if (!pieces.ok()) return Fail(pieces.error());
+  // The single file stays the area's state until every piece is written: a move cut short is
+  // made again from it.
+  if (auto written = write_pieces(root, name, *pieces, false); !written.ok()) return written;
+  if (auto removed = remove_file(path); !removed.ok() && !removed.error().is_not_found()) {
+    return Fail(removed.error().text());
+  }
+  return true;
 }
 
 Status append_state_line(const fs::path& root, std::string_view name, std::string_view line) {

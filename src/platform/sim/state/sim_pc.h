@@ -5,15 +5,19 @@
 //   <root>/Windows/System32        the Windows folders (system tools live here)
 //   <root>/Users/<user>/...        the simulated user's profile and application-data folders
 //   <root>/state/<name>.json       one state file per area (machine, elevation, ...)
+//   <root>/state/<name>/<file>.json  or, for an area kept in pieces, one file per piece
 //
 // The areas are listed once, with their defaults, in sim_pc.cpp; each area's header says what
 // its file holds.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/json_write.h"
 #include "common/result.h"
@@ -69,6 +73,43 @@ struct StateReading {
 // current document; when it fails, nothing is written.
 [[nodiscard]] Status update_state(const std::filesystem::path& root, std::string_view name,
                                   const std::function<Status(Json&)>& change);
+
+// An area kept in pieces (the registry hives, one piece per top-level key, so that an operation
+// reads and parses only the piece it lies in) is a folder of files,
+// <root>/state/<name>/<file>.json, all of them changed under the area's one lock. `file` is a plain
+// file name, at most kMaxPieceFileName bytes, so that with ".json" it stays within the file
+// systems' limit of 255.
+inline constexpr std::size_t kMaxPieceFileName = 250;
+
+struct StatePiece {
+  std::string file;
+  Json document;
+};
+
+// Reads piece `file` of area `name` afresh into `reading`, as reread_state does; a missing piece
+// leaves `reading` holding nothing (its `held` false).
+[[nodiscard]] Result<bool> reread_state_piece(const std::filesystem::path& root,
+                                              std::string_view name, std::string_view file,
+                                              StateReading& reading);
+
+// The file names (without ".json") of the area's pieces, in no particular order.
+[[nodiscard]] Result<std::vector<std::string>> state_piece_files(const std::filesystem::path& root,
+                                                                 std::string_view name);
+
+// Changes piece `file` under the area's lock and replaces its file atomically: `change` edits its
+// document, nullopt for a missing piece; a piece left nullopt is removed. When `change` fails,
+// nothing is written.
+[[nodiscard]] Status update_state_piece(
+    const std::filesystem::path& root, std::string_view name, std::string_view file,
+    const std::function<Status(std::optional<Json>& document)>& change);
+
+// Moves an area that an earlier layout kept in one file, <root>/state/<name>.json, into its
+// pieces, under the area's lock: `split` gives the pieces of the file's document, they are
+// written, and then the file is removed. When the file cannot be parsed or `split` fails, nothing
+// changes. Gives false when there is no such file (the usual case, seen without taking the lock).
+using SplitState = std::function<Result<std::vector<StatePiece>>(const Json& document)>;
+[[nodiscard]] Result<bool> move_state_into_pieces(const std::filesystem::path& root,
+                                                  std::string_view name, const SplitState& split);
 
 // Appends `line` and a line feed to the log <root>/state/<name>.jsonl under its lock file.
 [[nodiscard]] Status append_state_line(const std::filesystem::path& root, std::string_view name,

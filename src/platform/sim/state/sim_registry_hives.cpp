@@ -1,7 +1,9 @@
 #include "platform/sim/state/sim_registry_hives.h"
 
+#include <algorithm>
 #include <system_error>
 
+#include "common/text.h"
 #include "common/utf.h"
 #include "platform/sim/state/sim_app_caches.h"
 #include "platform/sim/state/sim_network.h"
@@ -40,6 +42,44 @@ Json default_registry_hive(std::string_view name, const fs::path* root) {
   add_default_security_keys(hive);
   if (root != nullptr) add_default_startup_values(hive, /*machine=*/true, *root);
   return hive;
+}
+
+Result<std::string> top_level_key_file(std::string_view name) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  if (name.empty()) return Fail("the simulated PC's registry holds a key with no name");
+  std::string file;
+  file.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (byte < 0x20 || byte == 0x7F || byte == '/' || byte == '%' || (i == 0 && byte == '.')) {
+      file += '%';
+      file += kDigits[byte >> 4];
+      file += kDigits[byte & 0xF];
+    } else {
+      file += ascii_to_lower(name[i]);
+    }
+  }
+  if (file.size() > kMaxPieceFileName) {
+    return Fail("the simulated PC's registry cannot store a top-level key with a name this long: " +
+                std::string(name));
+  }
+  return file;
+}
+
+Result<std::vector<StatePiece>> split_registry_hive(const Json& hive) {
+  std::vector<StatePiece> pieces;
+  if (const Json& values = hive.at("values"); !values.empty()) {
+    pieces.push_back({kHiveRootFile, Json{{"values", values}}});
+  }
+  for (const Json& key : hive.at("subkeys")) {
+    auto file = top_level_key_file(key.at("name").get_ref<const std::string&>());
+    if (!file.ok()) return Fail(file.error());
+    if (std::none_of(pieces.begin(), pieces.end(),
+                     [&](const StatePiece& piece) { return piece.file == *file; })) {
+      pieces.push_back({std::move(*file), key});
+    }
+  }
+  return pieces;
 }
 
 }  // namespace zintrel::platform::sim
