@@ -71,7 +71,8 @@ test("a kept sign-in lives in the back end only; an unkept one ends with its pag
 
     // Signing out there ends the kept session; an unkept one starts nowhere else.
     await page.getByRole("button", { name: "Log out" }).click();
-    assert.equal(await call(host, "read_account_token"), null);
+    // The page drops its session at once and the kept token with a call of its own.
+    await waitFor(async () => (await call(host, "read_account_token")) === null, "the kept token's removal");
     service.reply("POST", "/api/auth/login", { body: { token: "tok-unkept-2" } });
     // The menu stays open after the sign-out, on its sign-in form.
     await fillSignIn(page, "bob@example.test", "12345678", { keep: false });
@@ -110,7 +111,8 @@ test("a clear token of an earlier version moves to the back end; a 401 signs out
     await page.evaluate(() => window.dispatchEvent(new Event("focus")));
     await page.locator(".account-button .account-button-person").waitFor();
     await waitFor(() => !existsSync(join(dataDir, "avatar.jpg")), "the legacy photo's removal");
-    assert.equal(await call(host, "read_account_token"), null);
+    // The token goes by a call of its own, sent beside the photo's.
+    await waitFor(async () => (await call(host, "read_account_token")) === null, "the kept token's removal");
     assert.equal(await page.locator(".toast").count(), 0);
 
     // Without a token a focus gain sends nothing.

@@ -6,7 +6,7 @@ import { execFile } from "node:child_process";
 import { join } from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
-import { assertClean, call, screenshot, withApp } from "./harness.mjs";
+import { assertClean, call, recordToasts, screenshot, toastsShown, withApp } from "./harness.mjs";
 
 const options = { timeout: 120_000 };
 const run = promisify(execFile);
@@ -23,7 +23,8 @@ async function maintenancePage(page, host) {
 const toasts = (page) => page.locator(".toast-message").allTextContents();
 
 test("cookie hosts are text; a clean and its undo move the counts; restore defaults brings the built-in list back", options, () =>
-  withApp(async ({ page, host, problems }) => {
+  withApp(async ({ page, host, context, problems }) => {
+    await recordToasts(context);
     // Seven cookies of a host named like markup, the largest group of the database.
     const rows = Array.from({ length: 7 }, (_, i) => `INSERT INTO cookies VALUES('<b>x</b>','m${i}','v');`).join("");
     await run("sqlite3", [chromeCookies(host), rows]);
@@ -52,9 +53,10 @@ test("cookie hosts are text; a clean and its undo move the counts; restore defau
     await chrome.getByText("0 to remove, 4 sign-in cookies kept").waitFor();
     await chrome.getByRole("button", { name: "Undo last clean" }).click();
     await chrome.getByText("18 to remove, 4 sign-in cookies kept").waitFor();
-    assert.deepEqual(await toasts(page), [
-      "18 cookies removed, 4 sign-ins kept.",
-      "Google Chrome: cookies restored from the last backup.",
+    // Recorded: the clean's toast may have timed out during the undo and its rescan.
+    assert.deepEqual(await toastsShown(page), [
+      ["success", "18 cookies removed, 4 sign-ins kept."],
+      ["success", "Google Chrome: cookies restored from the last backup."],
     ]);
     await screenshot(page, "cookie-cleaner.png");
     assertClean(problems);

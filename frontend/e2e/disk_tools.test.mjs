@@ -62,16 +62,20 @@ test("the drive tools list the drives and show a secure defragmentation's live p
     assert.equal(await card.locator(".defrag-chip").textContent(), "D: · HDD");
 
     await card.getByRole("button", { name: "Start" }).click();
-    // A bar at a percentage Windows printed, for one pass or the other.
-    const label = card.locator(".defrag-progress-label");
-    await page.waitForFunction(
-      () => /^(Analysing|Optimising) · \d+%$/.test(document.querySelector(".defrag-progress-label")?.textContent ?? ""),
+    // A bar at a percentage Windows printed, for one pass or the other; label and bar are read
+    // together, as the next record may change both at any moment.
+    const shown = await page.waitForFunction(
+      () => {
+        const label = document.querySelector(".defrag-progress-label")?.textContent ?? "";
+        const width = document.querySelector(".defrag-bar")?.style.width;
+        return /^(Analysing|Optimising) · \d+%$/.test(label) && { label, width };
+      },
       null,
       { timeout: 30_000 },
     );
-    const width = await card.locator(".defrag-bar").evaluate((bar) => bar.style.width);
+    const { label, width } = await shown.jsonValue();
     assert.match(width, /^\d+%$/);
-    assert.match(await label.textContent(), new RegExp(`· ${width}$`));
+    assert.match(label, new RegExp(`· ${width}$`));
     await screenshot(page, "disk-tools-secure-defrag.png");
 
     await card.getByText("Defragmentation complete.").waitFor({ timeout: 60_000 });

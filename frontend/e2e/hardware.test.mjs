@@ -153,6 +153,8 @@ test("driver rows show their whole second line at the narrow window widths in ev
         await openHardware(page);
         const lines = card.locator("[data-driver-row] > div:first-child > div:last-child");
         await lines.first().waitFor();
+        // Widths are measured in the program's own face, which swaps in when it has loaded.
+        await page.evaluate(() => document.fonts.ready.then(() => undefined));
         // A line that is cut shows less than it holds, and nothing else tells the rest.
         const cut = await lines.evaluateAll((nodes) =>
           nodes

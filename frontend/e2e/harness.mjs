@@ -28,8 +28,8 @@
 // Shared by the tests: screenshot (to $ZINTREL_E2E_ARTEFACTS, else the Linux build's
 // e2e-artefacts folder), call (an invoke that must succeed), openMainPage (the main page with
 // given local-storage entries), replaceFile (a state file written whole, by rename, as the
-// simulated PC's own writers do) and assertClean (no policy violation, failed request or page
-// error).
+// simulated PC's own writers do), assertClean (no policy violation, failed request or page
+// error) and recordToasts / toastsShown (every toast the page showed, also those gone since).
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { createServer } from "node:http";
@@ -91,6 +91,29 @@ export function assertClean(problems) {
   assert.deepEqual(problems.failedRequests, []);
   assert.deepEqual(problems.errors, []);
 }
+
+// Every toast the page shows from now on, kept after it has gone (each stays only 4 s), in the
+// order shown; read them with toastsShown.
+export async function recordToasts(context) {
+  await context.addInitScript(() => {
+    window.__toasts = [];
+    const watch = () =>
+      new MutationObserver((changes) => {
+        for (const change of changes) {
+          for (const node of change.addedNodes) {
+            if (node instanceof HTMLElement && node.matches(".toast")) {
+              window.__toasts.push([node.dataset.kind, node.querySelector(".toast-message")?.textContent]);
+            }
+          }
+        }
+      }).observe(document.body, { childList: true, subtree: true });
+    if (document.body) watch();
+    else document.addEventListener("DOMContentLoaded", watch);
+  });
+}
+
+// The toasts recorded so far, as [kind, message].
+export const toastsShown = (page) => page.evaluate(() => window.__toasts);
 
 // A bigint in `value` is written as its digits (an affinity mask beyond a number's exact range).
 export async function replaceFile(path, value) {

@@ -49,7 +49,8 @@ test("until fps_status answers, and for good when it fails, the note stands with
     await awaitHeld(page, held, 1);
     assert.deepEqual(await notes(panel), [NEEDS_ADMIN]);
     assert.deepEqual(await buttons(panel), ["Show"]);
-    // The panel stands above the tweak cards.
+    // The panel stands above the tweak cards, which come with the shell's tweak list.
+    await page.locator('[data-page-body="ui"] .tweak-card').first().waitFor();
     const order = await page.locator('[data-page-body="ui"]').evaluate((body) =>
       [...body.querySelectorAll('[data-testid="hud-controls"], .tweak-card')].slice(0, 2).map((node) => node.dataset.testid ?? "card"),
     );
@@ -131,8 +132,15 @@ const overlayOperations = async (host) =>
 test("Show opens the overlay, Lock locks it, and Hide then Show offers Lock again", options, () =>
   withApp(async ({ page, host, problems }) => {
     const panel = await openUi(page, host);
+    // Show ends with a read of the overlay's size, after Hide is drawn; until then every other
+    // button is refused.
+    const sizeRead = page.waitForEvent(
+      "requestfinished",
+      (request) => request.url().endsWith("/__zintrel/invoke") && request.postDataJSON()?.command === "hud_is_compact",
+    );
     await panel.getByRole("button", { name: "Show" }).click();
     await panel.getByRole("button", { name: "Hide" }).waitFor();
+    await sizeRead;
     assert.deepEqual(await buttons(panel), ["Compact", "Lock", "Hide"]);
     assert.equal(await hint(panel), DRAG);
     const created = (await host.log()).window_operations.find((entry) => entry.operation === "create");

@@ -52,6 +52,9 @@ test("the ledger groups by day, filters failures, reverts a tweak from its row a
     const rows = ledger.locator("[data-ledger-row]");
     const targets = () => ledger.locator("[data-ledger-target]").allTextContents();
     const headings = () => ledger.locator("[data-ledger-day] > h3").allTextContents();
+    // Tweaks are named, and their revert buttons offered, from the shell's tweak list, which
+    // may come after the ledger.
+    await ledger.locator("[data-ledger-target]").filter({ hasText: /^Dark mode$/ }).waitFor();
     assert.deepEqual(await targets(), ["Dark mode", "Show hidden files", "temp"]);
     const logged = await call(host, "list_audit_log");
     const heading = (ts) =>
@@ -174,6 +177,8 @@ test("the drift watch switches its logon task, the banner re-applies what an upd
     await openLedger(page, host);
     const banner = page.locator('[data-card="drift-banner"]');
     await banner.waitFor();
+    // The reverted tweak is named from the shell's tweak list, which may come after the check.
+    await banner.locator("[data-drift-tweak]").filter({ hasText: /^Dark mode$/ }).waitFor();
     assert.equal(await banner.locator("h2").textContent(), "Windows changed your settings back");
     assert.equal(
       await banner.locator("p").textContent(),

@@ -51,6 +51,8 @@ test("the panel draws the PC's figures, names as text, and polls one call at a t
     assert.equal(await panel.evaluate((node) => getComputedStyle(node).fontFamily), "Inter, system-ui, sans-serif");
 
     await page.waitForTimeout(3500);
+    // A loaded machine may answer late: wait for the third poll rather than fail on the clock.
+    for (let i = 0; i < 100 && times.length < 3; i += 1) await page.waitForTimeout(100);
     assert.ok(times.length >= 3, `${times.length} polls`);
     for (let i = 1; i < times.length; i += 1) {
       assert.ok(times[i - 1].answered !== null && times[i].sent - times[i - 1].answered >= 1000, JSON.stringify(times));
@@ -106,11 +108,13 @@ test("a late hud_is_compact answer beats an earlier event", options, () =>
       if (route.request().postDataJSON()?.command === "hud_is_compact") held.push(route);
       else return route.continue();
     });
+    // The host subscribes the page's event stream before it answers the stream's request.
+    const streamOpen = page.waitForResponse((response) => new URL(response.url()).pathname === "/__zintrel/events");
     await page.goto(host.pageUrl("/overlay.html", "hud"));
     const panel = page.getByTestId("hud-panel");
     await panel.waitFor();
     for (let i = 0; i < 100 && held.length === 0; i += 1) await page.waitForTimeout(50);
-    await page.waitForTimeout(500); // the event stream is open
+    await streamOpen;
     await call(host, "set_hud_compact", { compact: true });
     await page.locator('[data-layout="compact"]').waitFor();
     await call(host, "set_hud_compact", { compact: false });

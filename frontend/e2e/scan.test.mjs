@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { appendFile, mkdir, readFile } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
-import { call, replaceFile, screenshot, withApp } from "./harness.mjs";
+import { call, recordToasts, replaceFile, screenshot, toastsShown, withApp } from "./harness.mjs";
 
 const options = { timeout: 120_000 };
 const GIB = 1024 ** 3;
@@ -29,26 +29,6 @@ async function setSystemDisk(host, changes) {
     volumes: [{ mount_point: "C:\\", kind: "ssd", total_bytes: 476 * GIB, free_bytes: 200 * GIB, removable: false, health: "Healthy", ...changes }],
   });
 }
-
-// Every toast the page shows, kept after it has gone, in the order shown.
-async function recordToasts(context) {
-  await context.addInitScript(() => {
-    window.__toasts = [];
-    const watch = () =>
-      new MutationObserver((changes) => {
-        for (const change of changes) {
-          for (const node of change.addedNodes) {
-            if (node instanceof HTMLElement && node.matches(".toast")) {
-              window.__toasts.push([node.dataset.kind, node.querySelector(".toast-message")?.textContent]);
-            }
-          }
-        }
-      }).observe(document.body, { childList: true, subtree: true });
-    if (document.body) watch();
-    else document.addEventListener("DOMContentLoaded", watch);
-  });
-}
-const toastsShown = (page) => page.evaluate(() => window.__toasts);
 
 // The commands the page sends, in order.
 function recordCommands(page) {

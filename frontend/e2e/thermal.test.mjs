@@ -6,7 +6,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
-import { replaceFile, screenshot, withApp } from "./harness.mjs";
+import { recordToasts, replaceFile, screenshot, toastsShown, withApp } from "./harness.mjs";
 
 const options = { timeout: 150_000 };
 
@@ -73,6 +73,8 @@ test("the processor panel shows the zone's figure in its band, or which sensor i
     // A poll every 2000 ms while the page is shown, none once it is left.
     const first = polls.length;
     await page.waitForTimeout(4500);
+    // A loaded machine may answer late: wait for the two polls after the last one seen.
+    for (let i = 0; i < 100 && polls.length - first < 2; i += 1) await page.waitForTimeout(100);
     const during = polls.slice(first - 1);
     assert.ok(during.length >= 3, `polls: ${during.length}`);
     for (let i = 1; i < during.length; i += 1) {
@@ -196,13 +198,9 @@ function boostSettings(simRoot) {
   return values.sort();
 }
 
-const notices = (page) =>
-  page.locator(".toast").evaluateAll((toasts) =>
-    toasts.map((node) => [node.dataset.kind, node.querySelector(".toast-message")?.textContent]),
-  );
-
 test("START measures, switches the boost on and reads the gain; STOP restores the plan", options, () =>
-  withApp(async ({ page, host, problems, simRoot }) => {
+  withApp(async ({ page, host, context, problems, simRoot }) => {
+    await recordToasts(context);
     // The benchmark's scores come from the test, in the order the panel asks for them.
     const scores = [];
     const sent = [];
@@ -253,7 +251,8 @@ test("START measures, switches the boost on and reads the gain; STOP restores th
       await readout.getByText("Boost ceiling locked").waitFor();
       assert.deepEqual(boostSettings(simRoot), before);
     }
-    const shown = (await notices(page)).map(([kind, message]) => `${kind}: ${message}`);
+    // Recorded: each toast stays only 4 s, less than the last case takes on a loaded machine.
+    const shown = (await toastsShown(page)).map(([kind, message]) => `${kind}: ${message}`);
     assert.ok(shown.includes("success: \"Turbo Boost\" applied."), shown.join(" | "));
     assert.ok(shown.includes("success: \"Turbo Boost\" restored to its original value."), shown.join(" | "));
     assert.deepEqual(problems.errors, []);
