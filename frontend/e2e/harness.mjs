@@ -33,7 +33,7 @@
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { createServer } from "node:http";
-import { existsSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { mkdir, mkdtemp, readFile, rename, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -123,6 +123,24 @@ export async function replaceFile(path, value) {
   await writeFile(`${path}.e2e.tmp`, text);
   await rename(`${path}.e2e.tmp`, path);
 }
+
+// A simulated registry hive ("hkcu" or "hklm") as one tree, {values, subkeys}, from its folder:
+// one file per top-level key, and "%root.json" for the root's own values.
+export function readHive(simRoot, hive) {
+  const folder = join(simRoot, "state", `registry-${hive}`);
+  const tree = { values: [], subkeys: [] };
+  for (const file of readdirSync(folder).filter((name) => name.endsWith(".json")).sort()) {
+    const piece = JSON.parse(readFileSync(join(folder, file), "utf8"));
+    if (file === "%root.json") tree.values = piece.values ?? [];
+    else tree.subkeys.push(piece);
+  }
+  return tree;
+}
+
+// The file of a hive's top-level key `name`, for the plain ASCII names tests use: the simulated
+// PC lowers A-Z and escapes only bytes such names do not hold.
+export const hiveKeyFile = (simRoot, hive, name) =>
+  join(simRoot, "state", `registry-${hive}`, `${name.toLowerCase()}.json`);
 
 // Replaces one state file of the simulated PC the way the PC itself does: whole, by rename.
 // A PC not used yet seeds only the files that are still missing.

@@ -6,7 +6,7 @@ import { execFile } from "node:child_process";
 import { appendFile, mkdir, readFile } from "node:fs/promises";
 import { dirname, join } from "node:path";
 import { test } from "node:test";
-import { call, hostBinary, replaceFile, screenshot, withApp } from "./harness.mjs";
+import { call, hiveKeyFile, hostBinary, replaceFile, screenshot, withApp } from "./harness.mjs";
 
 // The faulting test program is built beside the browser test host.
 const faultProgram = join(dirname(hostBinary), "crash_fault_program");
@@ -141,13 +141,14 @@ test("crash reports of a faulting program show redacted, copy as one text and cl
     assert.deepEqual(problems.errors, []);
   }));
 
-// Sets a REG_DWORD in a hive state file of the simulated PC, replacing the file whole as its
-// own writer does. The key must exist.
+// Sets a REG_DWORD in the simulated PC's file of the key's top-level key, replacing the file
+// whole as its own writer does. The key must exist.
 async function setDword(simRoot, hive, path, name, value) {
-  const file = join(simRoot, "state", `registry-${hive}.json`);
+  const [top, ...below] = path.split("\\");
+  const file = hiveKeyFile(simRoot, hive, top);
   const root = JSON.parse(await readFile(file, "utf8"));
   let key = root;
-  for (const part of path.split("\\")) {
+  for (const part of below) {
     key = key.subkeys.find((sub) => sub.name.toLowerCase() === part.toLowerCase());
     assert.ok(key, `${hive}\\${path}`);
   }

@@ -2,11 +2,11 @@
 // and the gaming page's processor boost panel in Chromium against the real back end on a fresh
 // simulated PC.
 import assert from "node:assert/strict";
-import { readdirSync, readFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
-import { recordToasts, replaceFile, screenshot, toastsShown, withApp } from "./harness.mjs";
+import { readHive, recordToasts, replaceFile, screenshot, toastsShown, withApp } from "./harness.mjs";
 
 const options = { timeout: 150_000 };
 
@@ -189,12 +189,7 @@ function boostSettings(simRoot) {
     }
     for (const sub of key.subkeys ?? []) walk(sub, `${path}\\${sub.name}`);
   };
-  // The hive keeps one file per top-level key, and one for the root's own values.
-  const folder = join(simRoot, "state", "registry-hklm");
-  for (const file of readdirSync(folder).filter((name) => name.endsWith(".json"))) {
-    const key = JSON.parse(readFileSync(join(folder, file), "utf8"));
-    walk(key, key.name === undefined ? "HKLM" : `HKLM\\${key.name}`);
-  }
+  walk(readHive(simRoot, "hklm"), "HKLM");
   return values.sort();
 }
 

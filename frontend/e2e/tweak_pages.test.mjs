@@ -1,10 +1,10 @@
 // The tweak pages in Chromium against the real back end on a fresh simulated PC: the cards of
 // each category, the search, the switch and "Restore all" as the simulated registry sees them.
 import assert from "node:assert/strict";
-import { readFileSync, writeFileSync } from "node:fs";
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
-import { screenshot, withApp } from "./harness.mjs";
+import { readHive, screenshot, withApp } from "./harness.mjs";
 
 const options = { timeout: 120_000 };
 
@@ -18,7 +18,7 @@ function registryValues(simRoot) {
     for (const sub of key.subkeys ?? []) walk(sub, `${path}\\${sub.name}`);
   };
   for (const hive of ["hkcu", "hklm"]) {
-    walk(JSON.parse(readFileSync(join(simRoot, "state", `registry-${hive}.json`), "utf8")), hive.toUpperCase());
+    walk(readHive(simRoot, hive), hive.toUpperCase());
   }
   return values;
 }
