@@ -5,7 +5,7 @@ import { existsSync } from "node:fs";
 import { writeFile, mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
-import { call, openMainPage, withApp } from "./harness.mjs";
+import { call, openMainPage, waitUntil, withApp } from "./harness.mjs";
 
 const options = { timeout: 150_000 };
 const ACCOUNT_STATUS_FAILED =
@@ -35,14 +35,6 @@ const webStorage = (page) =>
     JSON.stringify([localStorage, sessionStorage].map((store) => Object.entries(store))),
   );
 
-async function waitFor(predicate, what) {
-  for (let i = 0; i < 100; i += 1) {
-    if (await predicate()) return;
-    await new Promise((done) => setTimeout(done, 100));
-  }
-  assert.fail(`timed out waiting for ${what}`);
-}
-
 test("a kept sign-in lives in the back end only; an unkept one ends with its page", options, () =>
   withApp(async ({ page, host, context, service }) => {
     service.reply("POST", "/api/auth/login", { body: { token: "tok-kept-1" } });
@@ -65,14 +57,14 @@ test("a kept sign-in lives in the back end only; an unkept one ends with its pag
     const second = await context.newPage();
     await open(second, host);
     await second.locator(".account-button .avatar-badge").waitFor();
-    await waitFor(() => accountCalls(service).length > before, "the second page's refresh");
+    await waitUntil(() => accountCalls(service).length > before, "the second page's refresh");
     assert.equal(accountCalls(service).at(-1).headers.authorization, "Bearer tok-kept-1");
     await second.close();
 
     // Signing out there ends the kept session; an unkept one starts nowhere else.
     await page.getByRole("button", { name: "Log out" }).click();
     // The page drops its session at once and the kept token with a call of its own.
-    await waitFor(async () => (await call(host, "read_account_token")) === null, "the kept token's removal");
+    await waitUntil(async () => (await call(host, "read_account_token")) === null, "the kept token's removal");
     service.reply("POST", "/api/auth/login", { body: { token: "tok-unkept-2" } });
     // The menu stays open after the sign-out, on its sign-in form.
     await fillSignIn(page, "bob@example.test", "12345678", { keep: false });
@@ -93,15 +85,15 @@ test("a clear token of an earlier version moves to the back end; a 401 signs out
     service.reply("GET", "/api/account", { body: { email: "old@example.test", emailVerified: false } });
     await open(page, host, { "zintrel-token": "legacy-tok", "zintrel-email": "old@example.test" });
     await page.locator(".account-button .avatar-badge").waitFor();
-    await waitFor(async () => (await call(host, "read_account_token")) === "legacy-tok", "the hand-over");
+    await waitUntil(async () => (await call(host, "read_account_token")) === "legacy-tok", "the hand-over");
     assert.equal(await page.evaluate(() => localStorage.getItem("zintrel-token")), null);
-    await waitFor(() => accountCalls(service).length > 0, "the refresh");
+    await waitUntil(() => accountCalls(service).length > 0, "the refresh");
     assert.equal(accountCalls(service)[0].headers.authorization, "Bearer legacy-tok");
 
     // A focus gain asks once more.
     const before = accountCalls(service).length;
     await page.evaluate(() => window.dispatchEvent(new Event("focus")));
-    await waitFor(() => accountCalls(service).length === before + 1, "the focus refresh");
+    await waitUntil(() => accountCalls(service).length === before + 1, "the focus refresh");
 
     // A refused token: signed out without a notice, the kept token and the legacy photo gone.
     const dataDir = join(appData, "com.oskel.zintrel-app");
@@ -110,9 +102,9 @@ test("a clear token of an earlier version moves to the back end; a 401 signs out
     service.reply("GET", "/api/account", { status: 401, body: { error: "expired" } });
     await page.evaluate(() => window.dispatchEvent(new Event("focus")));
     await page.locator(".account-button .account-button-person").waitFor();
-    await waitFor(() => !existsSync(join(dataDir, "avatar.jpg")), "the legacy photo's removal");
+    await waitUntil(() => !existsSync(join(dataDir, "avatar.jpg")), "the legacy photo's removal");
     // The token goes by a call of its own, sent beside the photo's.
-    await waitFor(async () => (await call(host, "read_account_token")) === null, "the kept token's removal");
+    await waitUntil(async () => (await call(host, "read_account_token")) === null, "the kept token's removal");
     assert.equal(await page.locator(".toast").count(), 0);
 
     // Without a token a focus gain sends nothing.
@@ -202,7 +194,7 @@ test("the profile photo is cropped and scaled to 128 x 128; the menu's preferenc
     for (const [width, height] of [[1000, 500], [64, 64]]) {
       await chooser.setInputFiles({ name: "me.png", mimeType: "image/png", buffer: await pngOf(page, width, height) });
       await page.locator(".account-menu-panel .avatar-badge-photo").waitFor();
-      await waitFor(async () => {
+      await waitUntil(async () => {
         const stored = await call(host, "read_avatar", { email: "pia@example.test" });
         return stored !== null && (await photoFacts(page, stored))[1] === 128;
       }, `the ${width} x ${height} photo`);
@@ -227,7 +219,7 @@ test("the profile photo is cropped and scaled to 128 x 128; the menu's preferenc
     await page.getByRole("switch").click();
     assert.equal(await page.evaluate(() => localStorage.getItem("zintrel-error-reports")), "on");
     await page.locator(".account-support").click();
-    await waitFor(async () => (await host.log()).opened_urls.length === 1, "the support page");
+    await waitUntil(async () => (await host.log()).opened_urls.length === 1, "the support page");
     assert.deepEqual((await host.log()).opened_urls, ["https://zintrel.test/support"]);
     await page.locator(".account-menu-panel").waitFor();
 
@@ -250,7 +242,7 @@ test("a legacy photo copy fills an account without one and is removed", options,
     service.reply("GET", "/api/account", { body: { email: "lee@example.test", emailVerified: true } });
     const photo = `data:image/jpeg;base64,${(await pngOf(page, 8, 8)).toString("base64")}`;
     await open(page, host, { "zintrel-email": "lee@example.test", "zintrel-avatar": photo });
-    await waitFor(async () => (await page.evaluate(() => localStorage.getItem("zintrel-avatar"))) === null, "the adoption");
+    await waitUntil(async () => (await page.evaluate(() => localStorage.getItem("zintrel-avatar"))) === null, "the adoption");
     assert.equal(await call(host, "read_avatar", { email: "lee@example.test" }), photo);
   }));
 
@@ -278,7 +270,7 @@ test("the password check sends five characters of the hash; the tip opens only h
     for (let i = 0; i < 3; i += 1) await page.getByRole("button", { name: "One coffee more" }).click();
     service.reply("POST", "/api/tip", { body: { url: "https://pay.example.test/tip?q=4" } });
     await page.getByRole("button", { name: "Fuel the next release" }).click();
-    await waitFor(async () => (await host.log()).opened_urls.length === 1, "the tip page");
+    await waitUntil(async () => (await host.log()).opened_urls.length === 1, "the tip page");
     const tips = service.requests.filter((r) => r.path === "/api/tip");
     assert.deepEqual(JSON.parse(tips[0].body), { quantity: 4 });
     assert.equal(tips[0].headers.authorization, undefined);
@@ -287,6 +279,6 @@ test("the password check sends five characters of the hash; the tip opens only h
       await page.getByRole("button", { name: "Fuel the next release" }).click();
       await page.locator(".toast", { hasText: "The tip page address is not an https URL." }).first().waitFor();
     }
-    await waitFor(async () => (await page.locator(".toast").count()) === 2, "two refusals");
+    await waitUntil(async () => (await page.locator(".toast").count()) === 2, "two refusals");
     assert.deepEqual((await host.log()).opened_urls, ["https://pay.example.test/tip?q=4"]);
   }));

@@ -29,7 +29,9 @@
 // e2e-artefacts folder), call (an invoke that must succeed), openMainPage (the main page with
 // given local-storage entries), replaceFile (a state file written whole, by rename, as the
 // simulated PC's own writers do), assertClean (no policy violation, failed request or page
-// error) and recordToasts / toastsShown (every toast the page showed, also those gone since).
+// error), recordToasts / toastsShown (every toast the page showed, also those gone since),
+// waitUntil (a condition polled until it holds), and readHive / hiveKeyFile (the simulated
+// registry's hives, one file per top-level key).
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { createServer } from "node:http";
@@ -110,6 +112,15 @@ export async function recordToasts(context) {
     if (document.body) watch();
     else document.addEventListener("DOMContentLoaded", watch);
   });
+}
+
+// Waits, up to 10 s, until `condition` (which may answer a promise) holds; fails naming `what`.
+export async function waitUntil(condition, what) {
+  for (let i = 0; i < 100; i += 1) {
+    if (await condition()) return;
+    await new Promise((done) => setTimeout(done, 100));
+  }
+  assert.fail(`timed out waiting for ${what}`);
 }
 
 // The toasts recorded so far, as [kind, message].

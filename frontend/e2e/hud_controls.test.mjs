@@ -2,7 +2,7 @@
 // fresh simulated PC, whose elevation and event-trace state decide what the frame counter does.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { assertClean, call, screenshot, setState, withApp } from "./harness.mjs";
+import { assertClean, call, screenshot, setState, waitUntil, withApp } from "./harness.mjs";
 
 const options = { timeout: 90_000 };
 const NEEDS_ADMIN = "Measuring frame rate needs Zintrel started as administrator.";
@@ -37,7 +37,7 @@ async function hold(page, command) {
 }
 
 async function awaitHeld(page, held, count) {
-  for (let i = 0; i < 100 && held.length < count; i += 1) await page.waitForTimeout(50);
+  await waitUntil(() => held.length >= count, `${count} held calls`);
   assert.equal(held.length, count);
 }
 

@@ -3,7 +3,7 @@
 // system-info.json fixes the processors, memory, uptime and what a trim or a purge does.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { screenshot, setState, withApp } from "./harness.mjs";
+import { screenshot, setState, waitUntil, withApp } from "./harness.mjs";
 
 const MIB = 1024 ** 2;
 const GIB = 1024 ** 3;
@@ -57,7 +57,7 @@ test("a press of Free now during an automatic clean sends no second clean and sh
 
     // One interval and one check later the automatic clean starts and waits at the door.
     await page.clock.fastForward("10:15");
-    for (let i = 0; i < 100 && cleans.length === 0; i += 1) await page.waitForTimeout(50);
+    await waitUntil(() => cleans.length > 0, "the automatic clean");
     assert.equal(cleans.length, 1);
 
     const button = card.getByRole("button", { name: "Free now" });

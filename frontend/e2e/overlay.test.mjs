@@ -2,7 +2,7 @@
 // a fresh simulated PC: what it draws from the PC's figures, how it polls, fits and drags.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { assertClean, call, setState, withApp } from "./harness.mjs";
+import { assertClean, call, setState, waitUntil, withApp } from "./harness.mjs";
 
 const options = { timeout: 90_000 };
 const MiB = 1024 * 1024;
@@ -52,7 +52,7 @@ test("the panel draws the PC's figures, names as text, and polls one call at a t
 
     await page.waitForTimeout(3500);
     // A loaded machine may answer late: wait for the third poll rather than fail on the clock.
-    for (let i = 0; i < 100 && times.length < 3; i += 1) await page.waitForTimeout(100);
+    await waitUntil(() => times.length >= 3, "the third poll");
     assert.ok(times.length >= 3, `${times.length} polls`);
     for (let i = 1; i < times.length; i += 1) {
       assert.ok(times[i - 1].answered !== null && times[i].sent - times[i - 1].answered >= 1000, JSON.stringify(times));
@@ -81,7 +81,7 @@ test("nothing is drawn before the first snapshot; only a left press starts a dra
       else return route.continue();
     });
     await page.goto(host.pageUrl("/overlay.html", "hud"));
-    for (let i = 0; i < 100 && held.length === 0; i += 1) await page.waitForTimeout(50);
+    await waitUntil(() => held.length > 0, "the held call");
     assert.equal(held.length, 1);
     await page.waitForTimeout(1500);
     assert.equal(held.length, 1, "a second poll while the first is in flight");

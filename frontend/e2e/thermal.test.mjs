@@ -6,7 +6,7 @@ import { readFileSync } from "node:fs";
 import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
-import { readHive, recordToasts, replaceFile, screenshot, toastsShown, withApp } from "./harness.mjs";
+import { readHive, recordToasts, replaceFile, screenshot, toastsShown, waitUntil, withApp } from "./harness.mjs";
 
 const options = { timeout: 150_000 };
 
@@ -74,7 +74,7 @@ test("the processor panel shows the zone's figure in its band, or which sensor i
     const first = polls.length;
     await page.waitForTimeout(4500);
     // A loaded machine may answer late: wait for the two polls after the last one seen.
-    for (let i = 0; i < 100 && polls.length - first < 2; i += 1) await page.waitForTimeout(100);
+    await waitUntil(() => polls.length - first >= 2, "two more polls");
     const during = polls.slice(first - 1);
     assert.ok(during.length >= 3, `polls: ${during.length}`);
     for (let i = 1; i < during.length; i += 1) {

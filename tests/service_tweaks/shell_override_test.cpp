@@ -64,17 +64,18 @@ class ShellOverrideTest : public TweakTest {
  protected:
   // Every Explorer restart started has had its Explorer start, before the PC goes away.
   void TearDown() override {
-    EXPECT_TRUE(
-        eventually([] { return tool_calls("explorer").size() == tool_calls("taskkill").size(); }));
+    EXPECT_TRUE(eventually(every_restart_started_explorer));
     TweakTest::TearDown();
+  }
+  static bool every_restart_started_explorer() {
+    return tool_calls("explorer").size() == tool_calls("taskkill").size();
   }
   static bool explorer_running() { return sim_state("explorer")["running"] == true; }
   // Waits until every Explorer restart has its Explorer running: a restart whose taskkill
   // meets the previous restart's Explorer not yet started would find none to end, and then
   // starts none.
   static void expect_restarts_settled() {
-    EXPECT_TRUE(
-        eventually([] { return tool_calls("explorer").size() == tool_calls("taskkill").size(); }));
+    EXPECT_TRUE(eventually(every_restart_started_explorer));
     EXPECT_TRUE(eventually(explorer_running));
   }
   // Explorer is started without being waited for: wait for the start to show.
