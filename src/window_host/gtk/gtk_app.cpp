@@ -15,6 +15,7 @@
 #include "window_host/gtk/front_end_scheme.h"
 #include "window_host/gtk/main_thread.h"
 #include "window_host/gtk/page_message.h"
+#include "window_host/gtk/web_view_fonts.h"
 
 namespace zintrel::window_host::gtk {
 namespace {
@@ -339,6 +340,12 @@ namespace {
 class GtkBuilder final : public host::RegisteringBuilder {
  public:
   Result<int> run(host::AppContext context) override {
+    // Before the toolkit starts fontconfig and before any web process inherits the environment.
+    // Without it the web view only finds its fonts more slowly, so a failure is not reported.
+    if (auto data_dir = host::make_path_resolver(context.identifier)->app_data_dir();
+        data_dir.ok()) {
+      (void)use_web_view_font_configuration(*data_dir / "webview");
+    }
     // Without a display there is no window to run: the host fails, and start-up reports it.
     if (!gtk_init_check(nullptr, nullptr)) return Fail("cannot open the display");
     mark_main_thread();
