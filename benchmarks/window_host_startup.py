@@ -38,7 +38,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
 import window_host_test as e2e  # noqa: E402  (the WebDriver client and process helpers)
 
-RUNS = 3
+RUNS = 7
 IDLE_SECONDS = 3
 MODE_RUNS = 15
 WINE_RUNS = 9
