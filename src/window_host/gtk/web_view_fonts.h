@@ -1,14 +1,16 @@
 // The font families the web view finds on this machine.
 //
-// The front end's font list names Windows's interface faces ("Segoe UI Variable", "Segoe UI")
-// and the static "Inter" before the generic sans-serif. A Windows web view rules out a face it
-// lacks with a lookup in a table; the web view here asks fontconfig, which, for a family the
-// machine does not have, ranks every face against the request and then checks the family's
-// aliases before the web view moves on to the next name, again for every size and weight a
-// layout uses. On a machine without these faces each name so costs the first layout time and
-// still ends at the sans-serif face. The web view therefore runs with a configuration in which
-// each of these names, where the machine has no face of its own by it, is that face by name:
-// what a page shows is unchanged, and each name is found at the first try.
+// After its web font, the front end's font list names the static "Inter" and Windows's
+// interface faces ("Segoe UI Variable", "Segoe UI") before the generic families. A Windows web
+// view rules out a face it lacks with a lookup in a table; the web view here asks fontconfig,
+// which, for a family the machine does not have, ranks every face against the request and then
+// checks the family's aliases before the web view moves on to the next name, again for every
+// size and weight a layout uses. The first layout so spends its time on names that end at the
+// sans-serif face anyway. The web view therefore runs with a configuration in which each of
+// these names, where the machine has no face of its own by it, is the sans-serif face by name
+// (on Windows, Segoe UI answers at that place). Where the desktop's interface face (system-ui)
+// is missing too, as here, what a page shows is unchanged; where it is installed, the
+// characters the web font lacks are drawn from the sans-serif face instead of it.
 #pragma once
 
 #include <array>
@@ -20,7 +22,7 @@
 
 namespace zintrel::window_host::gtk {
 
-// The names of the front end's font list that stand before its generic family.
+// The named families of the front end's font list between its web font and its generic ones.
 inline constexpr std::array<std::string_view, 3> kListedFontFamilies = {
     "Inter", "Segoe UI Variable", "Segoe UI"};
 
