@@ -53,10 +53,12 @@ std::optional<Lookup> look_up(FcConfig* config, const std::string& family) {
   return lookup;
 }
 
+// The configuration in `file`, or without one the system's default, with its fonts.
 Config load(const std::optional<std::string>& file) {
-  Config config(FcConfigCreate());
   const auto* name = reinterpret_cast<const FcChar8*>(file ? file->c_str() : nullptr);
-  if (!FcConfigParseAndLoad(config.get(), FcConfigFilename(name), FcTrue) ||
+  std::unique_ptr<FcChar8, decltype(&FcStrFree)> found(FcConfigFilename(name), &FcStrFree);
+  Config config(FcConfigCreate());
+  if (!found || !FcConfigParseAndLoad(config.get(), found.get(), FcTrue) ||
       !FcConfigBuildFonts(config.get())) {
     return nullptr;
   }
