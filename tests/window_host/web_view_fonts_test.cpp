@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/test_support.h"
 
@@ -147,6 +149,29 @@ TEST(WebViewFonts, AFileThatCannotBeWrittenLeavesTheEnvironmentAlone) {
   ASSERT_FALSE(written.ok());
   EXPECT_NE(written.error().find("could not create"), std::string::npos) << written.error();
   EXPECT_EQ(std::getenv("FONTCONFIG_FILE"), nullptr);
+}
+
+// The environment a launch context passes on, the context released.
+std::vector<std::string> environment_of(GAppLaunchContext* context) {
+  gchar** entries = g_app_launch_context_get_environment(context);
+  std::vector<std::string> environment(entries, entries + g_strv_length(entries));
+  g_strfreev(entries);
+  g_object_unref(context);
+  return environment;
+}
+
+TEST(WebViewFonts, ProgramsOpenedForTheUserRunWithoutTheWebViewsConfiguration) {
+  TempDir folder;
+  ScopedEnv unset("FONTCONFIG_FILE", std::nullopt);
+  const std::vector<std::string> before = environment_of(g_app_launch_context_new());
+  ASSERT_TRUE(use_web_view_font_configuration(folder.path()).ok());
+  EXPECT_EQ(environment_of(user_launch_context(folder.path())), before);
+
+  // A configuration of the user's own is theirs to pass on.
+  ScopedEnv chosen("FONTCONFIG_FILE", "/etc/fonts/fonts.conf");
+  const auto passed = environment_of(user_launch_context(folder.path()));
+  EXPECT_NE(std::find(passed.begin(), passed.end(), "FONTCONFIG_FILE=/etc/fonts/fonts.conf"),
+            passed.end());
 }
 
 }  // namespace

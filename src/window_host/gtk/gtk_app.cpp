@@ -20,6 +20,11 @@
 namespace zintrel::window_host::gtk {
 namespace {
 
+// The web view's own files in the data folder: its pages' storage, its cache, its fonts' file.
+std::filesystem::path web_view_folder(const std::filesystem::path& data_dir) {
+  return data_dir / "webview";
+}
+
 // A WebDriver session starts the program with this variable naming the driver's endpoint; only
 // then may the program be driven, and never in a release build.
 bool started_by_webdriver() {
@@ -97,7 +102,7 @@ Status GtkApp::create_web_context() {
   data_dir_ = *data_dir;
   // Local storage and the rest of the pages' data live in the data folder, so they survive a
   // restart like every other file the program keeps.
-  const std::filesystem::path web_data = data_dir_ / "webview";
+  const std::filesystem::path web_data = web_view_folder(data_dir_);
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", (web_data / "data").c_str(), "base-cache-directory",
       (web_data / "cache").c_str(), nullptr);
@@ -244,7 +249,10 @@ Status GtkApp::message_dialog(std::string_view window, const host::MessageDialog
 Status GtkApp::open_url(std::string_view url) {
   const std::string text(url);
   GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(text.c_str(), nullptr, &error)) {
+  GAppLaunchContext* launch = user_launch_context(web_view_folder(data_dir_));
+  const gboolean launched = g_app_info_launch_default_for_uri(text.c_str(), launch, &error);
+  g_object_unref(launch);
+  if (!launched) {
     std::string message = error ? error->message : "unknown error";
     g_clear_error(&error);
     return Fail("failed to open " + text + ": " + message);
@@ -344,7 +352,7 @@ class GtkBuilder final : public host::RegisteringBuilder {
     // Without it the web view only finds its fonts more slowly, so a failure is not reported.
     if (auto data_dir = host::make_path_resolver(context.identifier)->app_data_dir();
         data_dir.ok()) {
-      (void)use_web_view_font_configuration(*data_dir / "webview");
+      (void)use_web_view_font_configuration(web_view_folder(*data_dir));
     }
     // Without a display there is no window to run: the host fails, and start-up reports it.
     if (!gtk_init_check(nullptr, nullptr)) return Fail("cannot open the display");

@@ -7,6 +7,11 @@
 #include "platform/files.h"
 
 namespace zintrel::window_host::gtk {
+namespace {
+
+constexpr std::string_view kFileName = "web-view-fonts.conf";
+
+}  // namespace
 
 std::string web_view_font_configuration() {
   // The system's file first, unchanged: a name without a folder is looked up where fontconfig
@@ -38,7 +43,7 @@ std::string web_view_font_configuration() {
 
 Status use_web_view_font_configuration(const std::filesystem::path& folder) {
   if (std::getenv("FONTCONFIG_FILE") != nullptr) return {};
-  const std::filesystem::path file = folder / "web-view-fonts.conf";
+  const std::filesystem::path file = folder / kFileName;
   const std::string text = web_view_font_configuration();
   auto held = platform::read_file(file, /*follow_links=*/false);
   if (!held.ok() || *held != text) {
@@ -51,6 +56,15 @@ Status use_web_view_font_configuration(const std::filesystem::path& folder) {
   }
   platform::set_env("FONTCONFIG_FILE", path_to_utf8(file));
   return {};
+}
+
+GAppLaunchContext* user_launch_context(const std::filesystem::path& folder) {
+  GAppLaunchContext* context = g_app_launch_context_new();
+  const char* set = std::getenv("FONTCONFIG_FILE");
+  if (set != nullptr && std::string_view(set) == path_to_utf8(folder / kFileName)) {
+    g_app_launch_context_unsetenv(context, "FONTCONFIG_FILE");
+  }
+  return context;
 }
 
 }  // namespace zintrel::window_host::gtk

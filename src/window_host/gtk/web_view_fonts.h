@@ -13,6 +13,8 @@
 // characters the web font lacks are drawn from the sans-serif face instead of it.
 #pragma once
 
+#include <gio/gio.h>
+
 #include <array>
 #include <filesystem>
 #include <string>
@@ -32,11 +34,18 @@ inline constexpr std::array<std::string_view, 3> kListedFontFamilies = {
 std::string web_view_font_configuration();
 
 // Writes the configuration as `folder`/web-view-fonts.conf (created with its folders; left as
-// it is when it already holds the same text) and points every process started from here on,
-// the web view's among them, at it through FONTCONFIG_FILE. A FONTCONFIG_FILE already set is
-// the user's choice and is kept; nothing is written then. On failure the environment is
-// unchanged and the web view looks the families up as before. Call before the toolkit starts
-// and while no other thread reads the environment.
+// it is when it already holds the same text) and points the processes started from here on,
+// the web view's among them, at it through FONTCONFIG_FILE (programs opened for the user are
+// started without it: user_launch_context). A FONTCONFIG_FILE already set is the user's choice
+// and is kept; nothing is written then. On failure the environment is unchanged and the web
+// view looks the families up as before. Call before the toolkit starts and while no other
+// thread reads the environment.
 Status use_web_view_font_configuration(const std::filesystem::path& folder);
+
+// A launch context for a program the application opens for the user (the browser a link
+// opens): the environment is this process's without the FONTCONFIG_FILE that
+// use_web_view_font_configuration set for `folder`, so that the configuration stays the web
+// view's; a FONTCONFIG_FILE of the user's own is passed on. The caller owns the context.
+GAppLaunchContext* user_launch_context(const std::filesystem::path& folder);
 
 }  // namespace zintrel::window_host::gtk
