@@ -30,6 +30,22 @@ std::string_view trim_ascii_whitespace(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+std::string escape_xml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 std::optional<std::uint32_t> parse_decimal_u32(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
   // from_chars would take a second sign or stop early; only digits count.

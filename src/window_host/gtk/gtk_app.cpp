@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "commands/async_runtime.h"
 #include "host/registering_builder.h"
@@ -348,15 +349,18 @@ namespace {
 class GtkBuilder final : public host::RegisteringBuilder {
  public:
   Result<int> run(host::AppContext context) override {
-    // Before the toolkit starts fontconfig and before any web process inherits the environment.
-    // Without it the web view only finds its fonts more slowly, so a failure is not reported.
+    // Written while the toolkit starts, in place before any web process inherits the
+    // environment. Without it the web view only finds its fonts more slowly, so a failure is
+    // not reported.
+    std::optional<WebViewFontSetup> fonts;
     if (auto data_dir = host::make_path_resolver(context.identifier)->app_data_dir();
         data_dir.ok()) {
-      (void)use_web_view_font_configuration(web_view_folder(*data_dir));
+      fonts.emplace(web_view_folder(*data_dir));
     }
     // Without a display there is no window to run: the host fails, and start-up reports it.
     if (!gtk_init_check(nullptr, nullptr)) return Fail("cannot open the display");
     mark_main_thread();
+    if (fonts) (void)fonts->apply();
     if (std::find(plugins_.begin(), plugins_.end(), host::Plugin::updater) != plugins_.end()) {
       states_.manage(std::make_shared<updater::Updater>(
           updater::UpdaterOptions{context.updater, context.version},

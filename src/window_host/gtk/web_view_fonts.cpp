@@ -1,7 +1,14 @@
 #include "window_host/gtk/web_view_fonts.h"
 
-#include <cstdlib>
+#include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "common/text.h"
 #include "common/utf.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -11,12 +18,101 @@ namespace {
 
 constexpr std::string_view kFileName = "web-view-fonts.conf";
 
+struct FontconfigDeleter {
+  void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+  void operator()(FcObjectSet* objects) const { FcObjectSetDestroy(objects); }
+  void operator()(FcFontSet* fonts) const { FcFontSetDestroy(fonts); }
+  void operator()(FcChar8* text) const { FcStrFree(text); }
+};
+template <typename T>
+using Owned = std::unique_ptr<T, FontconfigDeleter>;
+
+const char* text_of(const FcChar8* text) { return reinterpret_cast<const char*>(text); }
+
+// A family name as fontconfig compares family names: case folded, spaces left out.
+std::string family_key(std::string_view family) {
+  const std::string name(family);
+  const Owned<FcChar8> folded(FcStrDowncase(reinterpret_cast<const FcChar8*>(name.c_str())));
+  std::string key = folded ? text_of(folded.get()) : name;
+  std::erase(key, ' ');
+  return key;
+}
+
+// Every family name of every installed face, as family_key gives it.
+std::set<std::string> installed_family_keys(FcConfig* config) {
+  std::set<std::string> keys;
+  const Owned<FcPattern> any(FcPatternCreate());
+  const Owned<FcObjectSet> families(FcObjectSetBuild(FC_FAMILY, nullptr));
+  const Owned<FcFontSet> fonts(FcFontList(config, any.get(), families.get()));
+  if (!fonts) return keys;
+  for (int font = 0; font < fonts->nfont; ++font) {
+    FcChar8* family = nullptr;
+    for (int id = 0;
+         FcPatternGetString(fonts->fonts[font], FC_FAMILY, id, &family) == FcResultMatch; ++id) {
+      keys.insert(family_key(text_of(family)));
+    }
+  }
+  return keys;
+}
+
+// Control characters have no place in the configuration's XML; such a name stays in.
+bool is_plain_text(std::string_view name) {
+  return !name.empty() && is_valid_utf8(name) && std::none_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+  });
+}
+
 }  // namespace
 
-std::string web_view_font_configuration() {
+Result<std::vector<std::string>> unused_fallback_families(
+    std::span<const std::string_view> requests) {
+  // A configuration of our own: the toolkit's is fontconfig's current one, and this may run
+  // while the toolkit starts.
+  const Owned<FcConfig> config(FcInitLoadConfigAndFonts());
+  if (!config) return Fail(std::string("fontconfig could not load its configuration"));
+  const std::set<std::string> installed = installed_family_keys(config.get());
+
+  // A name bound strongly anywhere stays: the web view accepts a match whose family is one of
+  // the names up to a request's last strong one, so leaving that one out could shorten the
+  // names it accepts.
+  std::set<std::string> kept;
+  std::map<std::string, int> weak;  // the most times one request's list names it
+  for (std::string_view request : requests) {
+    kept.insert(family_key(request));
+    const std::string family(request);
+    const Owned<FcPattern> pattern(FcPatternCreate());
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    std::map<std::string, int> named;
+    FcValue value;
+    FcValueBinding binding;
+    for (int id = 0;
+         FcPatternGetWithBinding(pattern.get(), FC_FAMILY, id, &value, &binding) == FcResultMatch;
+         ++id) {
+      if (value.type != FcTypeString) continue;
+      const std::string name = text_of(value.u.s);
+      if (binding == FcValueBindingWeak) {
+        ++named[name];
+      } else {
+        kept.insert(family_key(name));
+      }
+    }
+    for (const auto& [name, times] : named) weak[name] = std::max(weak[name], times);
+  }
+  std::vector<std::string> unused;
+  for (const auto& [name, times] : weak) {
+    const std::string key = family_key(name);
+    if (!installed.contains(key) && !kept.contains(key)) unused.insert(unused.end(), times, name);
+  }
+  return unused;
+}
+
+std::string web_view_font_configuration(std::span<const std::string> left_out) {
   // The system's file first, unchanged: a name without a folder is looked up where fontconfig
-  // looks for its default file. The rules then only rename a match already made, so no request
-  // for any other family changes.
+  // looks for its default file. The rules then only rename a match already made, and remove
+  // names no face answers to, so no request for any other family changes.
   std::string text =
       "<?xml version=\"1.0\"?>\n"
       "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
@@ -37,14 +133,33 @@ std::string web_view_font_configuration() {
         "</string></edit>\n"
         "  </match>\n";
   }
+  // The first test marks the name the edit removes; the second keeps a request's own first
+  // family, so that a request for a family no face has still finds none.
+  for (const std::string& name : left_out) {
+    if (!is_plain_text(name)) continue;
+    const std::string escaped = escape_xml(name);
+    text +=
+        "  <match target=\"pattern\">\n"
+        "    <test qual=\"any\" name=\"family\" compare=\"eq\"><string>" +
+        escaped +
+        "</string></test>\n"
+        "    <test qual=\"first\" name=\"family\" compare=\"not_eq\"><string>" +
+        escaped +
+        "</string></test>\n"
+        "    <edit name=\"family\" mode=\"delete\"/>\n"
+        "  </match>\n";
+  }
   text += "</fontconfig>\n";
   return text;
 }
 
-Status use_web_view_font_configuration(const std::filesystem::path& folder) {
-  if (std::getenv("FONTCONFIG_FILE") != nullptr) return {};
+Result<std::filesystem::path> write_web_view_font_configuration(
+    const std::filesystem::path& folder) {
+  // Without the list the configuration still renames; the lookups are only slower.
+  const auto unused = unused_fallback_families(kRequestedFontFamilies);
+  const std::string text = web_view_font_configuration(
+      unused.ok() ? std::span<const std::string>(*unused) : std::span<const std::string>());
   const std::filesystem::path file = folder / kFileName;
-  const std::string text = web_view_font_configuration();
   auto held = platform::read_file(file, /*follow_links=*/false);
   if (!held.ok() || *held != text) {
     if (auto made = platform::create_directories(folder); !made.ok()) {
@@ -54,8 +169,26 @@ Status use_web_view_font_configuration(const std::filesystem::path& folder) {
       return Fail("could not write " + path_to_utf8(file) + ": " + written.error().text());
     }
   }
-  platform::set_env("FONTCONFIG_FILE", path_to_utf8(file));
+  return file;
+}
+
+WebViewFontSetup::WebViewFontSetup(const std::filesystem::path& folder) {
+  if (std::getenv("FONTCONFIG_FILE") != nullptr) return;
+  // Deferred as well: where no thread can be started, apply() does the writing itself.
+  written_ = std::async(std::launch::async | std::launch::deferred,
+                        write_web_view_font_configuration, folder);
+}
+
+Status WebViewFontSetup::apply() {
+  if (!written_.valid()) return {};
+  auto file = written_.get();
+  if (!file.ok()) return Fail(file.error());
+  platform::set_env("FONTCONFIG_FILE", path_to_utf8(*file));
   return {};
+}
+
+Status use_web_view_font_configuration(const std::filesystem::path& folder) {
+  return WebViewFontSetup(folder).apply();
 }
 
 GAppLaunchContext* user_launch_context(const std::filesystem::path& folder) {

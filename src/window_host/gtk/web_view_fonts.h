@@ -11,14 +11,24 @@
 // (on Windows, Segoe UI answers at that place). Where the desktop's interface face (system-ui)
 // is missing too, as here, what a page shows is unchanged; where it is installed, the
 // characters the web font lacks are drawn from the sans-serif face instead of it.
+//
+// The same configuration also leaves out of every request the fallback families the system's
+// configuration names in weak binding (the long lists it appends after each generic family)
+// that no installed face has. The web view sorts out each request's strong names from its weak
+// ones one name at a time, which costs in the square of the list's length (about a hundred
+// names, nearly all of faces a machine does not have); a name no face has never wins a match,
+// so leaving it out changes no answer.
 #pragma once
 
 #include <gio/gio.h>
 
 #include <array>
 #include <filesystem>
+#include <future>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.h"
 
@@ -28,18 +38,56 @@ namespace zintrel::window_host::gtk {
 inline constexpr std::array<std::string_view, 3> kListedFontFamilies = {
     "Inter", "Segoe UI Variable", "Segoe UI"};
 
+// The families the front end's pages ask the web view for other than their web font (the
+// listed ones, the rest of the interface font list and the data font list), and the generic
+// families the web view itself asks for.
+inline constexpr std::array<std::string_view, 16> kRequestedFontFamilies = {
+    "Inter",    "Segoe UI Variable", "Segoe UI", "ui-sans-serif", "system-ui", "sans-serif",
+    "serif",    "monospace",         "cursive",  "fantasy",       "emoji",     "math",
+    "ui-serif", "ui-monospace",      "Consolas", "Cascadia Code"};
+
+// The families that fontconfig's default configuration adds to a request for any of `requests`
+// in weak binding only (never strongly, in none of the requests) and that no installed face
+// has, compared as fontconfig compares family names (case and spaces aside); none of the
+// requests themselves. Sorted, each name as many times as one request's list names it at most
+// (a rule removes one occurrence). Loads a configuration of its own, apart from the one the
+// toolkit uses, so it may run on another thread while the toolkit starts; leaves the
+// environment alone.
+Result<std::vector<std::string>> unused_fallback_families(
+    std::span<const std::string_view> requests);
+
 // The configuration: the system's own (its default file, found as fontconfig finds it), then
 // one rule per listed family that gives a request whose first family it is, and whose match is
-// a face of another family, that match under the requested name.
-std::string web_view_font_configuration();
+// a face of another family, that match under the requested name, and one rule per entry of
+// `left_out` (from unused_fallback_families) that removes that name from every request where
+// it is not the first family (a request still names its own family). A name that is not plain
+// text (a control character, not UTF-8) is not left out.
+std::string web_view_font_configuration(std::span<const std::string> left_out = {});
 
-// Writes the configuration as `folder`/web-view-fonts.conf (created with its folders; left as
-// it is when it already holds the same text) and points the processes started from here on,
-// the web view's among them, at it through FONTCONFIG_FILE (programs opened for the user are
-// started without it: user_launch_context). A FONTCONFIG_FILE already set is the user's choice
-// and is kept; nothing is written then. On failure the environment is unchanged and the web
-// view looks the families up as before. Call before the toolkit starts and while no other
-// thread reads the environment.
+// Finds the families to leave out (unused_fallback_families with kRequestedFontFamilies) and
+// writes the configuration as `folder`/web-view-fonts.conf (created with its folders; left as
+// it is when it already holds the same text). Gives the file. Touches no environment, so it
+// may run on another thread; see use_web_view_font_configuration for what the file is for.
+Result<std::filesystem::path> write_web_view_font_configuration(
+    const std::filesystem::path& folder);
+
+// Writes the configuration (write_web_view_font_configuration) and points the processes started
+// from here on, the web view's among them, at it through FONTCONFIG_FILE (programs opened for
+// the user are started without it: user_launch_context). A FONTCONFIG_FILE already set is the
+// user's choice and is kept; nothing is written then. On failure the environment is unchanged
+// and the web view looks the families up as before. The writing starts on a thread of its own
+// at construction, so that the toolkit can start meanwhile; apply() waits for it and sets the
+// variable. Apply before the first web view starts.
+class WebViewFontSetup {
+ public:
+  explicit WebViewFontSetup(const std::filesystem::path& folder);
+  Status apply();
+
+ private:
+  std::future<Result<std::filesystem::path>> written_;
+};
+
+// The setup's two steps at once.
 Status use_web_view_font_configuration(const std::filesystem::path& folder);
 
 // A launch context for a program the application opens for the user (the browser a link

@@ -1,23 +1,9 @@
 #include "platform/sim/state/sim_scheduled_tasks.h"
 
+#include "common/text.h"
+
 namespace zintrel::platform::sim {
 namespace {
-
-std::string escape_xml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 const std::string* text_field(const Json& task, const char* key) {
   const auto it = task.find(key);
