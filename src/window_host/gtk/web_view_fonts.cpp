@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "common/text.h"
 #include "common/utf.h"
@@ -73,11 +74,12 @@ Result<std::vector<std::string>> unused_fallback_families(
   if (!config) return Fail(std::string("fontconfig could not load its configuration"));
   const std::set<std::string> installed = installed_family_keys(config.get());
 
+  // Every request's family names in order, with their bindings.
+  std::vector<std::vector<std::pair<std::string, bool>>> lists;
   // A name bound strongly anywhere stays: the web view accepts a match whose family is one of
   // the names up to a request's last strong one, so leaving that one out could shorten the
   // names it accepts.
   std::set<std::string> kept;
-  std::map<std::string, int> weak;  // the most times one request's list names it
   for (std::string_view request : requests) {
     kept.insert(family_key(request));
     const std::string family(request);
@@ -85,26 +87,32 @@ Result<std::vector<std::string>> unused_fallback_families(
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
-    std::map<std::string, int> named;
+    auto& names = lists.emplace_back();
     FcValue value;
     FcValueBinding binding;
     for (int id = 0;
          FcPatternGetWithBinding(pattern.get(), FC_FAMILY, id, &value, &binding) == FcResultMatch;
          ++id) {
       if (value.type != FcTypeString) continue;
-      const std::string name = text_of(value.u.s);
-      if (binding == FcValueBindingWeak) {
-        ++named[name];
-      } else {
-        kept.insert(family_key(name));
+      const bool weak = binding == FcValueBindingWeak;
+      names.emplace_back(text_of(value.u.s), weak);
+      if (!weak) kept.insert(family_key(names.back().first));
+    }
+  }
+  // In the order the lists name them: each rule then finds its name near the front of what the
+  // rules before it left, so running them stays cheap.
+  std::vector<std::string> unused;
+  std::map<std::string, int> given;
+  for (const auto& names : lists) {
+    std::map<std::string, int> seen;
+    for (const auto& [name, weak] : names) {
+      const std::string key = family_key(name);
+      if (!weak || installed.contains(key) || kept.contains(key)) continue;
+      if (++seen[name] > given[name]) {
+        unused.push_back(name);
+        ++given[name];
       }
     }
-    for (const auto& [name, times] : named) weak[name] = std::max(weak[name], times);
-  }
-  std::vector<std::string> unused;
-  for (const auto& [name, times] : weak) {
-    const std::string key = family_key(name);
-    if (!installed.contains(key) && !kept.contains(key)) unused.insert(unused.end(), times, name);
   }
   return unused;
 }

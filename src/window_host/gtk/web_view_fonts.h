@@ -49,10 +49,10 @@ inline constexpr std::array<std::string_view, 16> kRequestedFontFamilies = {
 // The families that fontconfig's default configuration adds to a request for any of `requests`
 // in weak binding only (never strongly, in none of the requests) and that no installed face
 // has, compared as fontconfig compares family names (case and spaces aside); none of the
-// requests themselves. Sorted, each name as many times as one request's list names it at most
-// (a rule removes one occurrence). Loads a configuration of its own, apart from the one the
-// toolkit uses, so it may run on another thread while the toolkit starts; leaves the
-// environment alone.
+// requests themselves. In the order the requests' lists name them, each name as many times as
+// one list names it at most (a rule removes one occurrence). Loads a configuration of its own,
+// apart from the one the toolkit uses, so it may run on another thread while the toolkit starts;
+// leaves the environment alone.
 Result<std::vector<std::string>> unused_fallback_families(
     std::span<const std::string_view> requests);
 
