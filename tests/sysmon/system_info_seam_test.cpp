@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "memory/standby_purge.h"
 #include "platform/memory_purge.h"
@@ -166,6 +169,30 @@ TEST_F(SystemInfoSeamTest, OnTheSimulatedPcTheProgramsOwnProcessesAreListedWhile
   ASSERT_TRUE(child->kill().ok());
   ASSERT_TRUE(child->wait().ok());
   EXPECT_EQ(listed().size(), 3u) << "an ended process goes";
+}
+
+// A page's process table and the shell's load figure read the same simulated processors; the
+// share one reader measures over two refreshes is the state's, whatever the other reads between.
+TEST_F(SystemInfoSeamTest, OnTheSimulatedPcAProcesssShareIsTheStatesWhileAnotherReaderReads) {
+  namespace sim = platform::sim;
+  Json table = sim::default_system_info_state();
+  table["processes"] = Json::array(
+      {{{"id", 40}, {"name", "game.exe"}, {"working_set_bytes", 1}, {"cpu_percent", 12.34}}});
+  ASSERT_TRUE(sim::update_state(sim::kSystemInfoState, [&](Json& state) {
+                state = table;
+                return Ok();
+              }).ok());
+  std::atomic<bool> done = false;
+  std::thread other([&] {
+    while (!done) (void)platform::system_info().processor_times();
+  });
+  SystemCollector collector(platform::system_info());
+  collector.refresh_processes(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  collector.refresh_processes(true);
+  done = true;
+  other.join();
+  EXPECT_NEAR(collector.processes().at(40).cpu_pct, 12.34, 0.001);
 }
 #endif
 

@@ -1,13 +1,17 @@
 // The system-information seam on the simulated PC: the figures of system-info.json. The
 // processors' busy time accumulates in this process at the load the state gives at each reading,
 // so the load measured between two readings is the state's load; a process's CPU time is its
-// share of that busy time as of the last reading. The cache records are made from the state.
+// share of that busy time as of the calling thread's last reading, so that a reader's own pair
+// of readings agrees however other readers' interleave. Times are in nanoseconds. The cache
+// records are made from the state.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "platform/process.h"
 #include "platform/sim/state/sim_pc.h"
@@ -67,10 +71,11 @@ class SimSystemInfo final : public SystemInfo {
     const std::scoped_lock lock(mutex_);
     const auto now = std::chrono::steady_clock::now();
     const auto elapsed = static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(now - last_reading_).count());
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_reading_).count());
     last_reading_ = now;
     times_.total += elapsed;
     times_.idle += static_cast<std::uint64_t>(static_cast<double>(elapsed) * (1.0 - busy));
+    readings_[std::this_thread::get_id()] = times_.total;
     return times_;
   }
 
@@ -102,7 +107,8 @@ class SimSystemInfo final : public SystemInfo {
     double total = 0;
     {
       const std::scoped_lock lock(mutex_);
-      total = static_cast<double>(times_.total);
+      const auto own = readings_.find(std::this_thread::get_id());
+      total = static_cast<double>(own != readings_.end() ? own->second : times_.total);
     }
     for (const Json& entry : *processes) {
       std::optional<ListedProcess> listed = listed_of(entry);
@@ -214,6 +220,8 @@ class SimSystemInfo final : public SystemInfo {
   std::set<std::string> recorded_roots_;
   std::chrono::steady_clock::time_point last_reading_ = std::chrono::steady_clock::now();
   ProcessorTimes times_;
+  // Each reading thread's total as of its last reading (a few threads read).
+  std::map<std::thread::id, std::uint64_t> readings_;
 };
 
 }  // namespace
