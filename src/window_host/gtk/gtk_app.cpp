@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <optional>
 
 #include "commands/async_runtime.h"
 #include "host/registering_builder.h"
@@ -104,6 +103,11 @@ Status GtkApp::create_web_context() {
   // Local storage and the rest of the pages' data live in the data folder, so they survive a
   // restart like every other file the program keeps.
   const std::filesystem::path web_data = web_view_folder(data_dir_);
+  // The web view's font configuration is made while the web context starts (the toolkit has set
+  // the locale and its environment by now) and is in place before the first web process
+  // inherits the environment. Without it the web view only finds its fonts more slowly, so a
+  // failure is not reported.
+  WebViewFontSetup fonts(web_data);
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", (web_data / "data").c_str(), "base-cache-directory",
       (web_data / "cache").c_str(), nullptr);
@@ -138,6 +142,7 @@ Status GtkApp::create_web_context() {
         }),
         this);
   }
+  (void)fonts.apply();
   return Ok();
 }
 
@@ -349,18 +354,9 @@ namespace {
 class GtkBuilder final : public host::RegisteringBuilder {
  public:
   Result<int> run(host::AppContext context) override {
-    // Written while the toolkit starts, in place before any web process inherits the
-    // environment. Without it the web view only finds its fonts more slowly, so a failure is
-    // not reported.
-    std::optional<WebViewFontSetup> fonts;
-    if (auto data_dir = host::make_path_resolver(context.identifier)->app_data_dir();
-        data_dir.ok()) {
-      fonts.emplace(web_view_folder(*data_dir));
-    }
     // Without a display there is no window to run: the host fails, and start-up reports it.
     if (!gtk_init_check(nullptr, nullptr)) return Fail("cannot open the display");
     mark_main_thread();
-    if (fonts) (void)fonts->apply();
     if (std::find(plugins_.begin(), plugins_.end(), host::Plugin::updater) != plugins_.end()) {
       states_.manage(std::make_shared<updater::Updater>(
           updater::UpdaterOptions{context.updater, context.version},

@@ -76,8 +76,10 @@ Result<std::filesystem::path> write_web_view_font_configuration(
 // the user are started without it: user_launch_context). A FONTCONFIG_FILE already set is the
 // user's choice and is kept; nothing is written then. On failure the environment is unchanged
 // and the web view looks the families up as before. The writing starts on a thread of its own
-// at construction, so that the toolkit can start meanwhile; apply() waits for it and sets the
-// variable. Apply before the first web view starts.
+// at construction, so that the web context can start meanwhile; apply() waits for it and sets
+// the variable. Construct it once the toolkit has started (its start sets the locale and changes
+// the environment, which no other thread may read meanwhile) and apply it before the first web
+// view starts.
 class WebViewFontSetup {
  public:
   explicit WebViewFontSetup(const std::filesystem::path& folder);
