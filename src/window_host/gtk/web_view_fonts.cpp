@@ -68,8 +68,8 @@ bool is_plain_text(std::string_view name) {
 
 Result<std::vector<std::string>> unused_fallback_families(
     std::span<const std::string_view> requests) {
-  // A configuration of our own: the toolkit's is fontconfig's current one, and this may run
-  // while the toolkit starts.
+  // A configuration of our own: the toolkit's is fontconfig's current one, which the toolkit
+  // may be using on the main thread meanwhile.
   const Owned<FcConfig> config(FcInitLoadConfigAndFonts());
   if (!config) return Fail(std::string("fontconfig could not load its configuration"));
   const std::set<std::string> installed = installed_family_keys(config.get());

@@ -51,8 +51,8 @@ inline constexpr std::array<std::string_view, 16> kRequestedFontFamilies = {
 // has, compared as fontconfig compares family names (case and spaces aside); none of the
 // requests themselves. In the order the requests' lists name them, each name as many times as
 // one list names it at most (a rule removes one occurrence). Loads a configuration of its own,
-// apart from the one the toolkit uses, so it may run on another thread while the toolkit starts;
-// leaves the environment alone.
+// apart from the one the toolkit uses, so it may run on another thread while the web context
+// starts; leaves the environment alone.
 Result<std::vector<std::string>> unused_fallback_families(
     std::span<const std::string_view> requests);
 
