@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <utility>
 
 #include "common/text.h"
 #include "common/utf.h"
@@ -74,8 +73,13 @@ Result<std::vector<std::string>> unused_fallback_families(
   if (!config) return Fail(std::string("fontconfig could not load its configuration"));
   const std::set<std::string> installed = installed_family_keys(config.get());
 
-  // Every request's family names in order, with their bindings.
-  std::vector<std::vector<std::pair<std::string, bool>>> lists;
+  // Every request's family names in order, each with its key and whether it is bound weakly.
+  struct Named {
+    std::string name;
+    std::string key;
+    bool weak;
+  };
+  std::vector<std::vector<Named>> lists;
   // A name bound strongly anywhere stays: the web view accepts a match whose family is one of
   // the names up to a request's last strong one, so leaving that one out could shorten the
   // names it accepts.
@@ -94,9 +98,9 @@ Result<std::vector<std::string>> unused_fallback_families(
          FcPatternGetWithBinding(pattern.get(), FC_FAMILY, id, &value, &binding) == FcResultMatch;
          ++id) {
       if (value.type != FcTypeString) continue;
-      const bool weak = binding == FcValueBindingWeak;
-      names.emplace_back(text_of(value.u.s), weak);
-      if (!weak) kept.insert(family_key(names.back().first));
+      const Named& named = names.emplace_back(
+          Named{text_of(value.u.s), family_key(text_of(value.u.s)), binding == FcValueBindingWeak});
+      if (!named.weak) kept.insert(named.key);
     }
   }
   // In the order the lists name them: each rule then finds its name near the front of what the
@@ -105,8 +109,7 @@ Result<std::vector<std::string>> unused_fallback_families(
   std::map<std::string, int> given;
   for (const auto& names : lists) {
     std::map<std::string, int> seen;
-    for (const auto& [name, weak] : names) {
-      const std::string key = family_key(name);
+    for (const auto& [name, key, weak] : names) {
       if (!weak || installed.contains(key) || kept.contains(key)) continue;
       if (++seen[name] > given[name]) {
         unused.push_back(name);
