@@ -15,6 +15,7 @@ import http.server
 import json
 import os
 import re
+import shutil
 import socket
 import subprocess
 import sys
@@ -192,17 +193,52 @@ class Run:
         for name, content in markers.items():
             (self.data / name).write_text(content)
         port = free_port()
-        self.driver_process = subprocess.Popen(
-            ["WebKitWebDriver", f"--port={port}"], env=env,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The driver's output holds the program's and its web processes' too.
+        self.log = root / "webdriver.log"
+        with open(self.log, "wb") as log:
+            self.driver_process = subprocess.Popen(
+                ["WebKitWebDriver", f"--port={port}"], env=env, stdout=log, stderr=log)
         self.driver = Driver(port)
-        wait_for("the WebDriver", lambda: self.driver.request("GET", "/status", timeout=5) is not None)
-        self.driver.start(zintrel)
-        pids = []
-        wait_for("the program", lambda: pids.extend(program_pids(self.driver_process.pid, "zintrel")) or pids)
-        self.pid = pids[0]
-        wait_for("the main page", lambda: self.driver.script(
-            "return document.readyState === 'complete' && location.href") == APP_PAGE)
+        self.pid = None
+        try:
+            wait_for("the WebDriver",
+                     lambda: self.driver.request("GET", "/status", timeout=5) is not None)
+            self.driver.start(zintrel)
+            pids = []
+            wait_for("the program",
+                     lambda: pids.extend(program_pids(self.driver_process.pid, "zintrel")) or pids)
+            self.pid = pids[0]
+            wait_for("the main page", lambda: self.driver.script(
+                "return document.readyState === 'complete' && location.href") == APP_PAGE)
+        except BaseException:
+            self.report_start()
+            if self.pid is None:
+                self.pid = next(iter(program_pids(self.driver_process.pid, "zintrel")), None)
+            self.close()
+            raise
+
+    def report_start(self):
+        """Prints what a start that did not finish left behind: the processes under the
+        driver, where each thread of the program stands, and the driver's output."""
+        table = process_table()
+        below, found = {self.driver_process.pid}, []
+        for _ in range(4):
+            for pid, ppid, comm in table:
+                if ppid in below and pid not in below:
+                    below.add(pid)
+                    found.append((pid, comm))
+        print(f"processes under the driver: {found}", file=sys.stderr)
+        for pid, comm in found:
+            if comm == "zintrel" and shutil.which("gdb"):
+                try:
+                    stacks = subprocess.run(
+                        ["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt 30"],
+                        capture_output=True, text=True, timeout=STEP_TIMEOUT).stdout
+                except subprocess.TimeoutExpired:
+                    stacks = "(gdb did not finish)"
+                print(f"threads of {pid}:\n{stacks[-20000:]}", file=sys.stderr)
+        output = self.log.read_bytes()[-20000:].decode(errors="replace")
+        print(f"the driver's output:\n{output}", file=sys.stderr)
 
     def close(self):
         self.driver.end()
@@ -211,7 +247,7 @@ class Run:
             self.driver_process.wait(timeout=20)
         except subprocess.TimeoutExpired:
             self.driver_process.kill()
-        if alive(self.pid):
+        if self.pid is not None and alive(self.pid):
             os.kill(self.pid, 9)
 
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "commands/command_harness.h"
 #include "crash/crash_log.h"
@@ -101,10 +102,21 @@ TEST_F(SystemMonitorTest, ProcessorLoadIsMeasuredAtMostOnceInTwoHundredMilliseco
     EXPECT_TRUE(stats.ok());
     return stats.ok() ? stats->cpu_usage : -1.0f;
   };
+  // Swaps the date of the last refresh with `when`.
+  const auto redate_last_refresh = [this](std::chrono::steady_clock::time_point& when) {
+    auto locked = app().states().get<SysMonState>()->guarded.lock();
+    ASSERT_TRUE(locked.has_value());
+    std::swap((*locked)->last_cpu_refresh, when);
+  };
   // The first sample measures since start-up rather than answering 0.
   EXPECT_EQ(load_of(), 25.0f);
   source.load_percent = 75;
+  // A loaded machine can stall this thread past the interval between two calls, so the first
+  // refresh is dated where no stall reaches it while the second sample is taken.
+  auto when = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  redate_last_refresh(when);
   EXPECT_EQ(load_of(), 25.0f) << "a second sample right after shares the first one's load";
+  redate_last_refresh(when);
   std::this_thread::sleep_for(kCpuRefreshInterval + std::chrono::milliseconds(20));
   EXPECT_EQ(load_of(), 75.0f);
 }
