@@ -57,14 +57,22 @@ TEST_F(SystemInfoSeamTest, TheFiguresAreTheSystemsOwnAndConsistent) {
 TEST_F(SystemInfoSeamTest, TheCacheRecordsAndThisProcesssAffinityAreTheSystemsOwn) {
   platform::SystemInfo& info = platform::system_info();
   const platform::ProcessorInfoAnswer needed = info.cache_information({});
-  EXPECT_FALSE(needed.succeeded);
-  ASSERT_GT(needed.returned_length, 0u);
-  std::vector<std::uint8_t> buffer(needed.returned_length);
-  const platform::ProcessorInfoAnswer answer = info.cache_information(buffer);
-  EXPECT_TRUE(answer.succeeded);
-  EXPECT_EQ(answer.returned_length, needed.returned_length);
-  EXPECT_EQ(buffer[platform::kCacheRecordSizeOffset], platform::kCacheRecordSize);
-  EXPECT_EQ(buffer[0], platform::kRelationCache);
+  // Wine on a kernel that does not list the processor's caches has no records to give, and
+  // answers the empty buffer in full; the simulated processor always has its caches.
+  const bool no_records = needed.succeeded && needed.returned_length == 0;
+#ifndef _WIN32
+  EXPECT_FALSE(no_records);
+#endif
+  if (!no_records) {
+    EXPECT_FALSE(needed.succeeded);
+    ASSERT_GT(needed.returned_length, 0u);
+    std::vector<std::uint8_t> buffer(needed.returned_length);
+    const platform::ProcessorInfoAnswer answer = info.cache_information(buffer);
+    EXPECT_TRUE(answer.succeeded);
+    EXPECT_EQ(answer.returned_length, needed.returned_length);
+    EXPECT_EQ(buffer[platform::kCacheRecordSizeOffset], platform::kCacheRecordSize);
+    EXPECT_EQ(buffer[0], platform::kRelationCache);
+  }
 
   const std::uint32_t self = platform::current_process_id();
   const platform::AffinityQuery own = platform::query_process_affinity(self);
