@@ -171,18 +171,6 @@ def web_font_misses(front_end, text):
         low <= ord(c) <= high for low, high in ranges)))
 
 
-def descendants(root):
-    children = {}
-    for pid, ppid, _ in e2e.process_table():
-        children.setdefault(ppid, []).append(pid)
-    tree, todo = [], [root]
-    while todo:
-        pid = todo.pop()
-        tree.append(pid)
-        todo.extend(children.get(pid, []))
-    return tree
-
-
 def pss_kib(pids):
     return sum(pss_by_process(pids).values())
 
@@ -247,7 +235,7 @@ def measure(binary, env, name):
         e2e.wait_for("the program", lambda: pids.extend(
             e2e.program_pids(driver_process.pid, name)) or pids)
         time.sleep(IDLE_SECONDS)
-        tree = descendants(pids[0])
+        tree = e2e.descendants(pids[0])
         memory = pss_by_process(tree)
         private = private_kib(tree)
         origin = timings["origin"] / 1000 - started_wall  # the page's time origin, from the ask

@@ -148,6 +148,19 @@ def process_table():
     return table
 
 
+def descendants(root):
+    """`root` and every process below it."""
+    children = {}
+    for pid, ppid, _ in process_table():
+        children.setdefault(ppid, []).append(pid)
+    tree, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        tree.append(pid)
+        todo.extend(children.get(pid, []))
+    return tree
+
+
 def program_pids(parent, name):
     """Processes called `name` whose parent is `parent`."""
     return [pid for pid, ppid, comm in process_table() if ppid == parent and comm == name[:15]]
@@ -220,13 +233,8 @@ class Run:
     def report_start(self):
         """Prints what a start that did not finish left behind: the processes under the
         driver, where each thread of the program stands, and the driver's output."""
-        table = process_table()
-        below, found = {self.driver_process.pid}, []
-        for _ in range(4):
-            for pid, ppid, comm in table:
-                if ppid in below and pid not in below:
-                    below.add(pid)
-                    found.append((pid, comm))
+        names = {pid: comm for pid, _, comm in process_table()}
+        found = [(pid, names.get(pid)) for pid in descendants(self.driver_process.pid)[1:]]
         print(f"processes under the driver: {found}", file=sys.stderr)
         for pid, comm in found:
             if comm == "zintrel" and shutil.which("gdb"):

@@ -198,10 +198,6 @@ Status WebViewFontSetup::apply() {
   return {};
 }
 
-Status use_web_view_font_configuration(const std::filesystem::path& folder) {
-  return WebViewFontSetup(folder).apply();
-}
-
 GAppLaunchContext* user_launch_context(const std::filesystem::path& folder) {
   GAppLaunchContext* context = g_app_launch_context_new();
   const char* set = std::getenv("FONTCONFIG_FILE");

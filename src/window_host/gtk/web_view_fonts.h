@@ -62,12 +62,12 @@ Result<std::vector<std::string>> unused_fallback_families(
 // `left_out` (from unused_fallback_families) that removes that name from every request where
 // it is not the first family (a request still names its own family). A name that is not plain
 // text (a control character, not UTF-8) is not left out.
-std::string web_view_font_configuration(std::span<const std::string> left_out = {});
+std::string web_view_font_configuration(std::span<const std::string> left_out);
 
 // Finds the families to leave out (unused_fallback_families with kRequestedFontFamilies) and
 // writes the configuration as `folder`/web-view-fonts.conf (created with its folders; left as
 // it is when it already holds the same text). Gives the file. Touches no environment, so it
-// may run on another thread; see use_web_view_font_configuration for what the file is for.
+// may run on another thread; see WebViewFontSetup for what the file is for.
 Result<std::filesystem::path> write_web_view_font_configuration(
     const std::filesystem::path& folder);
 
@@ -89,13 +89,10 @@ class WebViewFontSetup {
   std::future<Result<std::filesystem::path>> written_;
 };
 
-// The setup's two steps at once.
-Status use_web_view_font_configuration(const std::filesystem::path& folder);
-
 // A launch context for a program the application opens for the user (the browser a link
-// opens): the environment is this process's without the FONTCONFIG_FILE that
-// use_web_view_font_configuration set for `folder`, so that the configuration stays the web
-// view's; a FONTCONFIG_FILE of the user's own is passed on. The caller owns the context.
+// opens): the environment is this process's without the FONTCONFIG_FILE that WebViewFontSetup
+// set for `folder`, so that the configuration stays the web view's; a FONTCONFIG_FILE of the
+// user's own is passed on. The caller owns the context.
 GAppLaunchContext* user_launch_context(const std::filesystem::path& folder);
 
 }  // namespace zintrel::window_host::gtk
