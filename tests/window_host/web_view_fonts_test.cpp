@@ -255,7 +255,7 @@ TEST(WebViewFonts, TheFileIsWrittenWhenItDiffersAndTheEnvironmentPointsAtIt) {
   const auto file = webview / "web-view-fonts.conf";
   const std::string expected = configuration_here();  // before the variable points at it
 
-  ASSERT_TRUE(WebViewFontSetup(webview).apply().ok());
+  ASSERT_TRUE(WebViewFontSetup().apply(webview).ok());
   EXPECT_EQ(testing::read_text(file), expected);
   ASSERT_NE(std::getenv("FONTCONFIG_FILE"), nullptr);
   EXPECT_EQ(std::string(std::getenv("FONTCONFIG_FILE")), file.string());
@@ -264,7 +264,7 @@ TEST(WebViewFonts, TheFileIsWrittenWhenItDiffersAndTheEnvironmentPointsAtIt) {
   // replaced.
   const auto next_start = [&] {
     ScopedEnv fresh("FONTCONFIG_FILE", std::nullopt);
-    return WebViewFontSetup(webview).apply();
+    return WebViewFontSetup().apply(webview);
   };
   const ino_t first = inode_of(file);
   ASSERT_TRUE(next_start().ok());
@@ -277,7 +277,7 @@ TEST(WebViewFonts, TheFileIsWrittenWhenItDiffersAndTheEnvironmentPointsAtIt) {
 TEST(WebViewFonts, AConfigurationTheUserChoseIsKept) {
   TempDir folder;
   ScopedEnv chosen("FONTCONFIG_FILE", "/etc/fonts/fonts.conf");
-  ASSERT_TRUE(WebViewFontSetup(folder.path()).apply().ok());
+  ASSERT_TRUE(WebViewFontSetup().apply(folder.path()).ok());
   EXPECT_EQ(std::string(std::getenv("FONTCONFIG_FILE")), "/etc/fonts/fonts.conf");
   EXPECT_FALSE(std::filesystem::exists(folder / "web-view-fonts.conf"));
 }
@@ -286,7 +286,7 @@ TEST(WebViewFonts, AFileThatCannotBeWrittenLeavesTheEnvironmentAlone) {
   TempDir folder;
   ScopedEnv unset("FONTCONFIG_FILE", std::nullopt);
   testing::write_text(folder / "taken", "a file where the folder would be");
-  const auto written = WebViewFontSetup(folder / "taken" / "webview").apply();
+  const auto written = WebViewFontSetup().apply(folder / "taken" / "webview");
   ASSERT_FALSE(written.ok());
   EXPECT_NE(written.error().find("could not create"), std::string::npos) << written.error();
   EXPECT_EQ(std::getenv("FONTCONFIG_FILE"), nullptr);
@@ -305,7 +305,7 @@ TEST(WebViewFonts, ProgramsOpenedForTheUserRunWithoutTheWebViewsConfiguration) {
   TempDir folder;
   ScopedEnv unset("FONTCONFIG_FILE", std::nullopt);
   const std::vector<std::string> before = environment_of(g_app_launch_context_new());
-  ASSERT_TRUE(WebViewFontSetup(folder.path()).apply().ok());
+  ASSERT_TRUE(WebViewFontSetup().apply(folder.path()).ok());
   EXPECT_EQ(environment_of(user_launch_context(folder.path())), before);
 
   // A configuration of the user's own is theirs to pass on.

@@ -103,11 +103,6 @@ Status GtkApp::create_web_context() {
   // Local storage and the rest of the pages' data live in the data folder, so they survive a
   // restart like every other file the program keeps.
   const std::filesystem::path web_data = web_view_folder(data_dir_);
-  // The web view's font configuration is made while the web context starts (the toolkit has set
-  // the locale and its environment by now) and is in place before the first web process
-  // inherits the environment. Without it the web view only finds its fonts more slowly, so a
-  // failure is not reported.
-  WebViewFontSetup fonts(web_data);
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", (web_data / "data").c_str(), "base-cache-directory",
       (web_data / "cache").c_str(), nullptr);
@@ -142,7 +137,6 @@ Status GtkApp::create_web_context() {
         }),
         this);
   }
-  (void)fonts.apply();
   return Ok();
 }
 
@@ -354,6 +348,13 @@ namespace {
 class GtkBuilder final : public host::RegisteringBuilder {
  public:
   Result<int> run(host::AppContext context) override {
+    // The web view's font configuration, looked up while the program started, is in place
+    // before the toolkit starts (see WebViewFontSetup). Without it the web view only finds its
+    // fonts more slowly, so a failure is not reported.
+    if (auto data_dir = host::make_path_resolver(context.identifier)->app_data_dir();
+        data_dir.ok()) {
+      (void)fonts_.apply(web_view_folder(*data_dir));
+    }
     // Without a display there is no window to run: the host fails, and start-up reports it.
     if (!gtk_init_check(nullptr, nullptr)) return Fail("cannot open the display");
     mark_main_thread();
@@ -365,6 +366,10 @@ class GtkBuilder final : public host::RegisteringBuilder {
     GtkApp app(std::move(context), std::move(states_), std::move(window_handler_));
     return app.run(setup_);
   }
+
+ private:
+  // Made with the builder, which the program makes before its own start-up work.
+  WebViewFontSetup fonts_;
 };
 
 }  // namespace

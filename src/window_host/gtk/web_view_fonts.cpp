@@ -165,11 +165,8 @@ std::string web_view_font_configuration(std::span<const std::string> left_out) {
 }
 
 Result<std::filesystem::path> write_web_view_font_configuration(
-    const std::filesystem::path& folder) {
-  // Without the list the configuration still renames; the lookups are only slower.
-  const auto unused = unused_fallback_families(kRequestedFontFamilies);
-  const std::string text = web_view_font_configuration(
-      unused.ok() ? std::span<const std::string>(*unused) : std::span<const std::string>());
+    const std::filesystem::path& folder, std::span<const std::string> left_out) {
+  const std::string text = web_view_font_configuration(left_out);
   const std::filesystem::path file = folder / kFileName;
   auto held = platform::read_file(file, /*follow_links=*/false);
   if (!held.ok() || *held != text) {
@@ -183,16 +180,19 @@ Result<std::filesystem::path> write_web_view_font_configuration(
   return file;
 }
 
-WebViewFontSetup::WebViewFontSetup(const std::filesystem::path& folder) {
+WebViewFontSetup::WebViewFontSetup() {
   if (std::getenv("FONTCONFIG_FILE") != nullptr) return;
-  // Deferred as well: where no thread can be started, apply() does the writing itself.
-  written_ = std::async(std::launch::async | std::launch::deferred,
-                        write_web_view_font_configuration, folder);
+  // Deferred as well: where no thread can be started, apply() does the lookup itself.
+  unused_ = std::async(std::launch::async | std::launch::deferred,
+                       [] { return unused_fallback_families(kRequestedFontFamilies); });
 }
 
-Status WebViewFontSetup::apply() {
-  if (!written_.valid()) return {};
-  auto file = written_.get();
+Status WebViewFontSetup::apply(const std::filesystem::path& folder) {
+  if (!unused_.valid()) return {};
+  // Without the list the configuration still renames; the lookups are only slower.
+  const auto unused = unused_.get();
+  auto file = write_web_view_font_configuration(
+      folder, unused.ok() ? std::span<const std::string>(*unused) : std::span<const std::string>());
   if (!file.ok()) return Fail(file.error());
   platform::set_env("FONTCONFIG_FILE", path_to_utf8(*file));
   return {};

@@ -51,8 +51,7 @@ inline constexpr std::array<std::string_view, 16> kRequestedFontFamilies = {
 // has, compared as fontconfig compares family names (case and spaces aside); none of the
 // requests themselves. In the order the requests' lists name them, each name as many times as
 // one list names it at most (a rule removes one occurrence). Loads a configuration of its own,
-// apart from the one the toolkit uses, so it may run on another thread while the web context
-// starts; leaves the environment alone.
+// apart from fontconfig's current one, which the toolkit uses; leaves the environment alone.
 Result<std::vector<std::string>> unused_fallback_families(
     std::span<const std::string_view> requests);
 
@@ -64,29 +63,32 @@ Result<std::vector<std::string>> unused_fallback_families(
 // text (a control character, not UTF-8) is not left out.
 std::string web_view_font_configuration(std::span<const std::string> left_out);
 
-// Finds the families to leave out (unused_fallback_families with kRequestedFontFamilies) and
-// writes the configuration as `folder`/web-view-fonts.conf (created with its folders; left as
-// it is when it already holds the same text). Gives the file. Touches no environment, so it
-// may run on another thread; see WebViewFontSetup for what the file is for.
+// Writes the configuration (web_view_font_configuration with `left_out`) as
+// `folder`/web-view-fonts.conf, created with its folders and left as it is when it already holds
+// the same text. Gives the file. Touches no environment.
 Result<std::filesystem::path> write_web_view_font_configuration(
-    const std::filesystem::path& folder);
+    const std::filesystem::path& folder, std::span<const std::string> left_out);
 
-// Writes the configuration (write_web_view_font_configuration) and points the processes started
-// from here on, the web view's among them, at it through FONTCONFIG_FILE (programs opened for
-// the user are started without it: user_launch_context). A FONTCONFIG_FILE already set is the
-// user's choice and is kept; nothing is written then. On failure the environment is unchanged
-// and the web view looks the families up as before. The writing starts on a thread of its own
-// at construction, so that the web context can start meanwhile; apply() waits for it and sets
-// the variable. Construct it once the toolkit has started (its start sets the locale and changes
-// the environment, which no other thread may read meanwhile) and apply it before the first web
-// view starts.
+// Finds the families to leave out (unused_fallback_families with kRequestedFontFamilies) on a
+// thread of its own from construction, and on apply() writes the configuration and points the
+// processes started from here on, the web view's among them, at it through FONTCONFIG_FILE
+// (programs opened for the user are started without it: user_launch_context). A FONTCONFIG_FILE
+// already set is the user's choice and is kept; nothing is looked up or written then. Without
+// the list the configuration is written without removals; on a failure to write, the
+// environment is unchanged and the web view looks the families up as before.
+//
+// Construct it before the program's own start-up work, so that the lookup runs meanwhile, and
+// apply it before the toolkit starts. Before: the toolkit's start sets the locale, and once it
+// has started, its threads and WebKit's read the environment, where setenv may free the table a
+// getenv on another thread is reading; its text library also loads fontconfig's configuration
+// on a thread of its own, which must not run beside another load.
 class WebViewFontSetup {
  public:
-  explicit WebViewFontSetup(const std::filesystem::path& folder);
-  Status apply();
+  WebViewFontSetup();
+  Status apply(const std::filesystem::path& folder);
 
  private:
-  std::future<Result<std::filesystem::path>> written_;
+  std::future<Result<std::vector<std::string>>> unused_;
 };
 
 // A launch context for a program the application opens for the user (the browser a link
