@@ -9,7 +9,8 @@ Without a display it runs itself under xvfb-run. Both window programs are starte
 WebKit's WebDriver and measured the same way:
   - start: from asking the driver for a session (which starts the program) until the first
     contentful paint, as the page's paint timing gives it (the time until a poll saw the page
-    loaded and two animation frames drawn is printed too);
+    loaded and two animation frames drawn is printed too, and stands for the paint in a run
+    whose timing has no paint entry, which WebKit leaves out now and then);
   - memory: the proportional set size (PSS) summed over the program and every process below it
     (the web content and network processes included), 3 s after the first render.
 The minimal program, built here with the system's compiler, shows one static page in a plain
@@ -250,7 +251,8 @@ def measure(binary, env, name):
             "navigation": origin,
             "served": timings["document"] / 1000,
             "evaluated": timings["contentLoaded"] / 1000,
-            "painted": (paint or 0) / 1000,
+            # WebKit leaves the entry out now and then; such a run's start is its poll's.
+            **({"painted": paint / 1000} if paint else {}),
             "shown": timings["shown"],
             **{key: timings["marks"][mark] / 1000 for key, (mark, _) in PAGE_MARKS.items()
                if mark in timings["marks"]},
@@ -370,6 +372,8 @@ def main():
           f"{app_start / base_start:5.2f}x   <= 1.20x")
     print(f"  (polled: loaded, 2 frames) {app_polled:6.2f}  {base_polled:8.2f}  "
           f"{app_polled / base_polled:5.2f}x")
+    unpainted = {name: sum("painted" not in r for r in results[name]) for name in results}
+    print(f"  (runs as polled: no paint) {unpainted['zintrel']:6d}  {unpainted['minimal']:8d}")
     print(f"idle PSS, process tree (MiB) {app_pss / 1024:6.1f}  {base_pss / 1024:8.1f}  "
           f"{app_pss / base_pss:5.2f}x   <= 1.15x")
     app_uss, base_uss = median("zintrel", "uss"), median("minimal", "uss")
