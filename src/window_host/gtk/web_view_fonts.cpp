@@ -164,6 +164,8 @@ std::string web_view_font_configuration(std::span<const std::string> left_out) {
   return text;
 }
 
+namespace {
+
 Result<std::filesystem::path> write_web_view_font_configuration(
     const std::filesystem::path& folder, std::span<const std::string> left_out) {
   const std::string text = web_view_font_configuration(left_out);
@@ -179,6 +181,8 @@ Result<std::filesystem::path> write_web_view_font_configuration(
   }
   return file;
 }
+
+}  // namespace
 
 WebViewFontSetup::WebViewFontSetup() {
   if (std::getenv("FONTCONFIG_FILE") != nullptr) return;

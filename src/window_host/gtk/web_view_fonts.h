@@ -63,19 +63,15 @@ Result<std::vector<std::string>> unused_fallback_families(
 // text (a control character, not UTF-8) is not left out.
 std::string web_view_font_configuration(std::span<const std::string> left_out);
 
-// Writes the configuration (web_view_font_configuration with `left_out`) as
-// `folder`/web-view-fonts.conf, created with its folders and left as it is when it already holds
-// the same text. Gives the file. Touches no environment.
-Result<std::filesystem::path> write_web_view_font_configuration(
-    const std::filesystem::path& folder, std::span<const std::string> left_out);
-
 // Finds the families to leave out (unused_fallback_families with kRequestedFontFamilies) on a
-// thread of its own from construction, and on apply() writes the configuration and points the
-// processes started from here on, the web view's among them, at it through FONTCONFIG_FILE
-// (programs opened for the user are started without it: user_launch_context). A FONTCONFIG_FILE
-// already set is the user's choice and is kept; nothing is looked up or written then. Without
-// the list the configuration is written without removals; on a failure to write, the
-// environment is unchanged and the web view looks the families up as before.
+// thread of its own from construction, and on apply() writes the configuration as
+// `folder`/web-view-fonts.conf (created with its folders; left as it is when it already holds
+// the same text) and points the processes started from here on, the web view's among them, at
+// it through FONTCONFIG_FILE (programs opened for the user are started without it:
+// user_launch_context). A FONTCONFIG_FILE already set is the user's choice and is kept; nothing
+// is looked up or written then. Without the list the configuration is written without
+// removals; on a failure to write, the environment is unchanged and the web view looks the
+// families up as before.
 //
 // Construct it before the program's own start-up work, so that the lookup runs meanwhile, and
 // apply it before the toolkit starts. Before: the toolkit's start sets the locale, and once it
