@@ -97,9 +97,6 @@ GtkApp::~GtkApp() {
 }
 
 Status GtkApp::create_web_context() {
-  auto data_dir = resolver_->app_data_dir();
-  if (!data_dir.ok()) return Fail("could not resolve the app data folder: " + data_dir.error());
-  data_dir_ = *data_dir;
   // Local storage and the rest of the pages' data live in the data folder, so they survive a
   // restart like every other file the program keeps.
   const std::filesystem::path web_data = web_view_folder(data_dir_);
@@ -140,7 +137,17 @@ Status GtkApp::create_web_context() {
   return Ok();
 }
 
-Result<int> GtkApp::run(const host::SetupHook& setup) {
+Result<int> GtkApp::run(const host::SetupHook& setup, WebViewFontSetup& fonts) {
+  auto data_dir = resolver_->app_data_dir();
+  if (!data_dir.ok()) return Fail("could not resolve the app data folder: " + data_dir.error());
+  data_dir_ = *data_dir;
+  // The web view's font configuration, looked up while the program started, is in place before
+  // the toolkit starts (see WebViewFontSetup). Without it the web view only finds its fonts more
+  // slowly, so a failure is not reported.
+  (void)fonts.apply(web_view_folder(data_dir_));
+  // Without a display there is no window to run: the host fails, and start-up reports it.
+  if (!gtk_init_check(nullptr, nullptr)) return Fail("cannot open the display");
+  mark_main_thread();
   if (auto created = create_web_context(); !created.ok()) return Fail(created.error());
   view_options_ = WebViewOptions{web_context_, kDeveloperExtras, automation_};
   for (const auto& config : context_.windows) {
@@ -348,23 +355,13 @@ namespace {
 class GtkBuilder final : public host::RegisteringBuilder {
  public:
   Result<int> run(host::AppContext context) override {
-    // The web view's font configuration, looked up while the program started, is in place
-    // before the toolkit starts (see WebViewFontSetup). Without it the web view only finds its
-    // fonts more slowly, so a failure is not reported.
-    if (auto data_dir = host::make_path_resolver(context.identifier)->app_data_dir();
-        data_dir.ok()) {
-      (void)fonts_.apply(web_view_folder(*data_dir));
-    }
-    // Without a display there is no window to run: the host fails, and start-up reports it.
-    if (!gtk_init_check(nullptr, nullptr)) return Fail("cannot open the display");
-    mark_main_thread();
     if (std::find(plugins_.begin(), plugins_.end(), host::Plugin::updater) != plugins_.end()) {
       states_.manage(std::make_shared<updater::Updater>(
           updater::UpdaterOptions{context.updater, context.version},
           updater::make_curl_transport({"zintrel/" + context.version, std::nullopt})));
     }
     GtkApp app(std::move(context), std::move(states_), std::move(window_handler_));
-    return app.run(setup_);
+    return app.run(setup_, fonts_);
   }
 
  private:

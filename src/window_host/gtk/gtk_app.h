@@ -16,6 +16,7 @@
 #include "host/window.h"
 #include "window_host/bridge/bridge.h"
 #include "window_host/gtk/tray_indicator.h"
+#include "window_host/gtk/web_view_fonts.h"
 #include "window_host/gtk/web_window.h"
 
 namespace zintrel::window_host::gtk {
@@ -26,9 +27,10 @@ class GtkApp final : public host::AppHandle, public HostOperations, public Windo
          host::WindowEventHandler window_handler);
   ~GtkApp() override;
 
-  // Creates the configured windows, runs the setup hook and then the loop until the
-  // application ends; gives the exit code. GTK must be initialised on this thread.
-  [[nodiscard]] Result<int> run(const host::SetupHook& setup);
+  // Puts the web view's font configuration in place (`fonts`), starts GTK on this thread,
+  // creates the configured windows, runs the setup hook and then the loop until the
+  // application ends; gives the exit code.
+  [[nodiscard]] Result<int> run(const host::SetupHook& setup, WebViewFontSetup& fonts);
 
   // AppHandle
   const host::PathResolver& path() const override { return *resolver_; }
