@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
-#include <thread>
 
 #include "common/lines.h"
 #include "common/utf.h"
@@ -31,14 +30,9 @@ std::optional<File> take_log_lock(const fs::path& log) {
   auto lock = File::open(sibling(log, ".lock"),
                          {Access::read_write, Disposition::open_or_create, /*follow_links=*/false});
   if (!lock.ok()) return std::nullopt;
-  const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
-  for (;;) {
-    auto taken = lock->try_lock_exclusive();
-    if (!taken.ok()) return std::nullopt;
-    if (*taken) return std::move(*lock);
-    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(kLockRetry);
-  }
+  auto taken = platform::lock_exclusive_within(*lock, kLockPatience, kLockRetry);
+  if (!taken.ok() || !*taken) return std::nullopt;
+  return std::move(*lock);
 }
 
 SysStatus append_line(const fs::path& log, std::string_view line) {

@@ -2,6 +2,7 @@
 // error codes on every build. Paths are std::filesystem paths; texts in files are raw bytes.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -96,6 +97,14 @@ class File {
   int fd_ = -1;
 #endif
 };
+
+// Takes the exclusive lock of `file` as try_lock_exclusive does, trying again every `retry`
+// while another handle holds it, until `patience` has passed since the first try found it held.
+// Gives true once taken, false when the patience ran out, or the error of a try that failed. The
+// clock is read only once the lock was found held, so a free lock costs a single try.
+[[nodiscard]] SysResult<bool> lock_exclusive_within(File& file,
+                                                    std::chrono::steady_clock::duration patience,
+                                                    std::chrono::steady_clock::duration retry);
 
 // Reads a whole file. With follow_links false, a link at the path is refused (code 1920).
 [[nodiscard]] SysResult<std::string> read_file(const std::filesystem::path& path,

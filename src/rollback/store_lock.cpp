@@ -1,8 +1,6 @@
 #include "rollback/store_lock.h"
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 namespace zintrel {
 namespace fs = std::filesystem;
@@ -23,18 +21,12 @@ Result<platform::File> lock_rollback_store(const fs::path& lock_path) {
 
   constexpr std::string_view kBusy =
       "another change is in progress or the rollback lock is unavailable: ";
-  const auto deadline = std::chrono::steady_clock::now() + kRollbackLockPatience;
-  for (;;) {
-    auto taken = lock->try_lock_exclusive();
-    if (!taken.ok()) {
-      return Fail(std::string(kBusy) + "lock acquisition failed due to I/O error");
-    }
-    if (*taken) return std::move(lock).value();
-    if (std::chrono::steady_clock::now() >= deadline) {
-      return Fail(std::string(kBusy) + "lock acquisition failed because the operation would block");
-    }
-    std::this_thread::sleep_for(kRollbackLockRetry);
+  auto taken = platform::lock_exclusive_within(*lock, kRollbackLockPatience, kRollbackLockRetry);
+  if (!taken.ok()) return Fail(std::string(kBusy) + "lock acquisition failed due to I/O error");
+  if (!*taken) {
+    return Fail(std::string(kBusy) + "lock acquisition failed because the operation would block");
   }
+  return std::move(lock).value();
 }
 
 }  // namespace zintrel

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/utf.h"
@@ -74,6 +76,37 @@ TEST(FileLockTest, MovedFileKeepsItsLock) {
   EXPECT_FALSE(holder.is_open());  // NOLINT: the moved-from state is part of the contract
   File other = open_or_fail(path, options);
   EXPECT_FALSE(other.try_lock_exclusive().value_or(true));
+}
+
+TEST(FileLockTest, AWaitForTheLockEndsWhenItIsTakenOrThePatienceRunsOut) {
+  using namespace std::chrono_literals;
+  TempDir dir;
+  const fs::path path = dir / "state.lock";
+  const OpenOptions options{Access::read_write, Disposition::open_or_create};
+  File holder = open_or_fail(path, options);
+  File waiter = open_or_fail(path, options);
+
+  // A free lock is taken at the first try.
+  auto free = lock_exclusive_within(holder, 10s, 5ms);
+  ASSERT_TRUE(free.ok()) << free.error().text();
+  EXPECT_TRUE(*free);
+
+  // A lock held throughout: refused, but only once the whole patience has passed.
+  const auto started = std::chrono::steady_clock::now();
+  auto refused = lock_exclusive_within(waiter, 150ms, 10ms);
+  ASSERT_TRUE(refused.ok()) << refused.error().text();
+  EXPECT_FALSE(*refused);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 150ms);
+
+  // A lock let go of while waiting: taken then.
+  std::thread release([&] {
+    std::this_thread::sleep_for(100ms);
+    holder.close();
+  });
+  auto taken = lock_exclusive_within(waiter, 10s, 5ms);
+  release.join();
+  ASSERT_TRUE(taken.ok()) << taken.error().text();
+  EXPECT_TRUE(*taken);
 }
 
 TEST(ReplaceFileTest, TargetGetsTheNewBytesAndSourceIsGone) {

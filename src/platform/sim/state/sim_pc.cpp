@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 #include "common/utf.h"
 #include "platform/environment.h"
@@ -76,16 +75,12 @@ Result<File> lock_state(const fs::path& path) {
   auto lock =
       File::open(path.string() + ".lock", {Access::read_write, Disposition::open_or_create, false});
   if (!lock.ok()) return Fail(lock.error().text());
-  const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
-  for (;;) {
-    auto taken = lock->try_lock_exclusive();
-    if (!taken.ok()) return Fail(taken.error().text());
-    if (*taken) return std::move(*lock);
-    if (std::chrono::steady_clock::now() >= deadline) {
-      return Fail("the simulated PC's state is locked by another process: " + path_to_utf8(path));
-    }
-    std::this_thread::sleep_for(kLockRetry);
+  auto taken = lock_exclusive_within(*lock, kLockPatience, kLockRetry);
+  if (!taken.ok()) return Fail(taken.error().text());
+  if (!*taken) {
+    return Fail("the simulated PC's state is locked by another process: " + path_to_utf8(path));
   }
+  return std::move(*lock);
 }
 
 Result<Json> parse_state_text(const std::string& text, const fs::path& path) {
