@@ -24,6 +24,9 @@ if(WIN32)
   set(ZINTREL_PLATFORM win32)
 else()
   set(ZINTREL_PLATFORM posix)
+  # Each function in a section of its own, so the program's link can gather the functions its
+  # short modes run (src/app/short_modes.ld).
+  add_compile_options(-ffunction-sections)
 endif()
 
 # Debian's header-only libraries reach the cross build through a folder of links to just their
