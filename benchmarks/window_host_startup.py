@@ -24,10 +24,12 @@ and the start of `--check-drift` and of an elevated instance whose payload fails
 a bare program that only starts and exits (and one linked with the same shared libraries, which
 shows what the dynamic loader alone costs); with
 --windows the same two modes of the Windows build under Wine beside a bare Windows program.
-Target: within 1.5x of the bare program.
+Target: within 1.5x of the bare program. The Linux rows also give each program's page faults,
+which make most of a short mode's time on a virtual machine and vary little between machines.
 """
 import os
 import re
+import resource
 import shutil
 import statistics
 import subprocess
@@ -263,17 +265,22 @@ def measure(binary, env, name):
         driver_process.wait(timeout=20)
 
 
-def median_seconds(commands, env, runs):
-    """Median wall time of each command run to its end, `runs` times each after one unmeasured
-    round; the commands take turns, so that a change in the machine's load hits all alike."""
+def median_runs(commands, env, runs):
+    """Median wall time (s) and page faults of each command run to its end, `runs` times each
+    after one unmeasured round; the commands take turns, so that a change in the machine's load
+    hits all alike. The faults, counted by the kernel, vary far less from machine to machine
+    and from run to run than the times."""
     times = [[] for _ in commands]
+    faults = [[] for _ in commands]
     for run in range(runs + 1):
-        for command, taken in zip(commands, times):
+        for command, taken, faulted in zip(commands, times, faults):
+            before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_minflt
             started = time.monotonic()
             subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             if run:
                 taken.append(time.monotonic() - started)
-    return [statistics.median(taken) for taken in times]
+                faulted.append(resource.getrusage(resource.RUSAGE_CHILDREN).ru_minflt - before)
+    return [(statistics.median(t), statistics.median(f)) for t, f in zip(times, faults)]
 
 
 # The two modes that start and end: the drift check, and an elevated instance whose payload
@@ -288,11 +295,11 @@ def short_mode_rows(zintrel, folder):
     subprocess.run([zintrel, "--check-drift"], env=env, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)  # seeds the simulated PC
     bare_linked = build_bare(folder, name="bare_linked", libraries=needed_libraries(zintrel))
-    bare, linked, *modes = median_seconds(
+    bare, linked, *modes = median_runs(
         [[build_bare(folder)], [bare_linked], *([zintrel, *a] for _, a in SHORT_MODES)], env,
         MODE_RUNS)
-    rows = [("bare program", bare, bare), ("bare, zintrel's libraries", linked, bare)]
-    rows += [(label, seconds, bare) for (label, _), seconds in zip(SHORT_MODES, modes)]
+    rows = [("bare program", *bare, bare[0]), ("bare, zintrel's libraries", *linked, bare[0])]
+    rows += [(label, *run, bare[0]) for (label, _), run in zip(SHORT_MODES, modes)]
     return rows
 
 
@@ -308,19 +315,21 @@ def wine_rows(zintrel_exe, folder):
         # console host first.
         bare_exe = build_bare(folder, compiler="x86_64-w64-mingw32-gcc", name="bare.exe",
                               flags=("-static", "-mwindows"))
-        bare, *modes = median_seconds(
+        # Wine's faults are mostly its own loader's and server's, so only the times are shown.
+        bare, *modes = (seconds for seconds, _ in median_runs(
             [["wine", bare_exe], *(["wine", zintrel_exe, *a] for _, a in SHORT_MODES)], env,
-            WINE_RUNS)
-        return [("bare program", bare, bare)] + [
-            (label, seconds, bare) for (label, _), seconds in zip(SHORT_MODES, modes)]
+            WINE_RUNS))
+        return [("bare program", bare, None, bare)] + [
+            (label, seconds, None, bare) for (label, _), seconds in zip(SHORT_MODES, modes)]
     finally:
         subprocess.run(["wineserver", "-k"], env=env)
 
 
 def print_mode_rows(title, rows):
-    print(f"\n{title:30s} median (ms)   ratio   target")
-    for label, seconds, bare in rows:
-        print(f"  {label:28s} {seconds * 1000:9.1f}  {seconds / bare:5.2f}x   <= 1.50x")
+    print(f"\n{title:30s} median (ms)   ratio   target   page faults")
+    for label, seconds, faults, bare in rows:
+        print(f"  {label:28s} {seconds * 1000:9.1f}  {seconds / bare:5.2f}x   <= 1.50x"
+              f"   {'' if faults is None else f'{faults:5.0f}'}")
 
 
 def zintrel_env(folder):
