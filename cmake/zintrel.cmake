@@ -22,6 +22,10 @@ add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
 if(WIN32)
   set(ZINTREL_PLATFORM win32)
+  # Each section starts on a page in the file as it does in memory, so a loader can map the image
+  # straight from the file: with the linker's 512-byte default, Wine reads the whole image into
+  # memory at every start, which took a third of a short mode's time.
+  add_link_options(-Wl,--file-alignment=4096)
 else()
   set(ZINTREL_PLATFORM posix)
   # Each function in a section of its own, so the program's link can gather the functions its
