@@ -18,7 +18,6 @@ It runs both modes under callgrind (valgrind) on a fresh simulated PC and lists 
 the program they entered. A function the list misses, or one renamed since, only lands in the
 ordinary order; a name the list holds that the program lacks matches nothing.
 """
-import os
 import re
 import subprocess
 import sys
@@ -27,9 +26,9 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 OUTPUT = ROOT / "src" / "app" / "short_modes.ld"
-# The same two runs as the start-up benchmark's: the drift check, and an elevated instance whose
-# payload fails at once (the drift watch takes only "enable" or "disable").
-MODES = [["--check-drift"], ["--elevated-drift-watch", "Enable"]]
+sys.path.insert(0, str(ROOT / "benchmarks"))
+# The runs the start-up benchmark measures, in its environment.
+from window_host_startup import SHORT_MODES, zintrel_env  # noqa: E402
 
 
 def entered_functions(program, profile):
@@ -95,12 +94,11 @@ def main():
         sys.exit(f"{program} is built with the order in place; build it with "
                  "-DZINTREL_SHORT_MODES_ORDER=OFF")
     with tempfile.TemporaryDirectory(prefix="zintrel-order-") as folder:
-        env = dict(os.environ, ZINTREL_SIM_ROOT=str(Path(folder) / "sim"))
-        env.pop("APPDATA", None)
+        env = zintrel_env(folder)
         subprocess.run([program, "--check-drift"], env=env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)  # seeds the PC
         names = set()
-        for number, mode in enumerate(MODES):
+        for number, (_, mode) in enumerate(SHORT_MODES):
             profile = Path(folder) / f"callgrind.{number}"
             subprocess.run(["valgrind", "--tool=callgrind", "--demangle=no",
                             f"--callgrind-out-file={profile}", program, *mode], env=env,
