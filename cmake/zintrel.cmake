@@ -28,9 +28,6 @@ if(WIN32)
   add_link_options(-Wl,--file-alignment=4096)
 else()
   set(ZINTREL_PLATFORM posix)
-  # Each function in a section of its own, so the program's link can gather the functions its
-  # short modes run (src/app/short_modes.ld).
-  add_compile_options(-ffunction-sections)
 endif()
 
 # Debian's header-only libraries reach the cross build through a folder of links to just their
