@@ -7,12 +7,24 @@ const META_NAMES: Record<WebService, string> = {
   range: 'zintrel-range-service',
 };
 
-/** The service's origin, or null when the page was handed none that is an http(s) address. */
+// The parser has already written an IPv4 host as four decimal parts and an IPv6 one in its
+// shortest form, so these cover every spelling of a loopback address.
+const LOOPBACK_IPV4 = /^127\.\d{1,3}\.\d{1,3}\.\d{1,3}$/;
+
+function isLoopbackHost(hostname: string): boolean {
+  return hostname === 'localhost' || hostname === '[::1]' || LOOPBACK_IPV4.test(hostname);
+}
+
+/**
+ * The service's origin, or null when the page was handed none it may use: an https address,
+ * or an http one on this machine's loopback, which never leaves the machine.
+ */
 export function serviceOrigin(service: WebService): string | null {
   const content = document.querySelector(`meta[name="${META_NAMES[service]}"]`)?.getAttribute('content') ?? '';
   try {
     const url = new URL(content);
-    return url.protocol === 'https:' || url.protocol === 'http:' ? url.origin : null;
+    if (url.protocol === 'https:') return url.origin;
+    return url.protocol === 'http:' && isLoopbackHost(url.hostname) ? url.origin : null;
   } catch {
     return null;
   }
