@@ -11,6 +11,17 @@ ZINTREL_BUILD_PACKAGES=(
 # apt-get source unpacks with dpkg-dev, libsodium regenerates its configure, SQLite's amalgamation
 # is made with Tcl.
 ZINTREL_WINDOWS_PACKAGES=(
-  g++-mingw-w64-x86-64-posix wine wine64
+  g++-mingw-w64-x86-64-posix
   dpkg-dev autoconf automake libtool tcl
 )
+
+# Whether this machine can run the Windows build's x86-64 programs under Wine: only an x86-64
+# processor can. ZINTREL_WINE_TESTS=yes or =no forces the answer.
+zintrel_runs_windows_programs() {
+  case "${ZINTREL_WINE_TESTS:-}" in
+    yes) return 0 ;;
+    no) return 1 ;;
+  esac
+  [[ "$(uname -m)" == x86_64 ]]
+}
+if zintrel_runs_windows_programs; then ZINTREL_WINDOWS_PACKAGES+=(wine wine64); fi

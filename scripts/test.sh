@@ -4,44 +4,63 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
+source "$root/scripts/packages.sh"
 
+# Each stage's time, printed when it ends, and the whole run's at the end.
+stage_name="" stage_start=0 run_start=$SECONDS
+stage() {
+  if [[ -n "$stage_name" ]]; then echo "-- $stage_name: $((SECONDS - stage_start)) s"; fi
+  stage_name="$1" stage_start=$SECONDS
+  if [[ -n "$stage_name" ]]; then echo "== $stage_name"; fi
+}
+
+stage "Set-up: packages, node modules, the Windows build's libraries"
 "$root/scripts/setup.sh" --windows
 
 status=0
-echo "== Tracked files: no package archive's address"
+stage "Tracked files: no package archive's address"
 "$root/scripts/check-archive-addresses.sh" || status=1
 
-echo "== C++ formatting"
+stage "C++ formatting"
 "$root/scripts/check-format.sh" || status=1
 
+stage "Linux build"
 "$root/scripts/build.sh" linux
+stage "Windows build"
 "$root/scripts/build.sh" windows
 
-echo "== Linux build: tests"
+stage "Linux build: tests"
 ctest --test-dir "$root/build/linux" --output-on-failure --parallel "$jobs" || status=1
 
-echo "== Windows build: tests under Wine"
-(
-  unset DISPLAY WAYLAND_DISPLAY
-  # Wine's "runas" launch now and then fails with an internal error under load; a suite that
-  # fails is run once more before it counts as failed.
-  ctest --test-dir "$root/build/windows" --output-on-failure --parallel "$jobs" --repeat until-pass:2
-) || status=1
-# Wine leaves its server running for a few seconds; do not let it outlive the run.
-WINEPREFIX="$root/build/windows/wineprefix" wineserver -k 2>/dev/null || true
+if zintrel_runs_windows_programs; then
+  stage "Windows build: tests under Wine"
+  (
+    unset DISPLAY WAYLAND_DISPLAY
+    # Wine's "runas" launch now and then fails with an internal error under load; a suite that
+    # fails is run once more before it counts as failed.
+    ctest --test-dir "$root/build/windows" --output-on-failure --parallel "$jobs" --repeat until-pass:2
+  ) || status=1
+  # Wine leaves its server running for a few seconds; do not let it outlive the run.
+  WINEPREFIX="$root/build/windows/wineprefix" wineserver -k 2>/dev/null || true
+else
+  stage ""
+  echo "== Windows build: tests skipped: this $(uname -m) machine cannot run x86-64 Windows programs under Wine"
+fi
 
-echo "== Front end: type check"
+stage "Front end: type check"
 (cd "$root/frontend" && npm run --silent check) || status=1
 
-echo "== Front end: lint"
+stage "Front end: lint"
 (cd "$root/frontend" && npm run --silent lint) || status=1
 
-echo "== Front end: unit tests"
+stage "Front end: unit tests"
 (cd "$root/frontend" && timeout 600 npm run --silent test) || status=1
 
-echo "== Front end: browser tests"
+stage "Front end: browser tests"
 # Each test bounds itself; the outer limit only catches a browser that never starts.
 (cd "$root/frontend" && ZINTREL_BROWSER_HOST="$root/build/linux/bin/zintrel_browser_host" \
   timeout 1200 npm run --silent e2e) || status=1
+stage ""
+echo "-- the whole run: $((SECONDS - run_start)) s"
 
 exit "$status"
