@@ -19,6 +19,8 @@ void unset_env(std::string_view name);
 
 // The Windows known folder for roaming application data of the current user.
 [[nodiscard]] SysResult<std::filesystem::path> roaming_app_data_folder();
+// The Windows known folder for local (not roaming) application data of the current user.
+[[nodiscard]] SysResult<std::filesystem::path> local_app_data_folder();
 
 // Windows' folder for temporary files of the current user (GetTempPath2W where the system has
 // it, else GetTempPathW), without a trailing separator.

@@ -30,6 +30,12 @@ SysResult<fs::path> roaming_app_data_folder() {
   return *profile / "AppData" / "Roaming";
 }
 
+SysResult<fs::path> local_app_data_folder() {
+  auto profile = user_profile();
+  if (!profile.ok()) return profile;
+  return *profile / "AppData" / "Local";
+}
+
 SysResult<fs::path> temp_folder() {
   auto profile = user_profile();
   if (!profile.ok()) return profile;

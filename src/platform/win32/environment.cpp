@@ -11,14 +11,34 @@ using win32::last_error;
 
 namespace {
 
-// FOLDERID_RoamingAppData, spelled out so as not to depend on the headers' GUID definitions.
+// FOLDERID_RoamingAppData and FOLDERID_LocalAppData, spelled out so as not to depend on the
+// headers' GUID definitions.
 constexpr GUID kRoamingAppDataFolder = {
     0x3EB685DB, 0x65F9, 0x4CF6, {0xA0, 0x3A, 0xE3, 0xEF, 0x65, 0x72, 0x9F, 0x3D}};
+constexpr GUID kLocalAppDataFolder = {
+    0xF1B32785, 0x6FBA, 0x4FCF, {0x9D, 0x55, 0x7B, 0x8E, 0x7F, 0x15, 0x70, 0x91}};
 
 fs::path without_trailing_separator(std::wstring folder) {
   // Keep the separator of a drive root ("C:\"), which is what makes it the root.
   while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
   return fs::path(folder);
+}
+
+SysResult<fs::path> known_folder(const GUID& id) {
+  static const auto get_known_folder = win32::system_function<decltype(::SHGetKnownFolderPath)>(
+      L"shell32.dll", "SHGetKnownFolderPath");
+  static const auto free_memory =
+      win32::system_function<decltype(::CoTaskMemFree)>(L"ole32.dll", "CoTaskMemFree");
+  if (get_known_folder == nullptr || free_memory == nullptr) return Fail(last_error());
+  wchar_t* folder = nullptr;
+  const HRESULT result = get_known_folder(id, 0, nullptr, &folder);
+  if (FAILED(result)) {
+    free_memory(folder);
+    return Fail(hresult_error(result));
+  }
+  fs::path path(folder);
+  free_memory(folder);
+  return path;
 }
 
 }  // namespace
@@ -54,22 +74,9 @@ void unset_env(std::string_view name) {
   if (auto wide_name = win32::to_wide(name)) ::SetEnvironmentVariableW(wide_name->c_str(), nullptr);
 }
 
-SysResult<fs::path> roaming_app_data_folder() {
-  static const auto known_folder = win32::system_function<decltype(::SHGetKnownFolderPath)>(
-      L"shell32.dll", "SHGetKnownFolderPath");
-  static const auto free_memory =
-      win32::system_function<decltype(::CoTaskMemFree)>(L"ole32.dll", "CoTaskMemFree");
-  if (known_folder == nullptr || free_memory == nullptr) return Fail(last_error());
-  wchar_t* folder = nullptr;
-  const HRESULT result = known_folder(kRoamingAppDataFolder, 0, nullptr, &folder);
-  if (FAILED(result)) {
-    free_memory(folder);
-    return Fail(hresult_error(result));
-  }
-  fs::path path(folder);
-  free_memory(folder);
-  return path;
-}
+SysResult<fs::path> roaming_app_data_folder() { return known_folder(kRoamingAppDataFolder); }
+
+SysResult<fs::path> local_app_data_folder() { return known_folder(kLocalAppDataFolder); }
 
 SysResult<fs::path> temp_folder() {
   // Windows 11 and late builds of Windows 10 have GetTempPath2W, which gives SYSTEM processes
