@@ -56,6 +56,8 @@ export function TurboBoostPanel({ s, applied, onChanged, pushToast }: TurboBoost
   const busyNow = useRef(false);
   const loadNow = useRef(0);
   const stepTimer = useRef<number | undefined>(undefined);
+  // A START's apply until it has gone out: hiding the panel sends it, so the click is not lost.
+  const pendingApply = useRef<(() => void) | null>(null);
 
   useReplyOnMount(
     cpuClock,
@@ -81,6 +83,7 @@ export function TurboBoostPanel({ s, applied, onChanged, pushToast }: TurboBoost
     return () => {
       clearInterval(timer);
       clearTimeout(stepTimer.current);
+      pendingApply.current?.();
     };
   }, [mounted]);
 
@@ -101,12 +104,16 @@ export function TurboBoostPanel({ s, applied, onChanged, pushToast }: TurboBoost
     });
 
   const switchOn = async () => {
+    let sent: Promise<Outcome> | null = null;
+    const apply = () => (sent ??= outcomeOf(applyTweak(BOOST_PANEL_TWEAK_ID)));
+    pendingApply.current = apply;
     setStage(texts.stageMeasuringBefore);
     const before = await measure();
+    pendingApply.current = null;
     if (!mounted.current) return;
     // Sent once "before" is measured: an elevated program applies in milliseconds, and a
     // measurement on the changed plan would read as no gain.
-    const outcome = outcomeOf(applyTweak(BOOST_PANEL_TWEAK_ID));
+    const outcome = apply();
     await glide(0.3, 300);
     const stages = [texts.stageReading, texts.stageRaising, texts.stageApplying];
     for (const [index, text] of stages.entries()) {
@@ -179,7 +186,7 @@ export function TurboBoostPanel({ s, applied, onChanged, pushToast }: TurboBoost
             />
           )}
           <div className="relative h-[148px] w-[148px] @max-[470px]:h-[128px] @max-[470px]:w-[128px]">
-            <BoostGauge value={value} engaged={engaged} size={148} />
+            <BoostGauge value={value} engaged={engaged} />
           </div>
           <div className="mt-1 flex items-baseline gap-2">
             <span

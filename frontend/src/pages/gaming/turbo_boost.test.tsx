@@ -112,6 +112,41 @@ describe('TurboBoostPanel', () => {
     expect(host.calls.filter((call) => call.command === 'cpu_clock')).toHaveLength(1);
   });
 
+  it('sends the apply at once when hidden while measuring before, and does nothing after it', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'performance'] });
+    let finishBefore!: () => void;
+    const host = installScriptedHost({
+      cpu_clock: null,
+      system_stats: { cpu_usage: 20 },
+      cpu_benchmark: () =>
+        new Promise((resolve) => {
+          finishBefore = () => resolve({ score: 100, duration_ms: 900 });
+        }),
+      apply_tweak: () => Promise.reject('this PC does not expose the CPU turbo boost setting'),
+    });
+    const pushToast = vi.fn();
+    const onChanged = vi.fn(async () => undefined);
+    view = await render(createElement(TurboBoostPanel, { s: en, applied: false, onChanged, pushToast }));
+    await settle();
+    await act(async () => button().click());
+    await settle();
+    expect(text('[data-boost-readout]')).toBe('Measuring before');
+    await view.unmount();
+    view = undefined;
+    const actions = () => host.calls.filter((call) => call.command === 'apply_tweak' || call.command === 'cpu_benchmark');
+    expect(actions()).toEqual([
+      { command: 'cpu_benchmark', args: { budgetMs: 900 } },
+      { command: 'apply_tweak', args: { id: 'turbo_boost' } },
+    ]);
+    finishBefore();
+    await settle();
+    await act(async () => vi.advanceTimersByTime(5000));
+    await settle();
+    expect(actions()).toHaveLength(2);
+    expect(pushToast).not.toHaveBeenCalled();
+    expect(onChanged).not.toHaveBeenCalled();
+  });
+
   it('passes a failed switch\'s text on and returns to the load', async () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'performance'] });
     const declined = 'elevation was cancelled or failed: The operation was canceled by the user. (os error 1223)';
