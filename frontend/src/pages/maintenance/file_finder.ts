@@ -25,7 +25,13 @@ export function useFileFinder<Row>({ scan, without, noneFoundText, deletedText, 
   const mounted = useMounted();
 
   const chooseAndScan = async () => {
-    const chosen = await openFileDialog({ directory: true, multiple: false });
+    let chosen: string | string[] | null;
+    try {
+      chosen = await openFileDialog({ directory: true, multiple: false });
+    } catch (error) {
+      onToast('error', errorMessage(error));
+      return;
+    }
     if (typeof chosen !== 'string' || !mounted.current) return;
     setScanning(true);
     setResults(null);
@@ -49,7 +55,8 @@ export function useFileFinder<Row>({ scan, without, noneFoundText, deletedText, 
     setDeleting(true);
     try {
       const result = await deleteFiles(paths);
-      onToast('success', deletedText(result));
+      // Nothing moved of what was ticked is no success, though the text is the same.
+      onToast(result.deleted_count === 0 && result.skipped_count > 0 ? 'error' : 'success', deletedText(result));
       if (mounted.current) {
         const gone = new Set(paths);
         setResults((rows) => (rows === null ? rows : without(rows, gone)));

@@ -87,6 +87,33 @@ describe('file finders', () => {
     expect(move()).toBeNull();
   });
 
+  it.each([
+    ['duplicate', DuplicateFinderPanel, 'scan_duplicates'],
+    ['large-file', LargeFileFinderPanel, 'scan_large_files'],
+  ] as const)('the %s finder shows a failed folder dialog as an error toast and scans nothing', async (_name, panel, scanCommand) => {
+    const host = installScriptedHost({ 'plugin:dialog|open': () => Promise.reject('the folder dialog could not be shown') });
+    await show(panel);
+    await click(action());
+    expect(toasts).toEqual([['error', 'the folder dialog could not be shown']]);
+    expect(host.calls.map((c) => c.command)).not.toContain(scanCommand);
+    expect((action() as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it.each([
+    // Nothing moved and something skipped: the same text, as the failure it is.
+    [{ freed_bytes: 0, deleted_count: 0, skipped_count: 2 }, ['error', '0 files moved to Recycle Bin (0 MB freed).']],
+    [{ freed_bytes: 10, deleted_count: 1, skipped_count: 1 }, ['success', '1 files moved to Recycle Bin (0.0 MB freed).']],
+  ])('a move that answers %j toasts %j', async (answer, toast) => {
+    installScriptedHost({ 'plugin:dialog|open': 'root', scan_duplicates: [{ size: 10, paths: ['a', 'b'] }], delete_files: answer });
+    await show(DuplicateFinderPanel);
+    await click(action());
+    await click(rows()[0]);
+    await click(rows()[1]);
+    await click(move()!);
+    expect(toasts).toEqual([toast]);
+    expect(rows()).toEqual([]);
+  });
+
   it('lists large files with their sizes and removes the moved ones', async () => {
     const files: LargeFile[] = [
       { path: 'C:\\big.iso', size: 2 * 1024 * MB },

@@ -63,15 +63,24 @@ function ShredderBox({ s, pushToast }: ZeroTracePanelProps) {
   const mounted = useMounted();
 
   const shred = async () => {
-    const chosen = await openFileDialog({ multiple: true });
+    let chosen: string | string[] | null;
+    try {
+      chosen = await openFileDialog({ multiple: true });
+    } catch (error) {
+      pushToast('error', errorMessage(error));
+      return;
+    }
     if (chosen === null || !mounted.current) return;
     const paths = Array.isArray(chosen) ? chosen : [chosen];
+    if (paths.length === 0) return;
     setShredding(true);
     setResult(null);
     try {
       const reply = await shredFiles(paths);
       if (mounted.current) setResult(reply);
-      pushToast('success', fillPlaceholders(s.zeroTrace.shredDone, { count: reply.shredded_count, size: formatBytes(reply.bytes_overwritten) }));
+      // Nothing destroyed of what was chosen is no success, though the text is the same.
+      const kind = reply.shredded_count === 0 && reply.skipped_count > 0 ? 'error' : 'success';
+      pushToast(kind, fillPlaceholders(s.zeroTrace.shredDone, { count: reply.shredded_count, size: formatBytes(reply.bytes_overwritten) }));
     } catch (error) {
       pushToast('error', errorMessage(error));
     } finally {

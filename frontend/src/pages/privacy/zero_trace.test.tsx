@@ -146,9 +146,10 @@ describe('the shredder box', () => {
     expect(toasts).toEqual([['success', '2 files destroyed (3.0 MB)']]);
     expect(summary()).toBe('2 destroyed, 1 skipped');
     expect(caveat()).toBe(true);
+    // Every chosen file skipped: the same text, but as the failure it is.
     reply = { shredded_count: 0, skipped_count: 3, bytes_overwritten: 0, touched_ssd: false };
     await shred();
-    expect(toasts.at(-1)).toEqual(['success', '0 files destroyed (0 MB)']);
+    expect(toasts.at(-1)).toEqual(['error', '0 files destroyed (0 MB)']);
     expect(summary()).toBe('0 destroyed, 3 skipped');
     expect(caveat()).toBe(false);
   });
@@ -168,5 +169,25 @@ describe('the shredder box', () => {
     expect(toasts).toHaveLength(1);
     expect(host.calls.filter((c) => c.command === 'shred_files')).toHaveLength(1);
     expect(shredButton().disabled).toBe(false);
+  });
+
+  it('shows a failed dialog as an error toast, and an empty choice keeps the last summary', async () => {
+    let dialog: () => unknown = () => Promise.reject('the file dialog could not be shown');
+    const host = installScriptedHost({
+      'plugin:dialog|open': () => dialog(),
+      shred_files: { shredded_count: 1, skipped_count: 0, bytes_overwritten: 1048576, touched_ssd: false },
+    });
+    await show();
+    await shred();
+    expect(toasts).toEqual([['error', 'the file dialog could not be shown']]);
+    expect(shredButton().disabled).toBe(false);
+    dialog = () => ['C:\\a'];
+    await shred();
+    expect(summary()).toBe('1 destroyed, 0 skipped');
+    dialog = () => [];
+    await shred();
+    expect(summary()).toBe('1 destroyed, 0 skipped');
+    expect(toasts).toHaveLength(2);
+    expect(host.calls.filter((c) => c.command === 'shred_files')).toHaveLength(1);
   });
 });
