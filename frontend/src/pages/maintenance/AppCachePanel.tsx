@@ -137,7 +137,7 @@ export function AppCachePanel({ s, onToast }: { s: UiTexts; onToast: PushToast }
                   <label key={item.id} className="app-cache-row" data-cache={item.id}>
                     <input type="checkbox" checked={selection.includes(item.id)} onChange={() => toggle(item.id)} />
                     <span className="app-cache-copy">
-                      <span className="app-cache-name">{names[item.id] ?? item.name}</span>
+                      <span className="app-cache-name">{Object.hasOwn(names, item.id) ? names[item.id] : item.name}</span>
                       {item.blocked_by !== '' && (
                         <span className="cookie-running">{fillPlaceholders(texts.blockedBy, { process: item.blocked_by })}</span>
                       )}

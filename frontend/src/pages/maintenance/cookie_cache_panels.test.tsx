@@ -181,6 +181,13 @@ describe('AppCachePanel', () => {
     expect(host.calls.at(-1)?.[0]).toBe('clean_app_caches');
   });
 
+  it('names a cache the texts do not know by the back end\'s name, whatever its id', async () => {
+    const odd = ['toString', 'constructor', '__proto__', 'hasOwnProperty'].map((id) => item(id, 'apps', MiB));
+    await show({ scan_app_caches: () => odd });
+    await click(button(en.appCache.scanButton));
+    expect(all('.app-cache-name').map((n) => n.textContent)).toEqual(odd.map((entry) => entry.name));
+  });
+
   it('says so when nothing is found', async () => {
     await show({ scan_app_caches: () => [] });
     await click(button(en.appCache.scanButton));
