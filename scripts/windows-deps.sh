@@ -7,6 +7,7 @@
 #     <package>-<version>/{include,lib,.ok}   one prefix per library; .ok holds the recipe's hash
 #     sources/<package>-<version>/            the unpacked source package
 #     apt/                                    the private apt configuration that fetched them
+#     nuget/microsoft.web.webview2/<version>/ the WebView2 SDK, restored with dotnet
 #
 # A library is rebuilt only when its version or its recipe changes, and the source archive is
 # reached only when a source package is missing, so a warm machine fetches and builds nothing.
@@ -110,6 +111,49 @@ recipe_curl() {
   make -s -j"$parallel" -C lib >/dev/null
   make -s -C lib install >/dev/null
   make -s -C include install >/dev/null
+}
+
+# --- The WebView2 SDK of the Windows window host. -----------------------------------------------
+
+# Its headers and the loader DLL that ships beside the program come as a NuGet package, restored
+# at one version with the .NET SDK's own client and the machine's NuGet configuration. Without
+# dotnet the Windows build is made without its window host.
+webview2_version=1.0.3719.77
+webview2_prefix="$cache/nuget/microsoft.web.webview2/$webview2_version"
+webview2_files=(build/native/include/WebView2.h build/native/x64/WebView2Loader.dll)
+export DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1
+
+webview2_restored() {
+  local file
+  for file in "${webview2_files[@]}"; do [[ -f "$webview2_prefix/$file" ]] || return 1; done
+}
+
+restore_webview2() {
+  if ! command -v dotnet >/dev/null; then
+    echo "windows-deps: dotnet is missing: the Windows build is made without its window host"
+    return
+  fi
+  webview2_restored && return
+  echo "windows-deps: restoring Microsoft.Web.WebView2 $webview2_version"
+  # A throw-away project whose only item is the download; its framework is the SDK's own, so
+  # restoring it fetches nothing else.
+  local project="$cache/nuget/.restore" framework
+  framework="net$(dotnet --version | cut -d. -f1).0"
+  rm -rf "$project" && mkdir -p "$project"
+  cat > "$project/restore.csproj" <<EOF
+<Project Sdk="Microsoft.NET.Sdk">
+  <PropertyGroup><TargetFramework>$framework</TargetFramework></PropertyGroup>
+  <ItemGroup>
+    <PackageDownload Include="Microsoft.Web.WebView2" Version="[$webview2_version]" />
+  </ItemGroup>
+</Project>
+EOF
+  dotnet restore "$project/restore.csproj" --packages "$cache/nuget" --verbosity quiet
+  rm -rf "$project"
+  if ! webview2_restored; then
+    echo "windows-deps: Microsoft.Web.WebView2 $webview2_version lacks ${webview2_files[*]}" >&2
+    return 1
+  fi
 }
 
 # --- Versions, the private apt configuration and the cache. ----------------------------------
@@ -238,6 +282,14 @@ if [[ "${1:-}" == "--prefixes" ]]; then
     fi
     echo "$name=$prefix"
   done
+  if command -v dotnet >/dev/null; then
+    if ! webview2_restored; then
+      echo "windows-deps: Microsoft.Web.WebView2 $webview2_version is not restored in $cache" \
+        "(run scripts/setup.sh --windows)" >&2
+      exit 1
+    fi
+    echo "webview2=$webview2_prefix"
+  fi
   exit 0
 fi
 
@@ -247,3 +299,4 @@ exec 9> "$cache/.lock"
 flock 9
 rm -f "$apt_dir/.updated"
 for entry in "${packages[@]}"; do build_package "${entry%%:*}" "${entry#*:}"; done
+restore_webview2

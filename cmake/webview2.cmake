@@ -1,0 +1,35 @@
+# The WebView2 SDK that the Windows window host is built on, restored by scripts/windows-deps.sh
+# (ZINTREL_WINDOWS_DEPS_webview2, absent on a machine without dotnet).
+#
+# zintrel::webview2 carries the SDK's headers, and a folder of ours for the one header whose name
+# MinGW spells in lower case. ZINTREL_WIN32_HOST_AVAILABLE says whether the window host is built;
+# without it the Windows build runs the host without windows.
+option(ZINTREL_WIN32_WINDOW_HOST "Build the Windows window host on WebView2" OFF)
+
+set(ZINTREL_WIN32_HOST_AVAILABLE OFF)
+if(ZINTREL_WIN32_WINDOW_HOST)
+  if(ZINTREL_WINDOWS_DEPS_webview2)
+    set(ZINTREL_WIN32_HOST_AVAILABLE ON)
+  else()
+    message(STATUS "No WebView2 SDK (dotnet is missing): the Windows build has no window host")
+  endif()
+endif()
+
+if(ZINTREL_WIN32_HOST_AVAILABLE AND NOT TARGET zintrel::webview2)
+  set(sdk ${ZINTREL_WINDOWS_DEPS_webview2}/build/native)
+  add_library(zintrel::webview2 INTERFACE IMPORTED GLOBAL)
+  target_include_directories(zintrel::webview2 SYSTEM INTERFACE
+                             ${PROJECT_SOURCE_DIR}/src/window_host/win32/sdk ${sdk}/include)
+
+  # The loader is loaded at run time from beside the executable (its static library is for
+  # another compiler), so it and its licence texts sit beside the program and the test programs,
+  # which all land in one folder. The texts are named after the loader, not to read as ours.
+  configure_file(${sdk}/x64/WebView2Loader.dll ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/WebView2Loader.dll
+                 COPYONLY)
+  foreach(text LICENSE NOTICE)
+    if(EXISTS ${ZINTREL_WINDOWS_DEPS_webview2}/${text}.txt)
+      configure_file(${ZINTREL_WINDOWS_DEPS_webview2}/${text}.txt
+                     ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/WebView2Loader.${text}.txt COPYONLY)
+    endif()
+  endforeach()
+endif()
