@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "updater/curl_transport.h"
 #include "updater/updater.h"
+#include "window_host/bridge/page_message.h"
 #include "window_host/gtk/dialogs.h"
 #include "window_host/gtk/front_end_scheme.h"
 #include "window_host/gtk/main_thread.h"
@@ -329,7 +330,7 @@ void GtkApp::on_page_message(WebWindow& window, JSCValue* message,
   // The window is the one whose web view carries the message, whatever the page claims; the
   // origin is that of the page shown in it.
   call.window = window.label();
-  call.origin = caller_origin_of(window.page_uri());
+  call.origin = caller_origin_of(window.page_uri(), kAppOrigin);
   call.command = std::move(parsed->command);
   call.args = std::move(parsed->args);
   handle_page_call(*this, *this, std::move(call), std::move(deliver));

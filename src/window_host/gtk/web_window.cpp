@@ -1,7 +1,6 @@
 #include "window_host/gtk/web_window.h"
 
-#include <nlohmann/json.hpp>
-
+#include "window_host/bridge/page_message.h"
 #include "window_host/gtk/main_thread.h"
 #include "window_host/gtk/page_message.h"
 
@@ -13,8 +12,7 @@ constexpr const char* kMessageHandler = "zintrel";
 // The page learns its window's label before any of its scripts run; the host itself never
 // trusts what a page says about its window.
 WebKitUserScript* label_script(std::string_view label) {
-  const std::string source =
-      "window.__zintrelWindowLabel = " + nlohmann::json(std::string(label)).dump() + ";";
+  const std::string source = window_label_script(label);
   return webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
 }
@@ -126,7 +124,7 @@ WebWindow::WebWindow(WindowOwner& owner, const host::WindowConfig& config,
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
 
-  webkit_web_view_load_uri(view_, app_page_uri(config.url).c_str());
+  webkit_web_view_load_uri(view_, app_page_uri(config.url, kAppOrigin).c_str());
   if (config.maximized) gtk_window_maximize(window);
   if (config.visible) {
     gtk_widget_show_all(window_);
