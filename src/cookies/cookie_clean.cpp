@@ -35,8 +35,9 @@ fs::path with_suffix(const fs::path& path, const char* suffix) {
 }
 
 // Copies the live database through SQLite, so that rows still in its write-ahead log are in the
-// backup, into a file made new; it gets its name only once complete and flushed, and never in
-// place of another file: a second clean within one second fails here.
+// backup, into a file made new; it gets its name only once complete and flushed. A backup already
+// made within the same second is replaced by it in one step, so that the newest backup always
+// holds what this clean is about to delete.
 Status backup_cookie_db(SqliteConnection& live, const fs::path& backup_dir,
                         std::string_view browser_id, std::int64_t seconds) {
   if (auto made = platform::create_directories(backup_dir); !made.ok()) {
@@ -60,7 +61,7 @@ Status backup_cookie_db(SqliteConnection& live, const fs::path& backup_dir,
   if (done.ok()) {
     const std::string name =
         std::string(browser_id) + "-" + std::to_string(std::max<std::int64_t>(0, seconds)) + ".db";
-    if (auto moved = platform::move_file_new(temporary, backup_dir / name); !moved.ok()) {
+    if (auto moved = platform::replace_file(temporary, backup_dir / name); !moved.ok()) {
       done = Fail(moved.error().text());
     }
   }

@@ -39,11 +39,11 @@ std::vector<std::string> list_cookie_backups(const std::filesystem::path& backup
                                              std::string_view browser_id);
 
 // Cleans each browser of the table named in `ids`, in table order and once each: a backup
-// "<id>-<seconds>.db" written under another name and moved into place without replacing
-// anything, at most three backups kept, then every host the whitelist does not cover deleted in
-// one transaction (400 hosts per statement) and the file compacted. A browser that runs is
-// listed as skipped; one that cannot be backed up, read or changed is named in neither list and
-// left as it was. Never fails.
+// "<id>-<seconds>.db" written under another name and then moved into place (over the backup of
+// an earlier clean within the same second), at most three backups kept, then every host the
+// whitelist does not cover deleted in one transaction (400 hosts per statement) and the file
+// compacted. A browser that runs is listed as skipped; one that cannot be backed up, read or
+// changed is named in neither list and left as it was. Never fails.
 CookieCleanResult clean_cookie_databases(const std::filesystem::path& data_dir,
                                          const std::vector<std::string>& ids,
                                          const CookieWhitelist& whitelist,

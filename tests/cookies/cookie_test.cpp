@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/time.h"
 #include "cookies/cookie_clean.h"
 #include "cookies/cookie_db_fixture.h"
 #include "cookies/cookie_scan.h"
@@ -150,7 +151,7 @@ TEST_F(CookieCommandsTest, RestoreRefusals) {
   EXPECT_EQ(rows_of(chrome_db()), 1);
 }
 
-TEST_F(CookieCommandsTest, BackupsAreKeptToThreeAndASecondCleanInOneSecondLeavesTheBrowserAlone) {
+TEST_F(CookieCommandsTest, BackupsAreKeptToThreeAndASecondCleanInOneSecondReplacesThatBackup) {
   make_db(chrome_db(), false, {});
   std::int64_t now = 100;
   const CookieCleanHooks hooks{.now_seconds = [&now] { return now; }};
@@ -165,11 +166,42 @@ TEST_F(CookieCommandsTest, BackupsAreKeptToThreeAndASecondCleanInOneSecondLeaves
   now = 112;
   run_sql(chrome_db(), testing::insert_rows("cookies", "host_key", {{"y.com", 2}}));
   const CookieCleanResult again = clean_cookie_databases(data_dir(), {"chrome"}, {}, hooks);
-  EXPECT_TRUE(again.cleaned.empty());
-  EXPECT_TRUE(again.skipped_running.empty());
-  EXPECT_EQ(rows_of(chrome_db()), 2) << "the database is left alone";
-  EXPECT_EQ(rows_of(backups() / "chrome-112.db"), 1) << "the backup of that second stays as it was";
-  EXPECT_EQ(backup_names().size(), 3u) << "no temporary file is left";
+  EXPECT_EQ(again.cleaned, std::vector<std::string>{"chrome"});
+  EXPECT_EQ(again.removed, 2u);
+  EXPECT_EQ(rows_of(chrome_db()), 0);
+  EXPECT_EQ(rows_of(backups() / "chrome-112.db"), 2) << "it holds what the second clean removed";
+  EXPECT_EQ(backup_names(),
+            (std::vector<std::string>{"chrome-104.db", "chrome-108.db", "chrome-112.db"}))
+      << "no temporary file is left and no older backup is pruned for it";
+}
+
+// Through the command, on the system clock: the two cleans are retried until both fell within
+// one second, as read before the first and after the second.
+TEST_F(CookieCommandsTest, TwoCleansWithinOneSecondBothRemoveTheirRowsAndLeaveOneBackup) {
+  call("set_cookie_whitelist", R"({"entries":[]})");
+  bool same_second = false;
+  for (int attempt = 0; attempt < 20 && !same_second; ++attempt) {
+    fs::remove_all(backups());
+    make_db(chrome_db(), false, {{"a.com", 3}});
+    const std::uint64_t before = unix_seconds_now();
+    const host::Reply first = call("clean_cookies", R"({"browsers":["chrome"]})");
+    run_sql(chrome_db(), testing::insert_rows("cookies", "host_key", {{"b.com", 2}}));
+    const host::Reply second = call("clean_cookies", R"({"browsers":["chrome"]})");
+    same_second = unix_seconds_now() == before;
+    if (!same_second) {
+      fs::remove_all(chrome_db().parent_path());
+      continue;
+    }
+    EXPECT_EQ(first,
+              success(R"({"removed":3,"kept":0,"cleaned":["chrome"],"skipped_running":[]})"));
+    EXPECT_EQ(second,
+              success(R"({"removed":2,"kept":0,"cleaned":["chrome"],"skipped_running":[]})"));
+    EXPECT_EQ(rows_of(chrome_db()), 0);
+    EXPECT_EQ(backup_names(), std::vector<std::string>{"chrome-" + std::to_string(before) + ".db"});
+    EXPECT_EQ(rows_of(backups() / ("chrome-" + std::to_string(before) + ".db")), 2);
+    EXPECT_EQ(audit_log().back(), "cookie-clean chrome ok (detail: 2 removed, 0 kept)");
+  }
+  EXPECT_TRUE(same_second) << "no two cleans fell within one second";
 }
 
 TEST_F(CookieCommandsTest, ManyHostsAreDeletedFourHundredAtATimeInOneTransaction) {
