@@ -21,6 +21,16 @@ Result<fs::path> target_dir(std::string_view id) {
   return std::move(*folder);
 }
 
+// The direct entries of a target's folder, or nullopt when it cannot be listed. A folder that
+// could not be resolved (empty) or is not absolute counts as such: listing it would list the
+// working folder.
+std::optional<std::vector<platform::ListedEntry>> target_entries(const fs::path& folder) {
+  if (!folder.is_absolute()) return std::nullopt;
+  auto entries = platform::list_directory_entries(folder);
+  if (!entries.ok()) return std::nullopt;
+  return std::move(*entries);
+}
+
 bool is_control(char32_t code_point) {
   return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
 }
@@ -96,8 +106,8 @@ Result<CleanupPreview> preview_cleanup(std::string_view id) {
   auto folder = target_dir(id);
   if (!folder.ok()) return Fail(std::move(folder).error());
   CleanupPreview preview;
-  auto entries = platform::list_directory_entries(*folder);
-  if (!entries.ok()) {
+  auto entries = target_entries(*folder);
+  if (!entries) {
     preview.accessible = false;
     return preview;
   }
@@ -137,8 +147,8 @@ Result<CleanupResult> run_cleanup_target(std::string_view id) {
   auto folder = target_dir(id);
   if (!folder.ok()) return Fail(std::move(folder).error());
   CleanupResult result;
-  auto entries = platform::list_directory_entries(*folder);
-  if (!entries.ok()) return result;
+  auto entries = target_entries(*folder);
+  if (!entries) return result;
   for (const platform::ListedEntry& entry : *entries) {
     recycle_and_count(*folder / entry.name, entry_size(*folder, entry), result);
   }
@@ -155,7 +165,8 @@ Result<CleanupResult> run_cleanup_target_selected(std::string_view id,
   CleanupResult result;
   for (const std::string& name : names) {
     const fs::path path = *folder / path_from_utf8(name);
-    if (!platform::entry_info(path, /*follow_links=*/true).ok()) {
+    // An unresolved folder holds nothing: each name is missing from it.
+    if (!folder->is_absolute() || !platform::entry_info(path, /*follow_links=*/true).ok()) {
       ++result.skipped_count;
       continue;
     }

@@ -28,7 +28,8 @@ inline constexpr std::string_view kWindowsUpdateCleanupId = "winupdate_cache_cle
 
 // The folder whose direct entries target `id` removes, or nullopt for an id outside the
 // catalogue (ids compare byte for byte). `temp_cleanup`: the user's temporary folder as Windows
-// reports it (an empty path, which lists nothing, when it cannot be had);
+// reports it (an empty path when it cannot be had: like any folder that is not absolute, the
+// preview and the runs take it for one that cannot be listed);
 // `winupdate_cache_cleanup`: WINDIR (when unset, not valid Unicode, empty or relative,
 // "C:\Windows") joined with SoftwareDistribution and Download. Read anew at every call.
 std::optional<std::filesystem::path> cleanup_target_dir(std::string_view id);

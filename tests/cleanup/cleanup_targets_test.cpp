@@ -6,7 +6,9 @@
 
 #include "cleanup/cleanup_runs.h"
 #include "cleanup/cleanup_targets.h"
+#include "commands/command_harness.h"
 #include "common/utf.h"
+#include "platform/environment.h"
 #include "support/test_support.h"
 
 #ifndef _WIN32
@@ -106,10 +108,10 @@ TEST(CleanupTargetDirTest, TheWindowsUpdateCacheFollowsWindirOrFallsBackOnCWindo
   EXPECT_FALSE(cleanup_target_dir("TEMP_CLEANUP"));
 }
 
-#ifndef _WIN32  // the simulated PC's folders, Recycle Bin and elevated instance
-
 using testing::failure;
 using testing::success;
+
+#ifndef _WIN32  // the simulated PC's folders, Recycle Bin and elevated instance
 
 class CleanupTest : public testing::RecycleBinTest {
  protected:
@@ -322,6 +324,53 @@ TEST_F(CleanupTest, TheInstanceNeverWritesItsResultThroughAPlantedLink) {
 }
 
 #endif
+
+// The working folder of the process, changed for one test and put back when it ends.
+class ScopedWorkingFolder {
+ public:
+  explicit ScopedWorkingFolder(const fs::path& folder) : previous_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~ScopedWorkingFolder() { fs::current_path(previous_); }
+  ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+  ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+ private:
+  fs::path previous_;
+};
+
+class UnresolvedTempTest : public testing::CommandTest {};
+
+// Without a temporary folder, or with one that is not absolute, the target names no folder: a
+// listing would otherwise be of the working folder. On Windows a TMP longer than a path may be
+// leaves the system without one; on the simulated PC the folder follows the PC's root, here
+// named relative to the working folder.
+TEST_F(UnresolvedTempTest, NothingOfTheWorkingFolderIsListedOrMoved) {
+  testing::TempDir work;
+#ifdef _WIN32
+  testing::ScopedEnv tmp("TMP", std::string(300, 'x'));
+  if (platform::temp_folder().ok()) GTEST_SKIP() << "this system still finds a temporary folder";
+  const fs::path kept = work.path() / "keep.txt";
+  ScopedWorkingFolder in_work(work.path());
+#else
+  ScopedWorkingFolder in_work(work.path());
+  testing::ScopedEnv relative_root("ZINTREL_SIM_ROOT", "pc");
+  auto temp = platform::temp_folder();
+  ASSERT_TRUE(temp.ok() && temp->is_relative()) << path_to_utf8(temp.value_or(fs::path()));
+  const fs::path kept = work.path() / *temp / "keep.txt";
+  ASSERT_TRUE(platform::create_directories(kept.parent_path()).ok());
+#endif
+  testing::write_text(kept, "keep");
+
+  EXPECT_EQ(call("preview_cleanup", R"({"id":"temp_cleanup"})"),
+            success(R"({"items":[],"total_bytes":0,"item_count":0,"truncated":false,)"
+                    R"("accessible":false})"));
+  EXPECT_EQ(call("run_cleanup", R"({"id":"temp_cleanup"})"),
+            success(R"({"freed_bytes":0,"deleted_count":0,"skipped_count":0})"));
+  EXPECT_EQ(call("run_cleanup_selected", R"({"id":"temp_cleanup","names":["keep.txt"]})"),
+            success(R"({"freed_bytes":0,"deleted_count":0,"skipped_count":1})"));
+  EXPECT_EQ(testing::read_text(kept), "keep");
+}
 
 }  // namespace
 }  // namespace zintrel
