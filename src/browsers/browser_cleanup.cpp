@@ -22,14 +22,16 @@ std::optional<std::uint64_t> entry_bytes(const fs::path& path) {
   return info->size;
 }
 
-// The database's companions that exist, moved first; the database only when all of them moved.
+// The database first, then the companions of it that exist: a database that does not move keeps
+// all of them beside it, so it never loses what its log holds.
 bool move_database(const fs::path& database) {
+  if (!platform::move_to_recycle_bin(database).ok()) return false;
   for (const char* suffix : {"-wal", "-shm", "-journal"}) {
     fs::path companion = database;
     companion += suffix;
-    if (entry_present(companion) && !platform::move_to_recycle_bin(companion).ok()) return false;
+    if (entry_present(companion)) (void)platform::move_to_recycle_bin(companion);
   }
-  return platform::move_to_recycle_bin(database).ok();
+  return true;
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ Json serialize_browser_cleanup_result(const BrowserCleanupResult& result);
 
 // Moves the browser's existing cache folders, then its existing cookie files, to the Recycle
 // Bin, each as one item, and gives the sizes of what moved (measured before). A cookie database
-// moves together with its existing "-wal", "-shm" and "-journal" files: those first, and the
-// database only once all of them moved, so that it is never separated from its log; only the
+// moves together with its existing "-wal", "-shm" and "-journal" files: the database first, and
+// those after it only once it moved, so that a database that stays keeps its log; only the
 // database's own size is counted. A path that does not move is left out and fails nothing.
 // Refusals, before anything moves: "unknown browser: " and the id; the display name and
 // " is running - close it first"; "no profile found".

@@ -92,6 +92,19 @@ std::optional<fs::path> scanned_profile(const fs::path& profiles) {
   return std::nullopt;
 }
 
+// Firefox keeps a profile's cache in the profile's counterpart under LOCALAPPDATA, the folder of
+// the same name in "Mozilla\Firefox\Profiles" there; none without LOCALAPPDATA, or for a
+// profile path whose last name is "." or "..".
+std::optional<fs::path> firefox_local_profile(const fs::path& profile) {
+  const std::optional<fs::path> local = folder_variable("LOCALAPPDATA");
+  if (!local) return std::nullopt;
+  // A path from "profiles.ini" may end with a separator.
+  const fs::path name =
+      profile.has_filename() ? profile.filename() : profile.parent_path().filename();
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  return *local / "Mozilla" / "Firefox" / "Profiles" / name;
+}
+
 }  // namespace
 
 std::optional<fs::path> find_firefox_profile() {
@@ -126,7 +139,12 @@ std::optional<BrowserPaths> browser_paths(std::string_view id) {
   if (id == "firefox") {
     const std::optional<fs::path> profile = find_firefox_profile();
     if (!profile) return std::nullopt;
-    return BrowserPaths{{*profile / "cache2"}, {*profile / "cookies.sqlite"}};
+    BrowserPaths paths{{}, {*profile / "cookies.sqlite"}};
+    if (const std::optional<fs::path> local = firefox_local_profile(*profile)) {
+      paths.cache_dirs.push_back(*local / "cache2");
+    }
+    paths.cache_dirs.push_back(*profile / "cache2");
+    return paths;
   }
   return std::nullopt;
 }

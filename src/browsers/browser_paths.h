@@ -23,7 +23,9 @@ struct BrowserPaths {
 // folder under LOCALAPPDATA. Opera and Opera GX: their "Opera Stable" or "Opera GX Stable" folder
 // under APPDATA (cookies) and under LOCALAPPDATA (cache). For a cookie folder P and a cache
 // folder C: C\Cache, C\Cache2\entries and C\Code Cache; P\Network\Cookies, then P\Cookies.
-// Firefox: the profile folder F of find_firefox_profile; F\cache2; F\cookies.sqlite.
+// Firefox: the profile folder F of find_firefox_profile; the cache2 of F's counterpart under
+// LOCALAPPDATA (LOCALAPPDATA\Mozilla\Firefox\Profiles and F's folder name; left out while
+// LOCALAPPDATA is unset), then F\cache2; F\cookies.sqlite.
 std::optional<BrowserPaths> browser_paths(std::string_view id);
 
 // Firefox's profile folder, from APPDATA\Mozilla\Firefox: the folder that "profiles.ini" names

@@ -149,7 +149,7 @@ TEST_F(BrowserCleanupTest, ListsWhatIsFoundAndRefusesWhatCannotBeEmptied) {
   EXPECT_TRUE(recycled().empty()) << "no refused call moved anything";
 }
 
-TEST_F(BrowserCleanupTest, EmptyingMovesTheCachesAndEachDatabaseWithItsCompanions) {
+TEST_F(BrowserCleanupTest, EmptyingMovesTheCachesThenEachDatabaseBeforeItsCompanions) {
   write_bytes(chrome() / "Cache" / "Cache_Data" / "f", 200);
   write_bytes(chrome() / "Network" / "Cookies", 100);
   write_bytes(chrome() / "Network" / "Cookies-wal", 50);
@@ -158,21 +158,47 @@ TEST_F(BrowserCleanupTest, EmptyingMovesTheCachesAndEachDatabaseWithItsCompanion
   const fs::path network = chrome() / "Network";
   EXPECT_EQ(recycled(),
             (std::vector<std::string>{
-                path_to_utf8(chrome() / "Cache"), path_to_utf8(network / "Cookies-wal"),
-                path_to_utf8(network / "Cookies-journal"), path_to_utf8(network / "Cookies")}));
+                path_to_utf8(chrome() / "Cache"), path_to_utf8(network / "Cookies"),
+                path_to_utf8(network / "Cookies-wal"), path_to_utf8(network / "Cookies-journal")}));
   EXPECT_EQ(cookie_db_path("chrome"), std::nullopt);
   EXPECT_EQ(audit_log(), std::vector<std::string>{"browser_cleanup chrome ok"});
 }
 
-TEST_F(BrowserCleanupTest, ADatabaseStaysWhenOneOfItsCompanionsCannotMove) {
+TEST_F(BrowserCleanupTest, ADatabaseThatCannotMoveKeepsItsCompanionsBesideIt) {
   write_bytes(chrome() / "Code Cache" / "js" / "i", 20);
   write_bytes(chrome() / "Network" / "Cookies", 100);
   write_bytes(chrome() / "Network" / "Cookies-wal", 50);
-  ASSERT_TRUE(
-      platform::sim::refuse_recycling(sim_root(), chrome() / "Network" / "Cookies-wal").ok());
+  write_bytes(chrome() / "Network" / "Cookies-shm", 8);
+  ASSERT_TRUE(platform::sim::refuse_recycling(sim_root(), chrome() / "Network" / "Cookies").ok());
   EXPECT_EQ(call("run_browser_cleanup", R"({"id":"chrome"})"), success(R"({"freed_bytes":20})"));
   EXPECT_EQ(recycled(), std::vector<std::string>{path_to_utf8(chrome() / "Code Cache")});
   EXPECT_EQ(cookie_db_path("chrome"), chrome() / "Network" / "Cookies");
+  EXPECT_TRUE(fs::exists(chrome() / "Network" / "Cookies-wal"));
+  EXPECT_TRUE(fs::exists(chrome() / "Network" / "Cookies-shm"));
+}
+
+// Firefox keeps the cache of a profile in its counterpart under LOCALAPPDATA; a cache2 in the
+// roaming profile itself goes too.
+TEST_F(BrowserCleanupTest, FirefoxsCacheIsFoundInTheLocalCounterpartOfItsProfile) {
+  write_file(firefox() / "profiles.ini",
+             "[Profile0]\nPath=Profiles/abc.default-release/\nDefault=1\n");
+  const fs::path profile = firefox() / "Profiles" / "abc.default-release";
+  const fs::path counterpart = local() / "Mozilla" / "Firefox" / "Profiles" / "abc.default-release";
+  write_bytes(profile / "cookies.sqlite", 10);
+  write_bytes(counterpart / "cache2" / "entries" / "e", 300);
+  write_bytes(counterpart / "startupCache" / "s", 7);
+  EXPECT_EQ(call("list_browser_cleanup"),
+            success("[" + row("firefox", "Mozilla Firefox", false, 300, 10) + "]"));
+  EXPECT_EQ(call("run_browser_cleanup", R"({"id":"firefox"})"), success(R"({"freed_bytes":310})"));
+  EXPECT_EQ(recycled(), (std::vector<std::string>{path_to_utf8(counterpart / "cache2"),
+                                                  path_to_utf8(profile / "cookies.sqlite")}));
+  EXPECT_TRUE(fs::exists(counterpart / "startupCache" / "s")) << "only the cache goes";
+
+  write_bytes(profile / "cache2" / "r", 4);
+  write_bytes(counterpart / "cache2" / "e", 5);
+  EXPECT_EQ(call("run_browser_cleanup", R"({"id":"firefox"})"), success(R"({"freed_bytes":9})"));
+  EXPECT_FALSE(fs::exists(profile / "cache2"));
+  EXPECT_FALSE(fs::exists(counterpart / "cache2"));
 }
 
 #endif
