@@ -1,15 +1,21 @@
 // The front end's one way to the back end: call a command, listen to an event, know the window.
-// The transport is chosen when first needed: the GTK window host's WebKit message handler when
-// the page runs inside it, else the browser test host's HTTP transport.
+// The transport is chosen when first needed: the GTK window host's WebKit message handler or the
+// Windows window host's WebView2 message channel when the page runs inside one, else the browser
+// test host's HTTP transport.
 import { invokeWithChannel } from './channel';
 import { createHttpTransport } from './http_transport';
 import type { Transport } from './transport';
 import { createWebKitTransport, hasWebKitHost } from './webkit_transport';
+import { createWebView2Transport, hasWebView2Host } from './webview2_transport';
 
 let transport: Transport | null = null;
 
 function current(): Transport {
-  transport ??= hasWebKitHost() ? createWebKitTransport() : createHttpTransport();
+  transport ??= hasWebKitHost()
+    ? createWebKitTransport()
+    : hasWebView2Host()
+      ? createWebView2Transport()
+      : createHttpTransport();
   return transport;
 }
 
