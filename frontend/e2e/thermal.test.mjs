@@ -6,7 +6,7 @@ import { readFileSync } from "node:fs";
 import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
-import { readHive, recordToasts, replaceFile, screenshot, toastsShown, waitUntil, withApp } from "./harness.mjs";
+import { call, readHive, recordToasts, replaceFile, screenshot, toastsShown, waitUntil, withApp } from "./harness.mjs";
 
 const options = { timeout: 150_000 };
 
@@ -273,4 +273,61 @@ test("a declined administrator prompt is shown as its text and leaves START", op
     assert.deepEqual(boostSettings(simRoot), before);
     // Error notices also go to the web view's own error reporting.
     assert.deepEqual(problems.errors, [`Error: ${DECLINED}`]);
+  }));
+
+test("leaving the page while START measures still switches the boost on, and shows nothing", options, () =>
+  withApp(async ({ page, host, context, problems, simRoot }) => {
+    await recordToasts(context);
+    // The "before" measurement is held until the panel has gone.
+    const held = [];
+    const sent = [];
+    await page.route("**/__zintrel/invoke", (route) => {
+      const body = route.request().postDataJSON();
+      if (["cpu_benchmark", "apply_tweak"].includes(body?.command)) sent.push([body.command, body.args]);
+      if (body?.command === "cpu_benchmark") return void held.push(route);
+      return route.continue();
+    });
+    await page.goto(host.url);
+    await page.locator("h1").waitFor();
+    await show(page, "gaming");
+    const panel = page.locator("[data-panel=\"turbo-boost\"]");
+    const before = boostSettings(simRoot);
+    await panel.getByRole("button", { name: "START" }).click();
+    await panel.locator("[data-boost-readout]").getByText("Measuring before").waitFor();
+    await waitUntil(() => held.length === 1, "the before measurement");
+    await show(page, "overview");
+
+    const boostApplied = async () =>
+      (await call(host, "list_tweaks")).some((tweak) => tweak.id === "turbo_boost" && tweak.applied);
+    await waitUntil(boostApplied, "turbo_boost applied");
+    assert.notDeepEqual(boostSettings(simRoot), before);
+    await held[0].fulfill({
+      contentType: "application/json",
+      body: JSON.stringify({ ok: true, value: { score: 10000, duration_ms: 900 } }),
+    });
+    // Time for the glides and the second measurement the hidden panel must not run.
+    await page.waitForTimeout(2500);
+    assert.deepEqual(sent, [
+      ["cpu_benchmark", { budgetMs: 900 }],
+      ["apply_tweak", { id: "turbo_boost" }],
+    ]);
+    assert.equal(await panel.count(), 0);
+    assert.deepEqual(await toastsShown(page), []);
+    assert.deepEqual(problems.errors, []);
+  }));
+
+test("the dial keeps to its box in a narrow panel", options, () =>
+  withApp(async ({ page, host }) => {
+    await page.goto(host.url);
+    await page.locator("h1").waitFor();
+    await show(page, "gaming");
+    const panel = page.locator("[data-panel=\"turbo-boost\"]");
+    for (const [width, side] of [[600, 148], [470, 128]]) {
+      await panel.evaluate((section, px) => (section.style.width = `${px}px`), width);
+      const [dial, box] = await panel
+        .locator("[data-boost-gauge]")
+        .evaluate((svg) => [svg.getBoundingClientRect(), svg.parentElement.getBoundingClientRect()].map((r) => r.toJSON()));
+      assert.deepEqual([box.width, box.height], [side, side], `the box at ${width} px`);
+      assert.deepEqual([dial.left, dial.top, dial.width, dial.height], [box.left, box.top, side, side], `the dial at ${width} px`);
+    }
   }));

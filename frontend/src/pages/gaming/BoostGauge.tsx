@@ -7,7 +7,6 @@ export interface BoostGaugeProps {
   /** 0 to 1. */
   value: number;
   engaged: boolean;
-  size?: number;
 }
 
 const FADE = 'stroke 500ms ease-out, fill 500ms ease-out, stroke-width 500ms ease-out, filter 500ms ease-out';
@@ -15,7 +14,8 @@ const HOT = 0.8;
 const TICKS = Array.from({ length: 21 }, (_, k) => k);
 const LABELS = [0, 0.25, 0.5, 0.75, 1];
 
-export function BoostGauge({ value, engaged, size = 148 }: BoostGaugeProps) {
+/** Fills the box it is given, which sets the dial's size. */
+export function BoostGauge({ value, engaged }: BoostGaugeProps) {
   const id = useId();
   const gradient = `${id}-gradient`;
   const hub = `${id}-hub`;
@@ -23,7 +23,7 @@ export function BoostGauge({ value, engaged, size = 148 }: BoostGaugeProps) {
     .map((point) => `${point.x},${point.y}`)
     .join(' ');
   return (
-    <svg width={size} height={size} viewBox="0 0 160 160" aria-hidden="true" data-boost-gauge>
+    <svg className="block h-full w-full" viewBox="0 0 160 160" aria-hidden="true" data-boost-gauge>
       <defs>
         <linearGradient id={gradient} x1="0" y1="0" x2="1" y2="1">
           <stop offset="0%" stopColor="#fbbf24" />
