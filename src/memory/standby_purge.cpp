@@ -45,8 +45,9 @@ std::uint64_t available_memory_mb() {
   collector.refresh_memory();
   const std::uint64_t total = collector.total_memory();
   const std::uint64_t available = collector.available_memory();
-  // The total minus the memory in use, which is 0 when more is reported available than exists.
-  const std::uint64_t used = total > available ? total - available : total;
+  // The total minus the memory in use, which is 0 when more is reported available than exists
+  // and the whole total when all of it is available.
+  const std::uint64_t used = total >= available ? total - available : total;
   return (total - used) >> 20;
 }
 
@@ -99,6 +100,17 @@ JsonResult<PurgeResult> deserialize_purge_result(const JsonValue& value) {
   return PurgeResult{*before, *after};
 }
 
-ElevatedOperation memory_purge_row() { return elevated_row(kMemoryPurgeJob); }
+ElevatedOperation memory_purge_row() {
+  // The payload is only the audit target. The record goes into the result file through the
+  // writer above, after the entry.
+  return {kMemoryPurgeJob.flag, kMemoryPurgeJob.audit->action, std::nullopt,
+          [](const ElevatedRunContext& context, const std::string&) -> ElevatedWorkOutcome {
+            Result<PurgeResult> purged = run_standby_purge();
+            if (!purged.ok()) return {Fail(std::move(purged).error()), {}};
+            return {Ok(), [data_dir = context.data_dir, result = *purged] {
+                      return write_purge_result_file(data_dir, result);
+                    }};
+          }};
+}
 
 }  // namespace zintrel

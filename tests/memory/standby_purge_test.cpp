@@ -160,6 +160,22 @@ TEST_F(StandbyPurgeTest, TheInstanceNeverWritesThroughAPlantedLink) {
             R"({"free_before_mb":9216,"free_after_mb":9216})");
 }
 
+TEST_F(StandbyPurgeTest, AllMemoryAvailableIsTheWholeTotalHereAndInTheFile) {
+  set_memory(kGiB, kGiB, {{"status", nullptr}, {"freed_bytes", 0}});
+  set_elevation({{"processes_start_elevated", true}});
+  const std::string whole = R"({"free_before_mb":1024,"free_after_mb":1024})";
+  use(in_process());
+  EXPECT_EQ(call("purge_standby_memory"), success(whole));
+  use(through_instance());
+  EXPECT_EQ(call("purge_standby_memory"), success(whole)) << "read back from the file";
+
+  auto run = platform::run_child(testing::sibling_program("zintrel"),
+                                 {"--elevated-memorypurge", "standby"});
+  ASSERT_TRUE(run.ok());
+  EXPECT_EQ(run->exit_code, 0) << run->standard_error;
+  EXPECT_EQ(testing::read_text(data_dir() / kPurgeResultFileName), whole);
+}
+
 TEST_F(StandbyPurgeTest, MoreAvailableThanInTotalCountsAsNothingFree) {
   set_memory(4 * kGiB, 5 * kGiB, {{"status", nullptr}, {"freed_bytes", 0}});
   EXPECT_EQ(available_memory_mb(), 0u);
