@@ -18,9 +18,10 @@ DriftCheckResult check_drift_against_stored_level(const std::filesystem::path& d
   const std::optional<PatchLevel> previous = load_watch_state(data_dir);
   const std::vector<TweakDrift> outcomes = find_reverted_tweaks(applied, registry_tweak_catalog());
   DriftCheckResult result = build_drift_check_result(previous, current, outcomes);
-  // The next check then compares with the older level, which is all a lost write costs. A level
-  // already stored is not written again: the scheduled check runs at every logon.
-  if (previous != current) (void)save_watch_state(data_dir, current);
+  // Rewritten at every check, also when the level did not move, so that the file always holds
+  // this program's own record. A lost write only means the next check compares with the older
+  // level.
+  (void)save_watch_state(data_dir, current);
   return result;
 }
 

@@ -163,6 +163,23 @@ TEST_F(DriftWatchTest, ALogonCheckThatFindsNothingRecordsTheLevelOnly) {
   EXPECT_EQ(load_watch_state(data_dir()), (PatchLevel{22631, 4037}));
 }
 
+// A stored level equal to the current one, in another layout than ours, is rewritten as our
+// record by both entry points.
+TEST_F(DriftWatchTest, EveryCheckRewritesTheFileAlsoWhenTheLevelDidNotMove) {
+  ASSERT_TRUE(platform::create_directories(data_dir()).ok());
+  const fs::path file = data_dir() / "update-watch.json";
+  const std::string ours = R"({"last_seen":{"build":22631,"ubr":4037}})";
+  const std::function<void()> checks[] = {
+      [this] { EXPECT_EQ(check()["windowsUpdated"], false); },
+      [this] { EXPECT_EQ(run_logon_check().exit_code, 0); },
+  };
+  for (const auto& run_check : checks) {
+    testing::write_text(file, R"({"last_seen":{"ubr":4037,"build":22631}})");
+    run_check();
+    EXPECT_EQ(testing::read_text(file), ours);
+  }
+}
+
 TEST_F(DriftWatchTest, ADamagedStoreFailsBothEntryPointsWithTheStoresText) {
   ASSERT_TRUE(platform::create_directories(data_dir()).ok());
   testing::write_text(store_path(), "{");
