@@ -25,9 +25,9 @@ struct ListDeleter {
 struct Transfer {
   CURL* easy = nullptr;
   const std::function<bool(const HttpHead&)>* on_head = nullptr;
-  const std::function<void(std::string_view)>* on_piece = nullptr;
+  const std::function<bool(std::string_view)>* on_piece = nullptr;
   bool head_seen = false;
-  bool stopped = false;  // on_head declined the body
+  bool stopped = false;  // on_head or on_piece declined the (rest of the) body
 
   // The head is complete once the first piece arrives (or, without a body, once the transfer
   // ends); only then does libcurl know the final answer after any redirect.
@@ -49,7 +49,10 @@ std::size_t write_piece(char* data, std::size_t size, std::size_t count, void* u
   auto* transfer = static_cast<Transfer*>(user);
   const std::size_t bytes = size * count;
   if (!transfer->deliver_head()) return 0;  // ends the transfer
-  if (bytes > 0) (*transfer->on_piece)(std::string_view(data, bytes));
+  if (bytes > 0 && !(*transfer->on_piece)(std::string_view(data, bytes))) {
+    transfer->stopped = true;
+    return 0;
+  }
   return bytes;
 }
 
@@ -61,7 +64,7 @@ class CurlTransport final : public HttpTransport {
 
   Status get(std::string_view url, std::string_view accept,
              const std::function<bool(const HttpHead&)>& on_head,
-             const std::function<void(std::string_view)>& on_piece) override {
+             const std::function<bool(std::string_view)>& on_piece) override {
     const std::string address(url);
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     if (!easy) return Fail("the request to " + address + " could not be prepared");

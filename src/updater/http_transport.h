@@ -23,11 +23,12 @@ class HttpTransport {
 
   // Sends GET `url` asking for `accept`. `on_head` is called once with the final answer's head,
   // before any piece; when it answers false the body is not read. `on_piece` gets every piece of
-  // the body in order. Fails with a network failure's text (no answer, a broken-off body, a
-  // refused certificate); an answer of any status is no failure.
+  // the body in order; when it answers false the rest of the body is not read. Fails with a
+  // network failure's text (no answer, a broken-off body, a refused certificate); an answer of
+  // any status, or a body left unread, is no failure.
   [[nodiscard]] virtual Status get(std::string_view url, std::string_view accept,
                                    const std::function<bool(const HttpHead&)>& on_head,
-                                   const std::function<void(std::string_view)>& on_piece) = 0;
+                                   const std::function<bool(std::string_view)>& on_piece) = 0;
 };
 
 }  // namespace zintrel::updater

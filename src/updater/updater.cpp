@@ -78,6 +78,11 @@ Result<platform::InstallerStart> installer_start(platform::InstallerKind kind,
 
 std::string_view built_installer_type() { return ZINTREL_INSTALLER_TYPE; }
 
+std::string update_too_large_text(std::uint64_t limit) {
+  return "the update is larger than the " + std::to_string(limit >> 20) +
+         " MiB limit; nothing was installed";
+}
+
 Updater::Updater(UpdaterOptions options, std::shared_ptr<HttpTransport> transport)
     : options_(std::move(options)), transport_(std::move(transport)) {
   // The running version is the program's own constant; tests hand in what they run as.
@@ -100,7 +105,10 @@ Result<Json> Updater::check() {
           status = head.status;
           return is_success(head.status) && head.status != 204;
         },
-        [&](std::string_view piece) { body.append(piece); });
+        [&](std::string_view piece) {
+          body.append(piece);
+          return true;
+        });
     if (!answered.ok()) {
       failure = answered.error();
       continue;
@@ -146,13 +154,20 @@ Status Updater::download(std::uint64_t rid, const ProgressSink& progress) {
   auto key = decode_updater_public_key(options_.settings.pubkey);
   if (!key.ok()) return Fail(std::move(key).error());
 
+  // The file stays in memory until it is verified, so the limit is kept before more is read.
+  const std::uint64_t limit = options_.size_limit;
   int status = 0;
+  bool too_large = false;
   std::string bytes;
   auto answered = transport_->get(
       update->download.url, "application/octet-stream",
       [&](const HttpHead& head) {
         status = head.status;
         if (!is_success(status)) return false;
+        if (head.content_length && *head.content_length > limit) {
+          too_large = true;
+          return false;
+        }
         progress(Json{{"event", "Started"},
                       {"data",
                        {{"contentLength",
@@ -160,9 +175,15 @@ Status Updater::download(std::uint64_t rid, const ProgressSink& progress) {
         return true;
       },
       [&](std::string_view piece) {
+        if (piece.size() > limit - bytes.size()) {
+          too_large = true;
+          return false;
+        }
         bytes.append(piece);
         progress(Json{{"event", "Progress"}, {"data", {{"chunkLength", piece.size()}}}});
+        return true;
       });
+  if (too_large) return Fail(update_too_large_text(limit));
   if (!answered.ok()) return Fail(std::move(answered).error());
   if (!is_success(status)) {
     const std::string_view reason = http_reason_phrase(status);

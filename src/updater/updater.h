@@ -27,6 +27,13 @@ inline constexpr std::string_view kNoValidRelease =
     "Could not fetch a valid release JSON from the remote";
 inline constexpr std::string_view kDownloadFailedPrefix = "Download request failed with status: ";
 
+// The largest update file a download takes: the file is held in memory until it is verified.
+inline constexpr std::uint64_t kUpdateSizeLimit = 512ull << 20;
+
+// The refusal of a download larger than `limit` bytes: "the update is larger than the 512 MiB
+// limit; nothing was installed" for kUpdateSizeLimit.
+std::string update_too_large_text(std::uint64_t limit);
+
 // The installer type this copy was packaged with, a build setting: "nsis" or "msi".
 std::string_view built_installer_type();
 
@@ -42,6 +49,8 @@ struct UpdaterOptions {
   std::string current_version;  // the running program's version text
   std::string installer_type = std::string(built_installer_type());
   InstallerStarter start_installer = platform::start_installer;
+  // The largest download taken; tests lower it.
+  std::uint64_t size_limit = kUpdateSizeLimit;
 };
 
 // What install did: on Windows the installer replaces the program's files, so the caller ends
@@ -67,7 +76,8 @@ class Updater {
   // reporting through `progress`, verifies its signature with the configured key and
   // recognises the installer in it; the verified installer is kept with the update for
   // install. A status outside 200-299 fails with kDownloadFailedPrefix, the code and its
-  // reason phrase.
+  // reason phrase. A file announced, or received so far, larger than the options' size limit
+  // fails with update_too_large_text before any more of it is read.
   [[nodiscard]] Status download(std::uint64_t rid, const ProgressSink& progress);
 
   // Writes the downloaded installer of update `rid` into a fresh private folder under the

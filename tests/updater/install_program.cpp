@@ -26,9 +26,9 @@ class MemoryTransport final : public updater::HttpTransport {
       : feed_(std::move(feed)), file_(std::move(file)) {}
   Status get(std::string_view url, std::string_view,
              const std::function<bool(const updater::HttpHead&)>& on_head,
-             const std::function<void(std::string_view)>& on_piece) override {
+             const std::function<bool(std::string_view)>& on_piece) override {
     const std::string& body = url.ends_with("/latest.json") ? feed_ : file_;
-    if (on_head({200, body.size()})) on_piece(body);
+    if (on_head({200, body.size()})) (void)on_piece(body);
     return Ok();
   }
 

@@ -352,7 +352,7 @@ class CountingTransport final : public updater::HttpTransport {
  public:
   Status get(std::string_view, std::string_view,
              const std::function<bool(const updater::HttpHead&)>&,
-             const std::function<void(std::string_view)>&) override {
+             const std::function<bool(std::string_view)>&) override {
     ++requests;
     return Fail("no network here");
   }
@@ -373,6 +373,82 @@ TEST(UpdaterTest, AnEndpointThatIsNotHttpsIsRefusedWithoutARequest) {
             "the update endpoint ftp://feed.test/latest.json is refused: only https is allowed");
   // Only the https endpoint, whatever the case of its scheme, was asked.
   EXPECT_EQ(transport->requests, 1);
+}
+
+// Serves the feed whole, and the update file as `pieces` pieces of the same bytes under the
+// announced length; counts the pieces the updater was offered before it stopped the body.
+class PiecesTransport final : public updater::HttpTransport {
+ public:
+  Status get(std::string_view url, std::string_view,
+             const std::function<bool(const updater::HttpHead&)>& on_head,
+             const std::function<bool(std::string_view)>& on_piece) override {
+    if (url.ends_with("/latest.json")) {
+      if (on_head({200, feed.size()})) (void)on_piece(feed);
+      return Ok();
+    }
+    if (!on_head({200, announced})) return Ok();
+    for (int i = 0; i < pieces; ++i) {
+      ++offered;
+      if (!on_piece(piece)) return Ok();
+    }
+    return Ok();
+  }
+
+  std::string feed;
+  std::optional<std::uint64_t> announced;
+  std::string piece;
+  int pieces = 0;
+  int offered = 0;
+};
+
+TEST(UpdaterTest, AFileLargerThanTheLimitIsRefusedBeforeMoreOfItIsRead) {
+  auto key = update_signer::generate_key_pair();
+  ASSERT_TRUE(key.ok());
+  constexpr std::uint64_t kMiB = 1ull << 20;
+  const std::string quarter(256 * 1024, 'x');
+  const struct {
+    const char* name;
+    std::uint64_t limit;
+    std::optional<std::uint64_t> announced;
+    int pieces;
+    int offered;  // the pieces read, the refused one included
+    std::string failure;
+    std::size_t messages;  // progress messages sent
+  } cases[] = {
+      {"announced past the limit", updater::kUpdateSizeLimit, updater::kUpdateSizeLimit + 1, 1, 0,
+       "the update is larger than the 512 MiB limit; nothing was installed", 0},
+      {"announced at the limit", 4 * 256 * 1024, 4 * 256 * 1024, 4, 4,
+       std::string(updater::kVerificationFailed), 6},
+      {"received past the limit, none announced", kMiB, std::nullopt, 8, 5,
+       "the update is larger than the 1 MiB limit; nothing was installed", 5},
+      {"received past an announced length", kMiB, 1000, 8, 5,
+       "the update is larger than the 1 MiB limit; nothing was installed", 5},
+  };
+  for (const auto& c : cases) {
+    auto transport = std::make_shared<PiecesTransport>();
+    transport->feed = Json{{"version", "1.15.0"},
+                           {"url", "https://feed.test/update.exe"},
+                           {"signature", update_signer::sign(*key, "MZ", SignatureAlgorithm::file)}}
+                          .dump();
+    transport->announced = c.announced;
+    transport->piece = quarter;
+    transport->pieces = c.pieces;
+    updater::UpdaterOptions options{{{"https://feed.test/latest.json"}, key->public_key_setting()},
+                                    "1.14.3"};
+    options.size_limit = c.limit;
+    updater::Updater updater(std::move(options), transport);
+    auto checked = updater.check();
+    ASSERT_TRUE(checked.ok()) << checked.error();
+    std::vector<Json> messages;
+    const Status downloaded =
+        updater.download((*checked)["rid"].get<std::uint64_t>(),
+                         [&](Json message) { messages.push_back(std::move(message)); });
+    ASSERT_FALSE(downloaded.ok()) << c.name;
+    EXPECT_EQ(downloaded.error(), c.failure) << c.name;
+    EXPECT_EQ(transport->offered, c.offered) << c.name;
+    EXPECT_EQ(messages.size(), c.messages) << c.name;
+    EXPECT_FALSE(updater.install((*checked)["rid"].get<std::uint64_t>()).ok()) << c.name;
+  }
 }
 
 // The trusted comment is bound by the global signature, and the algorithm id decides what the
