@@ -1,6 +1,7 @@
 #include "gpupower/gpu_power.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -8,8 +9,8 @@
 #include "common/lines.h"
 #include "common/text.h"
 #include "common/unicode_props.h"
+#include "system_tools/bounded_run.h"
 #include "system_tools/tool_output.h"
-#include "system_tools/tool_runner.h"
 
 namespace zintrel {
 namespace {
@@ -52,10 +53,22 @@ Json optional_json(const std::optional<T>& value) {
   return value ? Json(*value) : Json();
 }
 
+std::atomic<std::int64_t>& limit_ms() {
+  static std::atomic<std::int64_t> limit{kNvidiaSmiLimit.count()};
+  return limit;
+}
+
 }  // namespace
 
+std::chrono::milliseconds nvidia_smi_limit() {
+  return std::chrono::milliseconds(limit_ms().load());
+}
+
+void set_nvidia_smi_limit(std::chrono::milliseconds limit) { limit_ms().store(limit.count()); }
+
 Status run_nvidia_smi(const std::vector<std::string>& arguments) {
-  auto output = system_tool_output("nvidia-smi", arguments);
+  auto output =
+      system_tool_output_within("nvidia-smi", arguments, nvidia_smi_limit(), ToolErrorOutput::kept);
   if (!output.ok()) return Fail("could not run nvidia-smi: " + output.error());
   if (output->exit_code == 0) return Ok();
   if (std::string error = trimmed_output(output->stderr_bytes); !error.empty()) {
@@ -95,8 +108,9 @@ GpuPowerInfo parse_gpu_power_info(std::string_view output_bytes) {
 }
 
 GpuPowerInfo gpu_power_info() {
-  auto output = system_tool_output(
-      "nvidia-smi", {std::string(kGpuPowerQueryArgument), std::string(kGpuPowerFormatArgument)});
+  auto output = system_tool_output_within(
+      "nvidia-smi", {std::string(kGpuPowerQueryArgument), std::string(kGpuPowerFormatArgument)},
+      nvidia_smi_limit());
   if (!output.ok() || output->exit_code != 0) return {};
   return parse_gpu_power_info(output->stdout_bytes);
 }

@@ -4,6 +4,7 @@
 // driver holds the limit and the lock until they are changed or reset.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,10 +40,20 @@ inline constexpr std::string_view kGpuPowerFormatArgument = "--format=csv,nohead
 inline constexpr char kElevatedGpuPowerFlag[] = "--elevated-gpupower";
 inline constexpr char kGpuPowerAuditAction[] = "gpu-power-limit";
 
-// Runs nvidia-smi with `arguments` as the system tools run; its output is not read on success.
-// Errors: "could not run nvidia-smi: <cause>" when it cannot be resolved or started; for a
-// non-zero exit its standard error decoded and trimmed, else its standard output the same way
-// (which may be empty).
+// How long one run of nvidia-smi may take. A run still going then is ended and counts as one
+// that did not run, so that a hung tool holds no worker for good.
+inline constexpr std::chrono::milliseconds kNvidiaSmiLimit{20000};
+
+// The limit every run of nvidia-smi here is given: kNvidiaSmiLimit unless changed. Tests shorten
+// it; it holds for the whole process.
+std::chrono::milliseconds nvidia_smi_limit();
+void set_nvidia_smi_limit(std::chrono::milliseconds limit);
+
+// Runs nvidia-smi with `arguments` as the system tools run, within nvidia_smi_limit(); its
+// output is not read on success. Errors: "could not run nvidia-smi: <cause>" when it cannot be
+// resolved or started or does not finish in time (the cause then "nvidia-smi did not finish
+// within <n> ms"); for a non-zero exit its standard error decoded and trimmed, else its standard
+// output the same way (which may be empty).
 [[nodiscard]] Status run_nvidia_smi(const std::vector<std::string>& arguments);
 
 // The query's standard output read as the record: the first line that is not blank, split at
@@ -51,7 +62,8 @@ inline constexpr char kGpuPowerAuditAction[] = "gpu-power-limit";
 // decimal number rounded half away from zero and saturated into 32 bits (NaN gives 0).
 GpuPowerInfo parse_gpu_power_info(std::string_view output_bytes);
 
-// The card's record; a tool that cannot run or exits non-zero gives the unsupported record.
+// The card's record; a tool that cannot run, does not finish within nvidia_smi_limit() or exits
+// non-zero gives the unsupported record.
 GpuPowerInfo gpu_power_info();
 
 // Sets the power limit, clamped into the card's range, then locks the graphics clock from 0 to

@@ -12,12 +12,17 @@
 
 namespace zintrel {
 
-// Runs the tool with an empty input and its error output discarded, reading its standard
-// output, and waits at most `limit` for it to end. A tool still running then is ended (and
-// waited for) and the run fails with "<name> did not finish within <n> ms"; the other errors
-// are spawn_system_tool's, or the system's text of a failed read or wait.
+// What becomes of the tool's error output: dropped, or read beside its standard output for a
+// caller that reports the tool's own error text.
+enum class ToolErrorOutput { discarded, kept };
+
+// Runs the tool with an empty input, reading its standard output (and with
+// ToolErrorOutput::kept its error output too, into `stderr_bytes`), and waits at most `limit`
+// for it to end. A tool still running then is ended (and waited for) and the run fails with
+// "<name> did not finish within <n> ms"; the other errors are spawn_system_tool's, or the
+// system's text of a failed read or wait.
 [[nodiscard]] Result<ToolOutput> system_tool_output_within(
     std::string_view name, const std::vector<std::string>& arguments,
-    std::chrono::milliseconds limit);
+    std::chrono::milliseconds limit, ToolErrorOutput error_output = ToolErrorOutput::discarded);
 
 }  // namespace zintrel

@@ -1,6 +1,7 @@
 #include "x3d/x3d.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "audit/audit_log.h"
 #include "platform/process.h"
 #include "sysmon/system_collector.h"
+#include "system_tools/bounded_run.h"
 #include "system_tools/powershell.h"
 
 namespace zintrel {
@@ -47,10 +49,22 @@ Json optional_u64_json(const std::optional<std::uint64_t>& value) {
   return value ? Json(*value) : Json(nullptr);
 }
 
+std::atomic<std::int64_t>& limit_ms() {
+  static std::atomic<std::int64_t> limit{kProcessorNameLimit.count()};
+  return limit;
+}
+
 }  // namespace
 
+std::chrono::milliseconds processor_name_limit() {
+  return std::chrono::milliseconds(limit_ms().load());
+}
+
+void set_processor_name_limit(std::chrono::milliseconds limit) { limit_ms().store(limit.count()); }
+
 std::string read_processor_name() {
-  const Result<ToolOutput> run = run_powershell_script(kProcessorNameScript);
+  const Result<ToolOutput> run = system_tool_output_within(
+      "powershell", powershell_arguments(kProcessorNameScript), processor_name_limit());
   if (!run.ok()) return kUnknownProcessor;
   std::string name = powershell_text(run->stdout_bytes);
   return name.empty() ? kUnknownProcessor : name;

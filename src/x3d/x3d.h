@@ -4,6 +4,7 @@
 // kept, so a pin ends with its process.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -43,8 +44,18 @@ struct X3dProcess {
   std::optional<std::uint64_t> affinity;  // none when it cannot be opened or read
 };
 
+// How long the processor-name query may run. A PowerShell still going then is ended and counts
+// as one that did not start, so that a hung one holds no worker for good.
+inline constexpr std::chrono::milliseconds kProcessorNameLimit{30000};
+
+// The limit read_processor_name gives PowerShell: kProcessorNameLimit unless changed. Tests
+// shorten it; it holds for the whole process.
+std::chrono::milliseconds processor_name_limit();
+void set_processor_name_limit(std::chrono::milliseconds limit);
+
 // The processor's name as the system reports it through PowerShell, trimmed; "Unknown
-// processor" when PowerShell cannot be started or prints nothing.
+// processor" when PowerShell cannot be started, does not finish within processor_name_limit()
+// or prints nothing.
 std::string read_processor_name();
 
 // The dies in a buffer of cache records (platform/system_info.h): the level-3 caches of group 0

@@ -188,6 +188,23 @@ TEST_F(GpuPowerTest, ElevatedTheProfileIsClampedAndAppliedHereWithoutAnEntry) {
   EXPECT_TRUE(audit_log().empty());
 }
 
+// A hung nvidia-smi is ended at the limit and counts as one that did not run.
+TEST_F(GpuPowerTest, AHungToolIsEndedAtTheLimitAndCountsAsOneThatDidNotRun) {
+  set_nvidia_smi_limit(std::chrono::milliseconds(1000));
+  use(in_process());
+  set_card(kCard, {{"hang", true}});
+  EXPECT_EQ(call("gpu_power_info"), success(kUnsupported));
+  EXPECT_EQ(call("set_gpu_profile", R"({"watts":250})"),
+            failure("this GPU does not expose a settable power limit"));
+  EXPECT_TRUE(changes().empty());
+
+  set_card(kCard, {{"hang_on", Json::array({"-pl"})}});
+  EXPECT_EQ(call("set_gpu_profile", R"({"watts":250,"lockClockMhz":1800})"),
+            failure("could not run nvidia-smi: nvidia-smi did not finish within 1000 ms"));
+  EXPECT_EQ(changes(), std::vector<std::string>{"-i 0 -pl 250"}) << "the clock step never ran";
+  set_nvidia_smi_limit(kNvidiaSmiLimit);
+}
+
 TEST_F(GpuPowerTest, ThroughTheInstanceTheProfileIsAppliedWithOneEntry) {
   set_card(kCard);
   use(through_instance());

@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "platform/sim/state/sim_pc.h"
 #include "platform/sim/state/sim_system_info.h"
+#include "x3d/x3d.h"
 
 namespace zintrel {
 namespace {
@@ -170,6 +171,22 @@ TEST_F(X3dCommandTest, AlignPinsToADieExactlyAndAuditsEveryChangeItTries) {
             failure(invalid_args_text("x3d_align", "mask",
                                       "command x3d_align missing required key mask")));
   EXPECT_EQ(audit().size(), 3u);
+}
+
+// A hung PowerShell is ended at the limit: the name is unknown, and the report and the pin go on.
+TEST_F(X3dCommandTest, AHungProcessorQueryIsEndedAtTheLimitAndNamesNoProcessor) {
+  set_processor_name_limit(std::chrono::milliseconds(1000));
+  set_two_dies();
+  set_system([](Json& s) { s["processors"]["cim_hang"] = true; });
+  EXPECT_EQ(call("x3d_report"),
+            success(R"({"cpu":"Unknown processor","ccds":[)"
+                    R"({"index":0,"mask":255,"logical_count":8,"l3_bytes":33554432},)"
+                    R"({"index":1,"mask":65280,"logical_count":8,"l3_bytes":100663296}],)"
+                    R"("vcache_ccd":1,"status":"ready"})"));
+  EXPECT_EQ(call("x3d_align", R"({"pid":5000,"mask":65280})"), success("null"));
+  EXPECT_EQ(table_row(5000)["affinity_mask"], 0xFF00u);
+  EXPECT_EQ(audit(), std::vector<std::string>{"x3d-aligned 5000 ok"});
+  set_processor_name_limit(kProcessorNameLimit);
 }
 
 TEST_F(X3dCommandTest, AlignTakesAMaskWithTheTopBitExactly) {

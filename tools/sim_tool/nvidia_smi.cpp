@@ -58,6 +58,17 @@ std::optional<int> query(const ToolCall& call) {
   return 0;
 }
 
+// Never returns when the state lists `option` ("-pl") in "hang_on" (the caller ends the tool).
+void hang_if_told(const Json& tool, std::string_view option) {
+  const Json hang_on = tool.is_object() ? tool.value("hang_on", Json::array()) : Json::array();
+  if (!hang_on.is_array()) return;
+  for (const Json& listed : hang_on) {
+    if (listed.is_string() && listed.get<std::string>() == option) {
+      pause_as_told(Json{{"hang", true}});
+    }
+  }
+}
+
 // The planted failure of `option` ("-pl"): its text on the chosen stream and exit code 1.
 std::optional<int> planted_failure(const Json& tool, std::string_view option) {
   const Json fail = tool.is_object() ? tool.value("fail", Json::object()) : Json::object();
@@ -84,6 +95,7 @@ std::optional<int> change(const ToolCall& call) {
   const Json state = sensors_state(call);
   const Json tool = state.value("nvidia_smi", Json::object());
   pause_as_told(tool);
+  hang_if_told(tool, option);
   if (auto failed = planted_failure(tool, option)) return failed;
   const std::string value = takes_value ? a[3] : "";
   bool found = false;

@@ -1,10 +1,12 @@
 // powershell.exe, as far as the core-die aligner uses it: the processor's name, the brand of the
 // state file "system-info" (platform/sim/state/sim_system_info.h), or the one a test put in
-// "processors"."cim_name"; a null there fails as a missing CIM class does.
+// "processors"."cim_name"; a null there fails as a missing CIM class does, and "cim_hang" true
+// never answers.
 #include <string>
 
 #include "platform/sim/state/sim_pc.h"
 #include "platform/sim/state/sim_system_info.h"
+#include "sensor_tools.h"
 #include "sim_tool.h"
 
 namespace zintrel::sim_tool {
@@ -26,6 +28,7 @@ std::optional<int> processor_name(const ToolCall& call) {
   const Json name = processors.is_object()
                         ? processors.value("cim_name", processors.value("brand", Json("")))
                         : Json("");
+  if (processors.is_object()) pause_as_told(Json{{"hang", processors.value("cim_hang", false)}});
   if (!name.is_string()) {
     print_error("Get-CimInstance : Invalid class \"Win32_Processor\"\r\n");
     return 1;

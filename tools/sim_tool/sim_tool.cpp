@@ -19,7 +19,8 @@ struct ToolHandlers {
   std::span<const Handler> handlers;
 };
 
-// Every tool the tool runner can start; those without handlers yet refuse every command line.
+// Every tool the tool runner can start, each with the handlers of the command lines the program
+// sends it, tried in order; a command line that none of them takes is refused as unsupported.
 std::vector<ToolHandlers> tool_table() {
   return {
       {"cmd", cmd_handlers()},

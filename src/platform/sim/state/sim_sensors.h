@@ -15,7 +15,8 @@
 //                     "output": null,      // text: printed in place of every query's answer
 //                     "fail": {"-pl": "text"},  // a change option ("-pl", "-lgc", "-rgc")
 //                                               // that fails: the text printed, exit code 1
-//                     "fail_stream": "stderr"}, // or "stdout": where a failure's text goes
+//                     "fail_stream": "stderr",  // or "stdout": where a failure's text goes
+//                     "hang_on": ["-pl"]},      // change options that never answer
 //      "cards": [{                         // the cards, in the order nvidia-smi lists them
 //        "name": "NVIDIA GeForce RTX 3070",
 //        "temperature.gpu": "45", "utilization.gpu": "12", "memory.used": "1024",

@@ -7,6 +7,7 @@
 //        "brand": "...",              // every logical processor's brand text ("" for none)
 //        "cim_name": "..." | null,    // optional: the name PowerShell's CIM query prints, the
 //                                     // brand when absent; null fails the query
+//        "cim_hang": <bool>,          // optional, false: true: that query never answers
 //        "logical": <u32>,            // logical processors; 0 lists none
 //        "physical_cores": <u32> | null,  // null: the system cannot tell
 //        "load_percent": <number>,    // busy share of the time from now on, 0 to 100
