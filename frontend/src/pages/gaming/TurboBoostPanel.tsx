@@ -106,7 +106,10 @@ export function TurboBoostPanel({ s, applied, onChanged, pushToast }: TurboBoost
   const switchOn = async () => {
     let sent: Promise<Outcome> | null = null;
     const apply = () => (sent ??= outcomeOf(applyTweak(BOOST_PANEL_TWEAK_ID)));
-    pendingApply.current = apply;
+    // Hidden before "before" answered: only the apply goes out, and a successful one still has
+    // the root reload its list, so the panel shown again reads STOP.
+    pendingApply.current = () =>
+      void apply().then((result) => (result.ok ? onChanged().catch(() => undefined) : undefined));
     setStage(texts.stageMeasuringBefore);
     const before = await measure();
     pendingApply.current = null;

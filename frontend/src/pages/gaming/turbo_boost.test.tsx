@@ -112,7 +112,10 @@ describe('TurboBoostPanel', () => {
     expect(host.calls.filter((call) => call.command === 'cpu_clock')).toHaveLength(1);
   });
 
-  it('sends the apply at once when hidden while measuring before, and does nothing after it', async () => {
+  it.each([
+    ['a failed apply', () => Promise.reject('this PC does not expose the CPU turbo boost setting'), 0],
+    ['a successful apply', () => Promise.resolve(null), 1],
+  ])('sends the apply at once when hidden while measuring before, and only reloads the list after %s', async (_, applyReply, reloads) => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'performance'] });
     let finishBefore!: () => void;
     const host = installScriptedHost({
@@ -122,7 +125,7 @@ describe('TurboBoostPanel', () => {
         new Promise((resolve) => {
           finishBefore = () => resolve({ score: 100, duration_ms: 900 });
         }),
-      apply_tweak: () => Promise.reject('this PC does not expose the CPU turbo boost setting'),
+      apply_tweak: applyReply,
     });
     const pushToast = vi.fn();
     const onChanged = vi.fn(async () => undefined);
@@ -144,7 +147,7 @@ describe('TurboBoostPanel', () => {
     await settle();
     expect(actions()).toHaveLength(2);
     expect(pushToast).not.toHaveBeenCalled();
-    expect(onChanged).not.toHaveBeenCalled();
+    expect(onChanged).toHaveBeenCalledTimes(reloads);
   });
 
   it('passes a failed switch\'s text on and returns to the load', async () => {
