@@ -39,9 +39,7 @@ struct WebViewHost::State {
             return S_OK;
           }
           if (auto set_up = state->arrive(*made); !set_up.ok()) {
-            (void)made->Close();
-            state->controller.reset();
-            state->view.reset();
+            state->close();
             state->fail(set_up.error());
           }
           return S_OK;
@@ -188,9 +186,7 @@ struct WebViewHost::State {
         break;
       case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
         // Every web view of the environment went with it.
-        resources.reset();
-        controller.reset();
-        view.reset();
+        close();
         fail("the web view of the window " + options.label + " ended: its browser process exited");
         break;
       default:
