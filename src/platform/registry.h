@@ -60,7 +60,22 @@ class RegistryKey {
   // Names as stored (their case kept), in the order the registry gives them.
   [[nodiscard]] virtual SysResult<std::vector<std::string>> value_names() = 0;
   [[nodiscard]] virtual SysResult<std::vector<std::string>> subkey_names() = 0;
+  // The subkeys one entry at a time, in the order the registry gives them: each its name as
+  // stored, or the error of that entry alone (a name that is not valid UTF-16, an index the
+  // registry refused), for callers that pass over an entry they cannot read rather than lose
+  // the others. Fails only when the key cannot be enumerated at all. Unless a key says
+  // otherwise, every name subkey_names gives.
+  [[nodiscard]] virtual SysResult<std::vector<SysResult<std::string>>> subkey_entries();
 };
+
+inline SysResult<std::vector<SysResult<std::string>>> RegistryKey::subkey_entries() {
+  auto names = subkey_names();
+  if (!names.ok()) return Fail(std::move(names).error());
+  std::vector<SysResult<std::string>> entries;
+  entries.reserve(names->size());
+  for (std::string& name : *names) entries.emplace_back(std::move(name));
+  return entries;
+}
 
 class Registry {
  public:

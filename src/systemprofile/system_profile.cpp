@@ -142,11 +142,15 @@ std::optional<std::string> read_main_display_adapter(platform::Registry& registr
   auto key = registry.open_key(platform::RegistryHive::local_machine, kDisplayClassKey,
                                platform::RegistryAccess::read);
   if (!key.ok()) return std::nullopt;
-  auto subkeys = (*key)->subkey_names();
+  auto subkeys = (*key)->subkey_entries();
   if (!subkeys.ok()) return std::nullopt;
   std::optional<std::string> chosen;
   std::uint64_t chosen_memory = 0;
-  for (const std::string& name : *subkeys) {
+  for (const SysResult<std::string>& entry : *subkeys) {
+    // An entry that cannot be read is passed over, one whose name is not valid UTF-16 too (such
+    // a name is no run of digits); the others still count.
+    if (!entry.ok()) continue;
+    const std::string& name = *entry;
     if (!all_ascii_digits(name)) continue;
     auto adapter = registry.open_key(platform::RegistryHive::local_machine,
                                      std::string(kDisplayClassKey) + "\\" + name,

@@ -69,7 +69,7 @@ void read_windows_identity(platform::Registry& registry, SystemProfile& profile)
 // The processor and memory fields from a fresh collector over `source`.
 void read_processor_and_memory(platform::SystemInfo& source, SystemProfile& profile);
 // The main display adapter's description: of the all-digit subkeys of the display class, the
-// first with the strictly largest memory.
+// first with the strictly largest memory. An entry that cannot be enumerated is passed over.
 std::optional<std::string> read_main_display_adapter(platform::Registry& registry);
 
 // The PowerShell script that prints the system disk's media and bus type and the chassis type.

@@ -117,6 +117,10 @@ TEST_F(RegistrySeamTest, NamesIgnoreAsciiCaseAndKeepTheirFirstCase) {
   auto parent = registry().open_key(kTestHive, path(), RegistryAccess::read);
   ASSERT_TRUE(parent.ok()) << parent.error().text();
   EXPECT_EQ((*parent)->subkey_names().value_or(kNoNames), std::vector<std::string>{"MixedKey"});
+  auto entries = (*parent)->subkey_entries();
+  ASSERT_TRUE(entries.ok()) << entries.error().text();
+  ASSERT_EQ(entries->size(), 1u);
+  EXPECT_EQ(entries->front().value_or(""), "MixedKey");
   auto key = registry().open_key(kTestHive, path("mixedKEY"), RegistryAccess::read);
   ASSERT_TRUE(key.ok()) << key.error().text();
   EXPECT_EQ((*key)->value_names().value_or(kNoNames), std::vector<std::string>{"MyValue"});

@@ -26,6 +26,9 @@ class ForwardingRegistryKey : public platform::RegistryKey {
   SysStatus delete_value(std::string_view name) override { return inner_->delete_value(name); }
   SysResult<std::vector<std::string>> value_names() override { return inner_->value_names(); }
   SysResult<std::vector<std::string>> subkey_names() override { return inner_->subkey_names(); }
+  SysResult<std::vector<SysResult<std::string>>> subkey_entries() override {
+    return inner_->subkey_entries();
+  }
 
  protected:
   platform::RegistryKey& inner() { return *inner_; }

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "commands/command_harness.h"
-#ifndef _WIN32
+#include "common/text.h"
+#include "support/forwarding_registry.h"
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <nlohmann/json.hpp>
 
 #include "platform/sim/state/sim_drives.h"
@@ -99,29 +104,74 @@ TEST_F(PoisonedProfileTest, APoisonedStateIsRefusedOnEveryCall) {
   EXPECT_EQ(system_profile_get_or_detect(*state).error(), "profile state is poisoned");
 }
 
-#ifndef _WIN32  // the registry, PowerShell and powercfg of the simulated PC
-
 using platform::RegistryData;
-using testing::success;
 
-constexpr char kCurrentVersion[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 constexpr char kDisplayClass[] =
     "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e968-e325-11ce-bfc1-08002be10318}";
-constexpr char kPlans[] = "SYSTEM\\CurrentControlSet\\Control\\Power\\User\\PowerSchemes";
 
 RegistryData text(std::uint32_t type, std::string_view value) {
   return {type, *utf8_to_utf16le(value, NulTerminator::append)};
 }
 RegistryData sz(std::string_view value) { return text(platform::kRegSz, value); }
-RegistryData dword(std::uint32_t value) {
-  return {platform::kRegDword,
-          {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-           static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)}};
-}
 RegistryData qword(std::uint64_t value) {
   RegistryData data{platform::kRegQword, {}};
   for (int i = 0; i < 8; ++i) data.bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
   return data;
+}
+
+#ifdef _WIN32  // Wine's registry
+
+// A subkey named with a lone surrogate, which the seam cannot write, made through the system.
+class SurrogateNamedAdapterTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    (void)registry().delete_tree(platform::RegistryHive::local_machine, adapter_path());
+    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, surrogate_path().c_str());
+  }
+  static platform::Registry& registry() { return platform::system_registry(); }
+  static std::string adapter_path() { return std::string(kDisplayClass) + "\\9999"; }
+  static std::wstring surrogate_path() {
+    const std::string path(kDisplayClass);
+    return std::wstring(path.begin(), path.end()) + L"\\0" + wchar_t(0xD800) + L"1";
+  }
+};
+
+TEST_F(SurrogateNamedAdapterTest, ANameThatIsNotValidUtf16HidesNoAdapter) {
+  auto adapter = registry().create_key(platform::RegistryHive::local_machine, adapter_path());
+  ASSERT_TRUE(adapter.ok()) << adapter.error().text();
+  ASSERT_TRUE((*adapter)->set_value("DriverDesc", sz("Zintrel Test Adapter")).ok());
+  ASSERT_TRUE((*adapter)->set_value("HardwareInformation.qwMemorySize", qword(1ull << 50)).ok());
+  HKEY made = nullptr;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, surrogate_path().c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &made, nullptr),
+            ERROR_SUCCESS);
+  ::RegCloseKey(made);
+
+  auto key = registry().open_key(platform::RegistryHive::local_machine, kDisplayClass,
+                                 platform::RegistryAccess::read);
+  ASSERT_TRUE(key.ok()) << key.error().text();
+  EXPECT_FALSE((*key)->subkey_names().ok()) << "the listing of names fails as a whole";
+  auto entries = (*key)->subkey_entries();
+  ASSERT_TRUE(entries.ok()) << entries.error().text();
+  EXPECT_EQ(std::count_if(entries->begin(), entries->end(),
+                          [](const SysResult<std::string>& entry) { return !entry.ok(); }),
+            1);
+  EXPECT_EQ(read_main_display_adapter(registry()), "Zintrel Test Adapter");
+}
+
+#endif
+
+#ifndef _WIN32  // the registry, PowerShell and powercfg of the simulated PC
+
+using testing::success;
+
+constexpr char kCurrentVersion[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+constexpr char kPlans[] = "SYSTEM\\CurrentControlSet\\Control\\Power\\User\\PowerSchemes";
+
+RegistryData dword(std::uint32_t value) {
+  return {platform::kRegDword,
+          {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+           static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)}};
 }
 
 class SystemProfileTest : public testing::CommandTest {
@@ -251,6 +301,49 @@ TEST_F(SystemProfileTest, TheMainAdapterIsTheFirstWithTheStrictlyLargestMemory) 
     put_adapter(subkey, "DriverDesc", std::nullopt);
   fresh_state();
   EXPECT_EQ(profile()["gpu"], "Wrongly Typed Memory") << "chosen when it is the only one";
+}
+
+// The system registry, except that the display class key holds, before its own subkeys, one
+// entry that cannot be read, as Windows gives a subkey whose name is not valid UTF-16: listing
+// the names fails as a whole, the entries give that one as an error.
+class UnreadableAdapterEntryRegistry final : public platform::Registry {
+ public:
+  SysResult<std::unique_ptr<platform::RegistryKey>> open_key(
+      platform::RegistryHive hive, std::string_view path,
+      platform::RegistryAccess access) override {
+    auto key = inner().open_key(hive, path, access);
+    if (!key.ok() || !equals_ignoring_ascii_case(path, kDisplayClass)) return key;
+    return std::unique_ptr<platform::RegistryKey>(std::make_unique<Key>(std::move(*key)));
+  }
+  SysResult<std::unique_ptr<platform::RegistryKey>> create_key(platform::RegistryHive hive,
+                                                               std::string_view path) override {
+    return inner().create_key(hive, path);
+  }
+  SysStatus delete_tree(platform::RegistryHive hive, std::string_view path) override {
+    return inner().delete_tree(hive, path);
+  }
+
+ private:
+  class Key final : public testing::ForwardingRegistryKey {
+   public:
+    using ForwardingRegistryKey::ForwardingRegistryKey;
+    SysResult<std::vector<std::string>> subkey_names() override { return Fail(invalid_data()); }
+    SysResult<std::vector<SysResult<std::string>>> subkey_entries() override {
+      auto entries = ForwardingRegistryKey::subkey_entries();
+      if (entries.ok()) entries->insert(entries->begin(), Fail(invalid_data()));
+      return entries;
+    }
+  };
+  static SystemError invalid_data() { return make_system_error(13, "The data is invalid."); }
+  static platform::Registry& inner() { return platform::system_registry(); }
+};
+
+TEST_F(SystemProfileTest, AnEntryThatCannotBeEnumeratedIsPassedOver) {
+  put_adapter("0001", "DriverDesc", sz("Second Adapter"));
+  UnreadableAdapterEntryRegistry registry;
+  EXPECT_EQ(read_main_display_adapter(registry), "Zintrel Simulated Display Adapter");
+  put_adapter("0000", "DriverDesc", std::nullopt);
+  EXPECT_EQ(read_main_display_adapter(registry), "Second Adapter");
 }
 
 TEST_F(SystemProfileTest, DiskAndFormFactorComeFromTheScriptsAnswer) {

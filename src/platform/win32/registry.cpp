@@ -157,6 +157,36 @@ class Win32RegistryKey final : public RegistryKey {
     });
   }
 
+  SysResult<std::vector<SysResult<std::string>>> subkey_entries() override {
+    DWORD count = 0;
+    LSTATUS status = ::RegQueryInfoKeyW(key_.get(), nullptr, nullptr, nullptr, &count, nullptr,
+                                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (status != ERROR_SUCCESS) return Fail(reg_error(status));
+    std::vector<SysResult<std::string>> entries;
+    std::wstring buffer(kMaxKeyNameChars, L'\0');
+    for (DWORD index = 0;;) {
+      DWORD length = static_cast<DWORD>(buffer.size());
+      status = ::RegEnumKeyExW(key_.get(), index, buffer.data(), &length, nullptr, nullptr, nullptr,
+                               nullptr);
+      if (status == ERROR_NO_MORE_ITEMS) return entries;
+      if (status == ERROR_MORE_DATA) {
+        buffer.resize(buffer.size() * 2);
+        continue;
+      }
+      if (status != ERROR_SUCCESS) {
+        // Past the count the key reported, a refused index is the end rather than an entry, so
+        // that a key that refuses every index cannot hold the walk.
+        if (index >= count) return entries;
+        entries.emplace_back(Fail(reg_error(status)));
+      } else if (auto name = win32::from_wide(std::wstring_view(buffer.data(), length))) {
+        entries.emplace_back(std::move(*name));
+      } else {
+        entries.emplace_back(Fail(windows_error(ERROR_INVALID_DATA)));
+      }
+      ++index;
+    }
+  }
+
  private:
   ScopedKey key_;
 };
