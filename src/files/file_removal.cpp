@@ -18,6 +18,13 @@ bool final_path_is_free(const SysResult<fs::path>& final) {
   return final.ok() && !is_protected_path(*final);
 }
 
+// Whether the open file has a name besides the one it was opened by (or cannot tell): overwriting
+// it would change what those other names hold, a file in a protected folder among them.
+bool has_other_names(platform::File& file) {
+  auto info = file.info();
+  return !info.ok() || info->link_count > 1;
+}
+
 // The drive designator a path text begins with ("C:", the letter upper-cased), or "".
 std::string drive_designator_of(std::string_view text) {
   if (text.size() < 2 || text[1] != ':') return {};
@@ -124,21 +131,15 @@ Result<ShredResult> shred_paths(const std::vector<std::string>& paths, const Shr
     const std::string designator = drive_designator_of(text);
     if (designator.empty() || disk.media_type(designator) != "HDD") result.touched_ssd = true;
 
-    const std::uint64_t size = info->size;
-    if (size == 0) {
-      if (final_path_is_free(platform::final_path(path)) && disk.remove(path).ok()) {
-        ++result.shredded_count;
-      } else {
-        ++result.skipped_count;
-      }
-      continue;
-    }
+    // What the opened file is decides, not what its name says: its final path keeps every way
+    // into a protected folder out, and a file with other names is left alone.
     auto file = disk.open_for_writing(path);
-    if (!file.ok() || !final_path_is_free(file->final_path())) {
+    if (!file.ok() || !final_path_is_free(file->final_path()) || has_other_names(*file)) {
       ++result.skipped_count;
       continue;
     }
-    const bool overwritten = overwrite(*file, path, size, disk);
+    const std::uint64_t size = info->size;
+    const bool overwritten = size == 0 || overwrite(*file, path, size, disk);
     file->close();
     if (overwritten && disk.remove(path).ok()) {
       ++result.shredded_count;

@@ -67,7 +67,8 @@ void fill_generator_bytes(std::uint64_t& state, char* out, std::size_t count);
 // pass, and deletes it. Refuses an empty list ("no files were selected") and more than
 // kMostShredPaths ("too many files at once: N selected, 500 is the limit") before touching
 // anything. Links and junctions themselves, protected paths (by text and by the opened file's
-// final path) and what is not a regular file are skipped. Audits `secure-shred`.
+// final path), files with more than one name (by the opened file's link count) and what is not
+// a regular file are skipped, before anything is written. Audits `secure-shred`.
 Result<ShredResult> shred_paths(const std::vector<std::string>& paths, const ShredDisk& disk);
 
 }  // namespace zintrel::files

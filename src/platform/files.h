@@ -1,5 +1,7 @@
 // File-system seam: the few file operations the program's own data files need, with Windows
 // error codes on every build. Paths are std::filesystem paths; texts in files are raw bytes.
+// A path holding a NUL names nothing: every call that takes one refuses it with code 87 before
+// touching anything (the system would read the path only up to the NUL, reaching another entry).
 #pragma once
 
 #include <chrono>
@@ -48,6 +50,10 @@ struct EntryInfo {
   bool is_link = false;  // a symbolic link, junction or other reparse point
   std::uint64_t size = 0;
   bool is_special = false;  // a device, pipe, socket or other entry that is no file or folder
+  // The names the file has (its hard links), for a caller that must not change what another
+  // name holds. Read from an open file, and from a path on POSIX; 0 where the read does not give
+  // it (entry_info by path on Windows without following links).
+  std::uint32_t link_count = 0;
 };
 
 // An open file. Move-only; closing (destruction) releases any lock held through it.

@@ -6,20 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/error_messages.h"
+#include "platform/nul_text.h"
 #include "platform/system_info.h"
 
 namespace zintrel::platform {
 namespace {
-
-constexpr std::uint32_t kInvalidParameter = 87;
-
-bool holds_nul(const std::string& text) { return text.find('\0') != std::string::npos; }
-
-bool path_holds_nul(const std::filesystem::path& path) {
-  return path.native().find(std::filesystem::path::value_type{}) !=
-         std::filesystem::path::string_type::npos;
-}
 
 // Both halves hand the system NUL-terminated texts, which would silently cut such a text short:
 // the child would run with other arguments, variables or folder than asked.
@@ -40,7 +31,7 @@ bool request_holds_nul(const std::filesystem::path& program,
 SysResult<ChildProcess> ChildProcess::spawn(const std::filesystem::path& program,
                                             const std::vector<std::string>& arguments,
                                             const SpawnOptions& options) {
-  if (request_holds_nul(program, arguments, options)) return Fail(windows_error(kInvalidParameter));
+  if (request_holds_nul(program, arguments, options)) return Fail(nul_refusal());
   return start(program, arguments, options);
 }
 

@@ -62,8 +62,9 @@ class FileToolsTest : public testing::RecycleBinTest {
 
 TEST_F(FileToolsTest, ScansRefuseWhatIsNoFolder) {
   write_file(root() / "file.txt", "x");
-  for (const std::string& path :
-       {text(root() / "file.txt"), std::string(), text(root() / "missing")}) {
+  // A NUL would cut the text to the root's own name.
+  for (const std::string& path : {text(root() / "file.txt"), std::string(),
+                                  text(root() / "missing"), root_text() + std::string("\0x", 2)}) {
     SCOPED_TRACE(path);
     const nlohmann::json root_arg = path;
     EXPECT_EQ(call("scan_duplicates", R"({"root":)" + root_arg.dump() + "}"),
@@ -204,6 +205,20 @@ TEST_F(FileToolsTest, ALinkOnTheWayToAProtectedFolderIsRefusedByBothTools) {
   EXPECT_TRUE(recycled().empty());
 }
 
+// A text holding a NUL names no file, though the system would read it up to the NUL.
+TEST_F(FileToolsTest, APathHoldingANulIsSkippedAndTheFileBeforeItLeftAlone) {
+  write_file(root() / "keep.txt", "keep me");
+  const std::string cut = text(root() / "keep.txt") + std::string("\0.bak", 5);
+  EXPECT_EQ(call_json("delete_files", {{"paths", {cut}}}),
+            nlohmann::json({{"freed_bytes", 0}, {"deleted_count", 0}, {"skipped_count", 1}}));
+  EXPECT_EQ(call_json("shred_files", {{"paths", {cut}}}), nlohmann::json({{"shredded_count", 0},
+                                                                          {"skipped_count", 1},
+                                                                          {"bytes_overwritten", 0},
+                                                                          {"touched_ssd", false}}));
+  EXPECT_EQ(read_text(root() / "keep.txt"), "keep me");
+  EXPECT_TRUE(recycled().empty());
+}
+
 TEST_F(FileToolsTest, ShreddingRefusesNoPathsAndTooManyBeforeTouchingAnything) {
   write_file(root() / "victim", "data");
   nlohmann::json many = nlohmann::json::array();
@@ -297,6 +312,29 @@ TEST_F(ShredDiskTest, WhatCannotBeShreddedIsSkippedAndLeftAlone) {
   EXPECT_TRUE(fs::is_symlink(root() / "link"));
   EXPECT_EQ(read_text(root() / "ProgramData" / "x"), "kept");
   EXPECT_TRUE(passes_.empty());
+}
+
+// Overwriting a file with other names would change what they hold: such a file is skipped before
+// anything is written, empty or not, while moving one name to the Recycle Bin leaves the others.
+TEST_F(ShredDiskTest, AFileWithOtherNamesIsNeitherOverwrittenNorDeleted) {
+  write_file(root() / "Windows" / "system.ini", "keep me");
+  write_file(root() / "empty", "");
+  fs::create_hard_link(root() / "Windows" / "system.ini", root() / "innocent.ini");
+  fs::create_hard_link(root() / "empty", root() / "empty_too");
+  EXPECT_EQ(call_json("shred_files",
+                      {{"paths", {text(root() / "innocent.ini"), text(root() / "empty_too")}}}),
+            nlohmann::json({{"shredded_count", 0},
+                            {"skipped_count", 2},
+                            {"bytes_overwritten", 0},
+                            {"touched_ssd", true}}));
+  EXPECT_TRUE(passes_.empty());
+  EXPECT_EQ(read_text(root() / "Windows" / "system.ini"), "keep me");
+  EXPECT_EQ(read_text(root() / "innocent.ini"), "keep me");
+  EXPECT_TRUE(fs::exists(root() / "empty_too"));
+
+  EXPECT_EQ(call_json("delete_files", {{"paths", {text(root() / "innocent.ini")}}}),
+            nlohmann::json({{"freed_bytes", 7}, {"deleted_count", 1}, {"skipped_count", 0}}));
+  EXPECT_EQ(read_text(root() / "Windows" / "system.ini"), "keep me");
 }
 
 }  // namespace

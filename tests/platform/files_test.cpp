@@ -459,6 +459,103 @@ TEST(ListDirectoryEntriesTest, DescribesEachEntryItselfAndNeverFollowsALink) {
   EXPECT_TRUE(listed_entry(dir / "absent").error().is_not_found());
 }
 
+// The system takes paths as NUL-terminated texts, so "keep.txt\0.bak" would reach keep.txt:
+// every call that takes a path refuses one holding a NUL before it touches anything.
+TEST(NulInPathTest, EveryCallThatTakesAPathRefusesIt) {
+  TempDir dir;
+  const fs::path keep = dir / "keep.txt";
+  const fs::path source = dir / "source.txt";
+  write_text(keep, "keep");
+  write_text(source, "source");
+  // `path` with a NUL and `tail` after it.
+  const auto cut = [](const fs::path& path, const char* tail) {
+    return fs::path(path.native() + fs::path::string_type(1, fs::path::value_type{}) +
+                    fs::path(tail).native());
+  };
+  const fs::path keep_bak = cut(keep, ".bak");
+  const auto status_of = []<class T>(SysResult<T> result) -> SysStatus {
+    if (!result.ok()) return Fail(std::move(result).error());
+    return {};
+  };
+  // Opens the file and, when that succeeds, writes over it, as a caller would next.
+  const auto open_and_write = [](const fs::path& path, OpenOptions options) -> SysStatus {
+    auto file = File::open(path, options);
+    if (!file.ok()) return Fail(std::move(file).error());
+    return file->write_all("changed");
+  };
+  struct Case {
+    const char* name;
+    std::function<SysStatus()> attempt;
+  };
+  const Case cases[] = {
+      {"open for reading", [&] { return status_of(File::open(keep_bak, {})); }},
+      {"open for writing",
+       [&] {
+         return open_and_write(keep_bak, {Access::write, Disposition::open_or_create});
+       }},
+      {"open fresh",
+       [&] {
+         return open_and_write(keep_bak, {Access::write, Disposition::create_fresh, false});
+       }},
+      {"read_file", [&] { return status_of(read_file(keep_bak)); }},
+      {"write_file", [&] { return write_file(keep_bak, "changed"); }},
+      {"replace_file from", [&] { return replace_file(cut(source, ".x"), keep); }},
+      {"replace_file to", [&] { return replace_file(source, keep_bak); }},
+      {"move_file_new from", [&] { return move_file_new(cut(source, ".x"), dir / "moved"); }},
+      {"move_file_new to", [&] { return move_file_new(source, cut(dir / "moved", ".x")); }},
+      {"copy_file_new from", [&] { return copy_file_new(keep_bak, dir / "copy"); }},
+      {"copy_file_new to", [&] { return copy_file_new(keep, cut(dir / "copy", ".x")); }},
+      {"create_directories", [&] { return platform::create_directories(cut(dir / "made", "x")); }},
+      {"create_private_directory",
+       [&] { return create_private_directory(cut(dir / "made", "x")); }},
+      {"remove_file", [&] { return remove_file(keep_bak); }},
+      {"entry_exists", [&] { return status_of(entry_exists(keep_bak)); }},
+      {"is_link", [&] { return status_of(is_link(keep_bak)); }},
+      {"entry_info", [&] { return status_of(entry_info(keep_bak)); }},
+      {"entry_info following links", [&] { return status_of(entry_info(keep_bak, true)); }},
+      {"final_path", [&] { return status_of(final_path(keep_bak)); }},
+      {"list_directory", [&] { return status_of(list_directory(cut(dir.path(), "x"))); }},
+      {"list_directory_entries",
+       [&] { return status_of(list_directory_entries(cut(dir.path(), "x"))); }},
+      {"listed_entry", [&] { return status_of(listed_entry(keep_bak)); }},
+      {"move_to_recycle_bin", [&] { return move_to_recycle_bin(keep_bak); }},
+      {"replace_file_contents", [&] { return replace_file_contents(keep_bak, "changed"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SysStatus outcome = c.attempt();
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().code, 87u);
+    EXPECT_EQ(outcome.error().text(), "The parameter is incorrect. (os error 87)");
+    EXPECT_EQ(read_text(keep), "keep");
+    EXPECT_EQ(read_text(source), "source");
+    auto names = list_directory(dir.path());
+    ASSERT_TRUE(names.ok()) << names.error().text();
+    EXPECT_EQ(names->size(), 2u) << "nothing made or moved";
+  }
+  EXPECT_EQ(windows_path_of(keep_bak), std::nullopt);
+}
+
+// The link count is read from the file itself, so it counts names made after the one opened.
+TEST(FileInfoTest, CountsTheNamesOfTheOpenedFile) {
+  TempDir dir;
+  const fs::path first = dir / "first.txt";
+  write_text(first, "one file");
+  File single = open_or_fail(first, {});
+  auto alone = single.info();
+  ASSERT_TRUE(alone.ok()) << alone.error().text();
+  EXPECT_EQ(alone->link_count, 1u);
+
+  std::error_code ec;
+  fs::create_hard_link(first, dir / "second.txt", ec);
+  if (ec) GTEST_SKIP() << "hard links cannot be made here: " << ec.message();
+  auto both = single.info();
+  ASSERT_TRUE(both.ok()) << both.error().text();
+  EXPECT_EQ(both->link_count, 2u);
+  File other = open_or_fail(dir / "second.txt", {Access::write, Disposition::open_existing, false});
+  EXPECT_EQ(other.info().value_or(EntryInfo{}).link_count, 2u);
+}
+
 TEST(CreateDirectoriesTest, MakesMissingParentsAndAcceptsExistingFolders) {
   TempDir dir;
   const fs::path nested = dir / "a" / "b" / "c";

@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "platform/error_messages.h"
+#include "platform/nul_text.h"
 #include "platform/posix/errno_error.h"
 
 namespace zintrel::platform {
@@ -153,7 +154,9 @@ SysResult<std::string> read_fd(int fd,
 EntryInfo entry_info_of(const struct stat& info) {
   return EntryInfo{S_ISDIR(info.st_mode), S_ISLNK(info.st_mode),
                    static_cast<std::uint64_t>(info.st_size),
-                   !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode)};
+                   !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode),
+                   static_cast<std::uint32_t>(std::min<nlink_t>(
+                       info.st_nlink, std::numeric_limits<std::uint32_t>::max()))};
 }
 
 ListedEntry listed_entry_of(fs::path name, const struct stat& info) {
@@ -219,6 +222,7 @@ File& File::operator=(File&& other) noexcept {
 File::~File() { close(); }
 
 SysResult<File> File::open(const fs::path& path, OpenOptions options) {
+  if (path_holds_nul(path)) return Fail(nul_refusal());
   if (options.disposition == Disposition::create_fresh) {
     if (auto removed = remove_entry_for_fresh_file(path); !removed.ok()) {
       return Fail(std::move(removed).error());
@@ -292,6 +296,7 @@ void File::close() {
 }
 
 SysResult<std::string> read_file(const fs::path& path, bool follow_links) {
+  if (path_holds_nul(path)) return Fail(nul_refusal());
   auto fd = open_fd(path, O_RDONLY, follow_links);
   if (!fd.ok()) return Fail(std::move(fd).error());
   ScopedFd owned(*fd);
@@ -299,6 +304,7 @@ SysResult<std::string> read_file(const fs::path& path, bool follow_links) {
 }
 
 SysStatus write_file(const fs::path& path, std::string_view bytes, bool follow_links) {
+  if (path_holds_nul(path)) return Fail(nul_refusal());
   auto fd = open_fd(path, O_WRONLY | O_CREAT | O_TRUNC, follow_links);
   if (!fd.ok()) return Fail(std::move(fd).error());
   ScopedFd owned(*fd);
@@ -306,6 +312,7 @@ SysStatus write_file(const fs::path& path, std::string_view bytes, bool follow_l
 }
 
 SysStatus replace_file(const fs::path& from, const fs::path& to) {
+  if (path_holds_nul(from) || path_holds_nul(to)) return Fail(nul_refusal());
   if (::rename(from.c_str(), to.c_str()) != 0) {
     const int err = errno;
     struct stat info;
@@ -318,6 +325,7 @@ SysStatus replace_file(const fs::path& from, const fs::path& to) {
 }
 
 SysStatus move_file_new(const fs::path& from, const fs::path& to) {
+  if (path_holds_nul(from) || path_holds_nul(to)) return Fail(nul_refusal());
   // A hard link is made only where nothing stands, which rename cannot promise; the source name
   // goes once the new one is in place.
   if (::link(from.c_str(), to.c_str()) != 0) {
@@ -332,6 +340,7 @@ SysStatus move_file_new(const fs::path& from, const fs::path& to) {
 }
 
 SysStatus create_private_directory(const fs::path& path) {
+  if (path_holds_nul(path)) return Fail(nul_refusal());
   if (::mkdir(path.c_str(), 0700) == 0) return {};
   const int err = errno;
   if (err == EEXIST) return Fail(windows_error(kAlreadyExists));
@@ -339,6 +348,7 @@ SysStatus create_private_directory(const fs::path& path) {
 }
 
 SysStatus create_directories(const fs::path& path) {
+  if (path_holds_nul(path)) return Fail(nul_refusal());
   const fs::path target =
       !path.has_filename() && path.has_relative_path() ? path.parent_path() : path;
   auto made = make_one_directory(target);
@@ -351,11 +361,13 @@ SysStatus create_directories(const fs::path& path) {
 }
 
 SysStatus remove_file(const fs::path& path) {
+  if (path_holds_nul(path)) return Fail(nul_refusal());
   if (::unlink(path.c_str()) != 0) return Fail(path_error(errno, path));
   return {};
 }
 
 SysResult<bool> entry_exists(const fs::path& path) {
+  if (path_holds_nul(path)) return Fail(nul_refusal());
   struct stat info;
   if (lstat_path(path, info)) return true;
   SystemError error = path_error(errno, path);
@@ -364,12 +376,14 @@ SysResult<bool> entry_exists(const fs::path& path) {
 }
 
 SysResult<bool> is_link(const fs::path& path) {
+  if (path_holds_nul(path)) return Fail(nul_refusal());
   struct stat info;
   if (!lstat_path(path, info)) return Fail(path_error(errno, path));
   return S_ISLNK(info.st_mode);
 }
 
 SysResult<EntryInfo> entry_info(const fs::path& path, bool follow_links) {
+  if (path_holds_nul(path)) return Fail(nul_refusal());
   struct stat info;
   const bool found = follow_links ? ::stat(path.c_str(), &info) == 0 : lstat_path(path, info);
   if (!found) return Fail(path_error(errno, path));
@@ -377,12 +391,14 @@ SysResult<EntryInfo> entry_info(const fs::path& path, bool follow_links) {
 }
 
 SysResult<fs::path> final_path(const fs::path& path) {
+  if (path_holds_nul(path)) return Fail(nul_refusal());
   char resolved[PATH_MAX];
   if (::realpath(path.c_str(), resolved) == nullptr) return Fail(path_error(errno, path));
   return fs::path(resolved);
 }
 
 SysResult<std::vector<fs::path>> list_directory(const fs::path& folder) {
+  if (path_holds_nul(folder)) return Fail(nul_refusal());
   std::vector<fs::path> names;
   if (auto walked = for_each_name(
           folder, [&](int, std::string_view name) { names.emplace_back(std::string(name)); });
@@ -393,6 +409,7 @@ SysResult<std::vector<fs::path>> list_directory(const fs::path& folder) {
 }
 
 SysResult<std::vector<ListedEntry>> list_directory_entries(const fs::path& folder) {
+  if (path_holds_nul(folder)) return Fail(nul_refusal());
   std::vector<ListedEntry> entries;
   if (auto walked =
           for_each_name(folder,
@@ -411,6 +428,7 @@ SysResult<std::vector<ListedEntry>> list_directory_entries(const fs::path& folde
 }
 
 SysResult<ListedEntry> listed_entry(const fs::path& path) {
+  if (path_holds_nul(path)) return Fail(nul_refusal());
   struct stat info;
   if (!lstat_path(path, info)) return Fail(path_error(errno, path));
   return listed_entry_of(path.filename(), info);

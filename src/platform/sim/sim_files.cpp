@@ -11,6 +11,7 @@
 #include "common/utf.h"
 #include "platform/error_messages.h"
 #include "platform/files.h"
+#include "platform/nul_text.h"
 #include "platform/posix/errno_error.h"
 #include "platform/sim/state/sim_pc.h"
 #include "platform/sim/state/sim_recycle_bin.h"
@@ -91,7 +92,7 @@ std::string windows_text_of(const fs::path& relative_to_root) {
 }  // namespace
 
 SysResult<WindowsPathTarget> resolve_windows_path(std::string_view path) {
-  if (path.find('\0') != std::string_view::npos || !is_valid_utf8(path)) {
+  if (holds_nul(path) || !is_valid_utf8(path)) {
     return Fail(windows_error(kInvalidName));
   }
   std::string text(path);
@@ -134,6 +135,7 @@ SysResult<WindowsPathTarget> resolve_windows_path(std::string_view path) {
 }
 
 std::optional<std::string> windows_path_of(const fs::path& path) {
+  if (path_holds_nul(path)) return std::nullopt;
   auto root = canonical_root();
   if (!root.ok()) return std::nullopt;
   auto real = final_path(path);
@@ -145,6 +147,7 @@ std::optional<std::string> windows_path_of(const fs::path& path) {
 
 // The Recycle Bin: a folder of the simulated PC and a record of each move.
 SysStatus move_to_recycle_bin(const fs::path& path) {
+  if (path_holds_nul(path)) return Fail(nul_refusal());
   auto root = sim::sim_root();
   if (!root.ok()) return Fail(make_system_error(3, root.error()));
   const fs::path bin = sim::recycle_bin_folder(*root);

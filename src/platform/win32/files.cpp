@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/nul_text.h"
 #include "platform/win32/win32_support.h"
 
 namespace zintrel::platform {
@@ -89,7 +90,8 @@ SysResult<EntryInfo> info_of_handle(HANDLE handle) {
       (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0,
       (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow,
       (information.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0 ||
-          ::GetFileType(handle) != FILE_TYPE_DISK};
+          ::GetFileType(handle) != FILE_TYPE_DISK,
+      information.nNumberOfLinks};
 }
 
 // Opens a file or folder (backup semantics) with no access right, enough to ask what it is.
@@ -173,6 +175,7 @@ File& File::operator=(File&& other) noexcept {
 File::~File() { close(); }
 
 SysResult<File> File::open(const fs::path& path, OpenOptions options) {
+  if (path_holds_nul(path)) return Fail(nul_refusal());
   if (options.disposition == Disposition::create_fresh) {
     if (auto deleted = delete_entry(path); !deleted.ok() && !deleted.error().is_not_found()) {
       return Fail(std::move(deleted).error());
@@ -261,6 +264,7 @@ SysResult<std::string> read_file(const fs::path& path, bool follow_links) {
 }
 
 SysStatus write_file(const fs::path& path, std::string_view bytes, bool follow_links) {
+  if (path_holds_nul(path)) return Fail(nul_refusal());
   // OPEN_ALWAYS and truncating ourselves: CREATE_ALWAYS would replace a link given follow_links
   // false before we could refuse it, and it fails on hidden files.
   auto handle = open_handle(path, GENERIC_WRITE, OPEN_ALWAYS, follow_links);
@@ -270,6 +274,7 @@ SysStatus write_file(const fs::path& path, std::string_view bytes, bool follow_l
 }
 
 SysStatus replace_file(const fs::path& from, const fs::path& to) {
+  if (path_holds_nul(from) || path_holds_nul(to)) return Fail(nul_refusal());
   if (!::MoveFileExW(from.c_str(), to.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return Fail(last_error());
@@ -278,16 +283,19 @@ SysStatus replace_file(const fs::path& from, const fs::path& to) {
 }
 
 SysStatus move_file_new(const fs::path& from, const fs::path& to) {
+  if (path_holds_nul(from) || path_holds_nul(to)) return Fail(nul_refusal());
   if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return Fail(last_error());
   return {};
 }
 
 SysStatus create_private_directory(const fs::path& path) {
+  if (path_holds_nul(path)) return Fail(nul_refusal());
   if (::CreateDirectoryW(path.c_str(), nullptr)) return {};
   return Fail(windows_error(::GetLastError()));
 }
 
 SysStatus create_directories(const fs::path& path) {
+  if (path_holds_nul(path)) return Fail(nul_refusal());
   const fs::path target =
       !path.has_filename() && path.has_relative_path() ? path.parent_path() : path;
   auto made = make_one_directory(target);
@@ -299,9 +307,13 @@ SysStatus create_directories(const fs::path& path) {
   return make_one_directory(target);
 }
 
-SysStatus remove_file(const fs::path& path) { return delete_entry(path); }
+SysStatus remove_file(const fs::path& path) {
+  if (path_holds_nul(path)) return Fail(nul_refusal());
+  return delete_entry(path);
+}
 
 SysResult<bool> entry_exists(const fs::path& path) {
+  if (path_holds_nul(path)) return Fail(nul_refusal());
   auto attributes = attributes_of(path);
   if (attributes.ok()) return true;
   if (attributes.error().is_not_found()) return false;
@@ -309,12 +321,14 @@ SysResult<bool> entry_exists(const fs::path& path) {
 }
 
 SysResult<bool> is_link(const fs::path& path) {
+  if (path_holds_nul(path)) return Fail(nul_refusal());
   auto attributes = attributes_of(path);
   if (!attributes.ok()) return Fail(std::move(attributes).error());
   return (*attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 SysResult<EntryInfo> entry_info(const fs::path& path, bool follow_links) {
+  if (path_holds_nul(path)) return Fail(nul_refusal());
   if (follow_links) {
     auto handle = open_for_query(path);
     if (!handle.ok()) return Fail(std::move(handle).error());
@@ -355,6 +369,7 @@ SysResult<fs::path> File::final_path() {
 }
 
 SysResult<fs::path> final_path(const fs::path& path) {
+  if (path_holds_nul(path)) return Fail(nul_refusal());
   auto handle = open_for_query(path);
   if (!handle.ok()) return Fail(std::move(handle).error());
   auto final = final_path_of_handle(handle->get());
@@ -364,7 +379,7 @@ SysResult<fs::path> final_path(const fs::path& path) {
 
 SysResult<WindowsPathTarget> resolve_windows_path(std::string_view path) {
   const std::optional<std::wstring> wide = win32::to_wide(path);
-  if (!wide || wide->find(L'\0') != std::wstring::npos) {
+  if (!wide || holds_nul(path)) {
     return Fail(windows_error(ERROR_INVALID_NAME));
   }
   auto handle = open_for_query(fs::path(*wide));
@@ -379,6 +394,7 @@ SysResult<WindowsPathTarget> resolve_windows_path(std::string_view path) {
 }
 
 std::optional<std::string> windows_path_of(const fs::path& path) {
+  if (path_holds_nul(path)) return std::nullopt;
   std::error_code error;
   const fs::path absolute = fs::absolute(path, error);
   if (error) return std::nullopt;
@@ -386,6 +402,7 @@ std::optional<std::string> windows_path_of(const fs::path& path) {
 }
 
 SysResult<std::vector<fs::path>> list_directory(const fs::path& folder) {
+  if (path_holds_nul(folder)) return Fail(nul_refusal());
   std::vector<fs::path> names;
   if (auto walked = for_each_found(folder,
                                    [&](const WIN32_FIND_DATAW& found) {
@@ -398,6 +415,7 @@ SysResult<std::vector<fs::path>> list_directory(const fs::path& folder) {
 }
 
 SysResult<std::vector<ListedEntry>> list_directory_entries(const fs::path& folder) {
+  if (path_holds_nul(folder)) return Fail(nul_refusal());
   std::vector<ListedEntry> entries;
   if (auto walked = for_each_found(
           folder,
@@ -409,6 +427,7 @@ SysResult<std::vector<ListedEntry>> list_directory_entries(const fs::path& folde
 }
 
 SysResult<ListedEntry> listed_entry(const fs::path& path) {
+  if (path_holds_nul(path)) return Fail(nul_refusal());
   // The search would take wildcards in the name as a pattern and describe some other entry.
   if (path.filename().native().find_first_of(L"*?") != std::wstring::npos) {
     return Fail(windows_error(ERROR_INVALID_NAME));

@@ -6,6 +6,7 @@
 #include <shobjidl.h>
 
 #include "platform/files.h"
+#include "platform/nul_text.h"
 #include "platform/win32/win32_support.h"
 
 namespace zintrel::platform {
@@ -129,6 +130,7 @@ class ComApartment {
 }  // namespace
 
 SysStatus move_to_recycle_bin(const fs::path& path) {
+  if (path_holds_nul(path)) return Fail(nul_refusal());
   const ComApartment apartment;
   std::error_code error;
   const fs::path absolute = fs::absolute(path, error).make_preferred();
