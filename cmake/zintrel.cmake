@@ -68,9 +68,7 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 # registry (several write the same keys, such as the dark-mode value), so they run one at a time.
 function(zintrel_test suite)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${suite} ${ARG_SOURCES})
-  target_compile_options(${suite} PRIVATE ${ZINTREL_WARNINGS})
-  target_link_libraries(${suite} PRIVATE ${ARG_LIBS} zintrel_test_support GTest::gtest GTest::gmock)
+  _zintrel_test_executable(${suite} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${suite} COMMAND ${suite})
     set_tests_properties(${suite} PROPERTIES
@@ -82,4 +80,45 @@ function(zintrel_test suite)
   else()
     gtest_discover_tests(${suite} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   endif()
+endfunction()
+
+# zintrel_display_test(<suite> SOURCES ... LIBS ...)
+# A Windows suite that opens windows, icons, menus or dialogs, which Wine refuses without a
+# display: each run gets a virtual display of its own (cmake/run_on_display.sh), one at a time.
+# Display and headless runs can follow each other in one prefix, but these suites have one of
+# their own: they then run beside the headless suites instead of waiting for that prefix's
+# registry, and what they change in their registry (the desktop's dpi) reaches none of those.
+function(zintrel_display_test suite)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT CMAKE_CROSSCOMPILING)
+    zintrel_test(${suite} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
+    return()
+  endif()
+  _zintrel_test_executable(${suite} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
+  set(prefix ${CMAKE_BINARY_DIR}/wineprefix-display)
+  set(run_on_display ${PROJECT_SOURCE_DIR}/cmake/run_on_display.sh)
+  set(environment "WINEPREFIX=${prefix};WINEDEBUG=-all")
+  get_property(prefix_made GLOBAL PROPERTY ZINTREL_DISPLAY_PREFIX)
+  if(NOT prefix_made)
+    set_property(GLOBAL PROPERTY ZINTREL_DISPLAY_PREFIX ON)
+    add_test(NAME wine_display_prefix_setup COMMAND ${run_on_display} wineboot -i)
+    set_tests_properties(wine_display_prefix_setup PROPERTIES
+      FIXTURES_SETUP wine_display_prefix
+      ENVIRONMENT "${environment}"
+      RESOURCE_LOCK wine_display
+      TIMEOUT 300)
+  endif()
+  add_test(NAME ${suite} COMMAND ${run_on_display} wine $<TARGET_FILE:${suite}>)
+  set_tests_properties(${suite} PROPERTIES
+    FIXTURES_REQUIRED wine_display_prefix
+    ENVIRONMENT "${environment}"
+    RESOURCE_LOCK wine_display
+    TIMEOUT 600)
+endfunction()
+
+function(_zintrel_test_executable suite)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${suite} ${ARG_SOURCES})
+  target_compile_options(${suite} PRIVATE ${ZINTREL_WARNINGS})
+  target_link_libraries(${suite} PRIVATE ${ARG_LIBS} zintrel_test_support GTest::gtest GTest::gmock)
 endfunction()

@@ -1,0 +1,57 @@
+// Running work on the Windows host's event-loop thread, from it or from any other thread: a
+// message-only window of that thread runs the closures posted to it, also while a modal loop of
+// the system (a dialog, moving a window) holds the thread.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <utility>
+
+#include "common/result.h"
+#include "window_host/win32/loop_thread.h"
+
+namespace zintrel::window_host::win32 {
+
+class MainThread {
+ public:
+  // Makes the message-only window on the calling thread, which becomes the event-loop thread.
+  [[nodiscard]] static Result<std::unique_ptr<MainThread>> create();
+  ~MainThread();
+  MainThread(const MainThread&) = delete;
+  MainThread& operator=(const MainThread&) = delete;
+
+  bool is_current() const { return ::GetCurrentThreadId() == thread_id_; }
+
+  // Queues `work` and returns at once, on the loop's own thread too. Work still queued when the
+  // window is destroyed is dropped.
+  void post(std::function<void()> work) const;
+
+  // Runs `work` on the event-loop thread and waits for its result; inline when already there.
+  // Only while the loop runs: the program ends its process when the loop ends.
+  template <class T>
+  T run(std::function<T()> work) const {
+    if (is_current()) return work();
+    auto promise = std::make_shared<std::promise<T>>();
+    auto result = promise->get_future();
+    post([promise, work = std::move(work)] { promise->set_value(work()); });
+    return result.get();
+  }
+
+  // The same, as the desktop pieces (tray icon, dialogs) take it.
+  LoopThread loop_thread() const;
+
+  // Runs the thread's message loop until WM_QUIT; gives its exit code.
+  static int run_message_loop();
+
+ private:
+  MainThread(HWND window, DWORD thread_id) : window_(window), thread_id_(thread_id) {}
+  static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+  HWND window_;
+  DWORD thread_id_;
+};
+
+}  // namespace zintrel::window_host::win32
