@@ -97,11 +97,13 @@ class WindowOperations final : public HostOperations {
   Result<std::string> window_operation(std::string_view target, std::string_view operation,
                                        const JsonValue&) override {
     made.push_back(std::string(target) + " " + std::string(operation));
+    if (while_made) while_made();
     return std::string("null");
   }
   Status restart_process() override { return Ok(); }
 
   std::vector<std::string> made;
+  std::function<void()> while_made;  // what the operation does besides, as the window's host
 };
 
 class WebViewHostTest : public ::testing::Test {
@@ -418,6 +420,24 @@ TEST_F(WebViewHostTest, ACallIsMadeAsTheWindowWhoseWebViewCarriedIt) {
   ASSERT_EQ(hud.posted.size(), 2u);
   EXPECT_EQ(hud.posted[1],
             R"({"id":5,"ok":false,"value":"Command list_tweaks not allowed by ACL"})");
+}
+
+TEST_F(WebViewHostTest, AnAnswerMadeOnTheLoopComesAfterWhatTheCallSentBeforeIt) {
+  FakeWebView& hud = hud_;
+  open(hud, {"hud", "overlay.html", true});
+  // The operation sends a progress message to its page the way the application's emit_to does,
+  // through the loop, then answers at once on the loop thread.
+  desktop_.while_made = [this] {
+    posted_.poster()(
+        [this] { hosts_["hud"]->post_message(R"({"event":"progress","payload":1})"); });
+  };
+  ASSERT_EQ(hud.page_posts("http://zintrel.localhost/overlay.html",
+                           R"({"id":6,"command":"plugin:window|set_size",)"
+                           R"("args":{"width":300,"height":120}})"),
+            S_OK);
+  posted_.run_all();
+  EXPECT_EQ(hud.posted, (std::vector<std::string>{R"({"event":"progress","payload":1})",
+                                                  R"({"id":6,"ok":true,"value":null})"}));
 }
 
 TEST_F(WebViewHostTest, ACallFromAPageOfAnotherOriginIsRefused) {
