@@ -10,6 +10,7 @@
 #include "common/utf.h"
 #include "platform/environment.h"
 #include "support/test_support.h"
+#include "support/wine_host.h"
 
 #ifndef _WIN32
 #include <future>
@@ -371,6 +372,53 @@ TEST_F(UnresolvedTempTest, NothingOfTheWorkingFolderIsListedOrMoved) {
             success(R"({"freed_bytes":0,"deleted_count":0,"skipped_count":1})"));
   EXPECT_EQ(testing::read_text(kept), "keep");
 }
+
+#ifdef _WIN32  // the system's shell, under Wine on the build machines
+class RecycleBinMoveTest : public testing::CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    auto temp = platform::temp_folder();
+    ASSERT_TRUE(temp.ok()) << temp.error().text();
+    folder_ = *temp / "zintrel-recycle-test";
+    ASSERT_TRUE(platform::create_directories(folder_).ok());
+    testing::write_text(file(), "to the bin");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+    CommandTest::TearDown();
+  }
+  fs::path file() const { return folder_ / "recycled.txt"; }
+
+  fs::path folder_;
+};
+
+// Wine 8's shell creates the file operation, but every method of it is a stub answering
+// E_NOTIMPL (SetOperationFlags first): nothing can go to its bin, and nothing may be deleted
+// instead. On Windows the file leaves its folder for the bin.
+TEST_F(RecycleBinMoveTest, TheFileGoesToTheBinOrStaysWhereItWasWithTheShellsRefusal) {
+  const SysStatus moved = platform::move_to_recycle_bin(file());
+  if (testing::running_under_wine()) {
+    ASSERT_FALSE(moved.ok()) << "Wine 8 has learnt to recycle: pin the move and the bin instead";
+    EXPECT_EQ(moved.error().code, 0x80004001u) << moved.error().text();
+    EXPECT_EQ(testing::read_text(file()), "to the bin");
+  } else {
+    ASSERT_TRUE(moved.ok()) << moved.error().text();
+    EXPECT_FALSE(fs::exists(file()));
+  }
+}
+
+// The selected run of the temporary folder counts the entry the shell would not take as skipped
+// and leaves it in place.
+TEST_F(RecycleBinMoveTest, ASelectedCleanupCountsARefusedMoveAsSkipped) {
+  if (!testing::running_under_wine()) GTEST_SKIP() << "Windows' shell recycles";
+  const std::string args = R"({"id":"temp_cleanup","names":["zintrel-recycle-test"]})";
+  EXPECT_EQ(call("run_cleanup_selected", args),
+            success(R"({"freed_bytes":0,"deleted_count":0,"skipped_count":1})"));
+  EXPECT_EQ(testing::read_text(file()), "to the bin");
+}
+#endif
 
 }  // namespace
 }  // namespace zintrel
