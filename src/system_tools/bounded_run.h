@@ -1,5 +1,5 @@
-// Running a system tool with a time limit of the program's own, for readings that must not hold
-// their caller when the tool hangs.
+// Running a system tool with a time limit of the program's own, for readings and commands that
+// must not hold their caller (a runtime worker) when the tool hangs.
 #pragma once
 
 #include <chrono>
