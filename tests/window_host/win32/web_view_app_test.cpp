@@ -1,0 +1,79 @@
+// The application's events reaching the pages of its windows' web views: the running Windows
+// host with real native windows (on the virtual display) and web views made of the generated
+// doubles, handed in where the loader's entry points are found.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "window_host/win32/web_view_test_support.h"
+#include "window_host/win32/win32_app.h"
+
+namespace zintrel::window_host::win32 {
+namespace {
+
+using testing::FakeEnvironment;
+using testing::FakeWebView;
+
+host::WindowConfig window_config(std::string label, std::string url) {
+  host::WindowConfig config;
+  config.label = std::move(label);
+  config.url = std::move(url);
+  config.width = 320;
+  config.height = 200;
+  config.focus = false;
+  return config;
+}
+
+TEST(WebViewAppTest, EmitReachesEveryPageAndEmitToOnlyItsWindowsPageInOrder) {
+  FakeEnvironment environment;
+  FakeWebView main;
+  FakeWebView hud;
+  host::AppContext context;
+  context.identifier = "com.oskel.zintrel-app";
+  context.product_name = "zintrel-app";
+  context.windows.push_back(window_config("main", "index.html"));
+  Win32App app(std::move(context), host::ManagedStates(), nullptr,
+               [&environment]() -> Expected<WebViewEntryPoints, WebViewFailure> {
+                 return environment.loader();
+               });
+
+  // What each page had received when the events had been carried out, read behind them.
+  std::vector<std::string> main_received;
+  std::vector<std::string> hud_received;
+  std::thread closer;
+  auto ran = app.run([&](host::AppHandle& handle) -> Status {
+    environment.arrive();
+    environment.controller_arrives(0, main);
+    auto made = handle.create_window(window_config("hud", "overlay.html"));
+    if (!made.ok()) return Fail(made.error());
+    environment.controller_arrives(1, hud);
+    // From a worker as the commands send them, and from the loop itself.
+    std::thread worker([&handle] {
+      handle.emit("game-session-changed", "18446744073709551615");
+      handle.emit_to("hud", "hud-compact", "true");
+    });
+    worker.join();
+    handle.emit_to("main", "app-reopened", "null");
+    handle.emit_to("gone", "app-reopened", "null");
+    closer = std::thread([&] {
+      // Carried to the loop behind the events, so they have been handed to the pages.
+      host::Window* main_window = handle.get_window("main");
+      main_received = main.posted;
+      hud_received = hud.posted;
+      if (host::Window* hud_window = handle.get_window("hud")) (void)hud_window->close();
+      if (main_window) (void)main_window->close();
+    });
+    return Ok();
+  });
+  closer.join();
+  ASSERT_TRUE(ran.ok()) << ran.error();
+  EXPECT_EQ(main_received, (std::vector<std::string>{
+                               R"({"event":"game-session-changed","payload":18446744073709551615})",
+                               R"({"event":"app-reopened","payload":null})"}));
+  EXPECT_EQ(hud_received, (std::vector<std::string>{
+                              R"({"event":"game-session-changed","payload":18446744073709551615})",
+                              R"({"event":"hud-compact","payload":true})"}));
+}
+
+}  // namespace
+}  // namespace zintrel::window_host::win32
