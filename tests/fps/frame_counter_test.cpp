@@ -8,6 +8,14 @@
 
 #include "fps/frame_trace.h"
 
+#ifdef _WIN32
+#include "commands/command_harness.h"
+#include "fps/fps_state.h"
+#include "platform/event_trace.h"
+#include "platform/process.h"
+#include "support/wine_host.h"
+#endif
+
 #ifndef _WIN32
 #include <chrono>
 #include <stdexcept>
@@ -275,6 +283,56 @@ TEST_F(FrameCounterTest, SnapshotsOfTheDeliveredPresentsOnASteppedCounter) {
   EXPECT_EQ(frame_stats_for(1101).has_value(), true);
 }
 
+#endif
+
+#ifdef _WIN32  // Windows' trace calls, under Wine on the build machines
+
+using testing::failure;
+using testing::success;
+
+class WindowsFrameCounterTest : public testing::CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    app().states().manage(state_);
+  }
+  void TearDown() override {
+    (void)call("stop_fps_capture");
+    CommandTest::TearDown();
+  }
+  std::shared_ptr<FpsState> state_ = std::make_shared<FpsState>();
+};
+
+// Wine 8's trace calls are stubs: stopping, starting and enabling answer success (the session
+// handle 0xCAFE4242) and run nothing, and OpenTraceW gives the invalid handle. So the capture
+// starts no reader, and its refusal leaves the counter as it was: no session, no figures.
+TEST_F(WindowsFrameCounterTest, UnderWineTheSessionStartsButItsReaderIsRefused) {
+  if (!testing::running_under_wine()) GTEST_SKIP() << "Windows runs real trace sessions";
+  const std::u16string name = u"ZintrelFrameCounter";
+  platform::TracePropertiesBlock properties = make_trace_properties();
+  EXPECT_EQ(platform::stop_trace_session(0, name, properties), 0u);
+  platform::TraceSessionHandle session = 0;
+  properties = make_trace_properties();
+  EXPECT_EQ(platform::start_trace_session(session, name, properties), 0u);
+  EXPECT_EQ(session, 0xCAFE4242u);
+  EXPECT_EQ(platform::enable_trace_provider(session, platform::kDxgiProvider, 5), 0u);
+  EXPECT_EQ(platform::enable_trace_provider(session, platform::kD3d9Provider, 5), 0u);
+  FrameTimeStore store(10'000'000);
+  FrameTraceSink sink(store);
+  EXPECT_EQ(platform::open_trace_reader(name, sink), platform::kInvalidTraceReader);
+  properties = make_trace_properties();
+  EXPECT_EQ(platform::stop_trace_session(session, name, properties), 0u);
+
+  const std::string elevated = platform::is_process_elevated() ? "true" : "false";
+  EXPECT_EQ(call("start_fps_capture"),
+            failure("Windows refused to open the trace session for reading."));
+  EXPECT_EQ(call("fps_status"), success(R"({"running":false,"elevated":)" + elevated + "}"));
+  EXPECT_EQ(call("fps_snapshot", R"({"pid":4})"), success("null"));
+  EXPECT_EQ(call("start_fps_capture"),
+            failure("Windows refused to open the trace session for reading."))
+      << "a refused start leaves nothing to stop the next one";
+  EXPECT_EQ(platform::performance_frequency(), 10'000'000);
+}
 #endif
 
 }  // namespace
