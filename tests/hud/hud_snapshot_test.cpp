@@ -19,6 +19,12 @@
 #include "platform/sim/state/sim_sensors.h"
 #include "platform/sim/state/sim_system_info.h"
 #include "sysmon/fake_system_info.h"
+#else
+#include <algorithm>
+
+#include "platform/desktop_window.h"
+#include "platform/system_info.h"
+#include "sysmon/sysmon_state.h"
 #endif
 
 namespace zintrel {
@@ -284,6 +290,29 @@ TEST_F(HudSnapshotCommandTest, TheForegroundWindowsProcessIsNamedAndItsFramesCou
   }
 }
 
+#endif
+
+#ifdef _WIN32  // Windows' desktop, under headless Wine on the build machines
+
+// Without a display, Wine's desktop window is still in front, and it belongs to Wine's own
+// explorer.exe: the overlay names it as it names Explorer's desktop on Windows, and finds no
+// frames of it.
+TEST(HeadlessForegroundTest, TheDesktopIsInFrontAndTheSnapshotNamesExplorer) {
+  const std::optional<std::uint32_t> pid = platform::foreground_window_process_id();
+  ASSERT_TRUE(pid.has_value());
+  ASSERT_NE(*pid, 0u);
+  const std::vector<platform::ListedProcess> processes = platform::system_info().list_processes();
+  const auto owner = std::find_if(processes.begin(), processes.end(),
+                                  [&](const platform::ListedProcess& p) { return p.id == *pid; });
+  ASSERT_NE(owner, processes.end());
+  EXPECT_EQ(owner->image_name, "explorer.exe");
+
+  const std::shared_ptr<SysMonState> state = new_sysmon_state();
+  const HudSnapshot snapshot = hud_snapshot(*state);
+  EXPECT_EQ(snapshot.foreground, (platform::ForegroundProcess{"explorer", *pid, "Normal"}));
+  EXPECT_FALSE(snapshot.fps.has_value());
+  EXPECT_GT(snapshot.ram_total_mb, 0u);
+}
 #endif
 
 }  // namespace
