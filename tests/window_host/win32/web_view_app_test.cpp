@@ -75,5 +75,63 @@ TEST(WebViewAppTest, EmitReachesEveryPageAndEmitToOnlyItsWindowsPageInOrder) {
                               R"({"event":"hud-compact","payload":true})"}));
 }
 
+TEST(WebViewAppTest, TheHudWindowShowsWhatLiesBelowAndLetsClicksThrough) {
+  FakeEnvironment environment;
+  FakeWebView main;
+  FakeWebView hud;
+  host::AppContext context;
+  context.identifier = "com.oskel.zintrel-app";
+  context.product_name = "zintrel-app";
+  context.windows.push_back(window_config("main", "index.html"));
+  Win32App app(std::move(context), host::ManagedStates(), nullptr,
+               [&environment]() -> Expected<WebViewEntryPoints, WebViewFailure> {
+                 return environment.loader();
+               });
+  host::WindowConfig overlay = window_config("hud", "overlay.html");
+  overlay.title = "hud under test";
+  overlay.decorations = false;
+  overlay.transparent = true;
+  overlay.always_on_top = true;
+  overlay.skip_taskbar = true;
+  overlay.resizable = false;
+  overlay.x = 40;
+  overlay.y = 40;
+
+  HWND hit_before = nullptr;
+  HWND hit_after = nullptr;
+  HWND overlay_window = nullptr;
+  std::thread closer;
+  auto ran = app.run([&](host::AppHandle& handle) -> Status {
+    environment.arrive();
+    environment.controller_arrives(0, main);
+    auto made = handle.create_window(overlay);
+    if (!made.ok()) return Fail(made.error());
+    environment.controller_arrives(1, hud);
+    closer = std::thread([&] {
+      overlay_window = ::FindWindowW(nullptr, L"hud under test");
+      RECT area{};
+      ::GetWindowRect(overlay_window, &area);
+      const POINT middle{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+      hit_before = ::GetAncestor(::WindowFromPoint(middle), GA_ROOT);
+      if (host::Window* window = handle.get_window("hud")) {
+        (void)window->set_ignore_cursor_events(true);
+        hit_after = ::GetAncestor(::WindowFromPoint(middle), GA_ROOT);
+        (void)window->close();
+      }
+      if (host::Window* window = handle.get_window("main")) (void)window->close();
+    });
+    return Ok();
+  });
+  closer.join();
+  ASSERT_TRUE(ran.ok()) << ran.error();
+  // The page paints only its panel: the web view's own background is clear.
+  ASSERT_TRUE(hud.background.has_value());
+  EXPECT_EQ(hud.background->A, 0);
+  EXPECT_FALSE(main.background.has_value());
+  ASSERT_NE(overlay_window, nullptr);
+  EXPECT_EQ(hit_before, overlay_window);
+  EXPECT_NE(hit_after, overlay_window) << "a click on the overlay still reaches it";
+}
+
 }  // namespace
 }  // namespace zintrel::window_host::win32
