@@ -133,5 +133,55 @@ TEST(WebViewAppTest, TheHudWindowShowsWhatLiesBelowAndLetsClicksThrough) {
   EXPECT_NE(hit_after, overlay_window) << "a click on the overlay still reaches it";
 }
 
+TEST(WebViewAppTest, TheWebViewFollowsEverySizeOfItsWindow) {
+  FakeEnvironment environment;
+  FakeWebView main;
+  host::AppContext context;
+  context.identifier = "com.oskel.zintrel-app";
+  context.product_name = "zintrel-app";
+  context.windows.push_back(window_config("main", "index.html"));
+  context.windows.back().title = "main under test";
+  Win32App app(std::move(context), host::ManagedStates(), nullptr,
+               [&environment]() -> Expected<WebViewEntryPoints, WebViewFailure> {
+                 return environment.loader();
+               });
+  RECT client_before{};
+  RECT client_after{};
+  std::vector<RECT> bounds_before;
+  std::vector<RECT> bounds_after;
+  std::thread closer;
+  auto ran = app.run([&](host::AppHandle& handle) -> Status {
+    environment.arrive();
+    environment.controller_arrives(0, main);
+    closer = std::thread([&] {
+      const HWND window = ::FindWindowW(nullptr, L"main under test");
+      host::Window* main_window = handle.get_window("main");
+      ::GetClientRect(window, &client_before);
+      bounds_before = main.bounds;
+      (void)main_window->set_size(640, 480);
+      (void)handle.get_window("main");  // behind what the resize queued
+      ::GetClientRect(window, &client_after);
+      bounds_after = main.bounds;
+      (void)main_window->close();
+    });
+    return Ok();
+  });
+  closer.join();
+  ASSERT_TRUE(ran.ok()) << ran.error();
+  ASSERT_FALSE(bounds_before.empty());
+  ASSERT_GT(bounds_after.size(), bounds_before.size());
+  const auto inside = [](const RECT& bounds, const RECT& client) {
+    return bounds.left >= client.left && bounds.top >= client.top && bounds.right <= client.right &&
+           bounds.bottom <= client.bottom && bounds.right > bounds.left &&
+           bounds.bottom > bounds.top;
+  };
+  EXPECT_TRUE(inside(bounds_before.back(), client_before));
+  EXPECT_TRUE(inside(bounds_after.back(), client_after));
+  // The web view takes the new size, less at most the resizing band along the edges.
+  EXPECT_GT(client_after.right, client_before.right);
+  EXPECT_GE(bounds_after.back().right, client_after.right - 16);
+  EXPECT_GE(bounds_after.back().bottom, client_after.bottom - 16);
+}
+
 }  // namespace
 }  // namespace zintrel::window_host::win32
