@@ -14,7 +14,14 @@
 #include "platform/process.h"
 #include "support/test_support.h"
 #include "sysmon/system_collector.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include <sstream>
+
+#include "support/wine_host.h"
+#include "x3d/x3d.h"
+#else
 #include "common/utf.h"
 #include "platform/sim/state/sim_pc.h"
 #include "platform/sim/state/sim_system_info.h"
@@ -104,17 +111,136 @@ TEST_F(SystemInfoSeamTest, ThisProcessIsListedByItsImageNameAndCanBeTrimmed) {
   EXPECT_EQ(info.empty_working_set(0xFFFFFFF1u), platform::TrimOutcome::not_opened);
 }
 
+// Wine's token is an elevated administrator's, so the privilege is enabled, and Wine 8's
+// NtSetSystemInformation answers success to the memory-list class without purging anything: the
+// purge gives a figure pair of the available memory. On Windows without the privilege held the
+// refusal carries the status in upper case.
 TEST_F(SystemInfoSeamTest, APurgeIsAnsweredWithAFigurePairOrTheRefusalWithItsStatus) {
   EXPECT_NE(platform::enable_profile_single_process_privilege(),
             platform::PrivilegeOutcome::token_not_opened);
+  const std::uint64_t total_mb = platform::system_info().physical_memory().total_bytes >> 20;
   const Result<PurgeResult> purged = run_standby_purge();
-  if (!purged.ok()) {
+  if (testing::running_under_wine()) {
+    EXPECT_TRUE(platform::is_process_elevated());
+    EXPECT_EQ(platform::enable_profile_single_process_privilege(),
+              platform::PrivilegeOutcome::enabled);
+    EXPECT_EQ(platform::purge_standby_list_now(), 0u);
+    ASSERT_TRUE(purged.ok()) << purged.error();
+    EXPECT_GT(purged->free_before_mb, 0u);
+    EXPECT_LE(purged->free_before_mb, total_mb);
+    EXPECT_GT(purged->free_after_mb, 0u);
+    EXPECT_LE(purged->free_after_mb, total_mb);
+  } else if (!purged.ok()) {
     EXPECT_TRUE(purged.error().starts_with("Windows refused the memory purge (status 0x") ||
                 purged.error() ==
                     "the required privilege could not be enabled (administrator rights needed)")
         << purged.error();
     EXPECT_TRUE(purged.error().find_first_of("abcdef") == std::string::npos) << purged.error();
   }
+}
+
+// The lines of a host file of Wine's Z: drive that begin with `prefix`.
+std::size_t host_lines_starting(const std::string& text, std::string_view prefix) {
+  std::istringstream lines(text);
+  std::size_t count = 0;
+  for (std::string line; std::getline(lines, line);) count += line.starts_with(prefix);
+  return count;
+}
+
+// The figures against Windows' own processor count and, under Wine, against the host's, which
+// Wine passes on: its logical processors, its memory in whole pages and its time since start.
+TEST_F(SystemInfoSeamTest, TheProcessorsMemoryAndUptimeAreTheHostsUnderWine) {
+  platform::SystemInfo& info = platform::system_info();
+  SYSTEM_INFO system{};
+  ::GetSystemInfo(&system);
+  EXPECT_EQ(info.processor_brands().size(), system.dwNumberOfProcessors);
+  const std::optional<std::uint64_t> cores = info.physical_core_count();
+  ASSERT_TRUE(cores.has_value());
+  EXPECT_LE(*cores, system.dwNumberOfProcessors);
+  if (!testing::running_under_wine()) return;
+
+  const std::optional<std::string> cpuinfo = testing::read_host_file("/proc/cpuinfo");
+  ASSERT_TRUE(cpuinfo.has_value());
+  EXPECT_EQ(info.processor_brands().size(), host_lines_starting(*cpuinfo, "processor\t"));
+
+  const std::optional<std::string> meminfo = testing::read_host_file("/proc/meminfo");
+  ASSERT_TRUE(meminfo.has_value());
+  std::istringstream fields(meminfo->substr(meminfo->find("MemTotal:") + 9));
+  std::uint64_t host_kib = 0;
+  fields >> host_kib;
+  const platform::PhysicalMemory memory = info.physical_memory();
+  EXPECT_LE(memory.total_bytes, host_kib * 1024);
+  EXPECT_GE(memory.total_bytes, host_kib * 1024 - 2 * 4096) << "whole pages of the host's total";
+  EXPECT_LE(memory.available_bytes, memory.total_bytes);
+
+  // The tick count is the host's time since boot, on a clock of Wine's that the host's NTP slews
+  // apart from /proc/uptime's by some parts per million.
+  const std::optional<std::string> uptime = testing::read_host_file("/proc/uptime");
+  ASSERT_TRUE(uptime.has_value());
+  const double host_ms = std::stod(*uptime) * 1000;
+  EXPECT_NEAR(static_cast<double>(info.tick_count_ms()), host_ms, 1000 + host_ms / 1000);
+}
+
+// Wine builds its cache records from the host's cache folders under /sys: a host that lists
+// none gives no records (the empty buffer answered in full), one that does gives whole records
+// of levels 1 to 3.
+TEST_F(SystemInfoSeamTest, TheCacheRecordsAreTheHostsUnderWine) {
+  if (!testing::running_under_wine()) GTEST_SKIP() << "Windows has its own caches";
+  const bool host_lists_caches =
+      testing::read_host_file("/sys/devices/system/cpu/cpu0/cache/index0/level").has_value();
+  platform::SystemInfo& info = platform::system_info();
+  const platform::ProcessorInfoAnswer needed = info.cache_information({});
+  if (!host_lists_caches) {
+    EXPECT_TRUE(needed.succeeded);
+    EXPECT_EQ(needed.returned_length, 0u);
+    EXPECT_EQ(detect_ccds(), std::vector<CcdInfo>{});
+    return;
+  }
+  ASSERT_FALSE(needed.succeeded);
+  std::vector<std::uint8_t> buffer(needed.returned_length);
+  ASSERT_TRUE(info.cache_information(buffer).succeeded);
+  ASSERT_EQ(buffer.size() % platform::kCacheRecordSize, 0u);
+  for (std::size_t at = 0; at < buffer.size(); at += platform::kCacheRecordSize) {
+    EXPECT_EQ(buffer[at], platform::kRelationCache);
+    EXPECT_GE(buffer[at + platform::kCacheLevelOffset], 1u);
+    EXPECT_LE(buffer[at + platform::kCacheLevelOffset], 3u);
+  }
+}
+
+// Another process's affinity: a child of the test pinned to one processor and given the system's
+// mask back, each read back through Windows' own call on a handle of the test's.
+TEST_F(SystemInfoSeamTest, AChildsAffinityIsPinnedAndResetAsReadBack) {
+  platform::SpawnOptions options;
+  options.streams.input = platform::ChildStream::piped;
+  auto child = platform::ChildProcess::spawn(testing::sibling_program("echo_args_program"),
+                                             {"stdin"}, options);
+  ASSERT_TRUE(child.ok()) << child.error().text();
+  const auto read_back = [&]() -> std::pair<DWORD_PTR, DWORD_PTR> {
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, child->id());
+    DWORD_PTR mask = 0, system = 0;
+    EXPECT_TRUE(process != nullptr && ::GetProcessAffinityMask(process, &mask, &system));
+    if (process != nullptr) ::CloseHandle(process);
+    return {mask, system};
+  };
+  const auto [initial, system] = read_back();
+  ASSERT_NE(system, 0u);
+  EXPECT_EQ(initial, system);
+  const std::uint64_t highest = std::uint64_t{1} << (63 - __builtin_clzll(system));
+
+  EXPECT_TRUE(set_process_affinity(child->id(), highest).ok());
+  EXPECT_EQ(read_back().first, highest);
+  EXPECT_EQ(process_affinity_mask(child->id()), highest);
+  const Status empty = set_process_affinity(child->id(), 0);
+  ASSERT_FALSE(empty.ok());
+  EXPECT_EQ(empty.error(), "an empty affinity mask would leave the process no core to run on");
+  EXPECT_EQ(read_back().first, highest);
+  EXPECT_TRUE(reset_process_affinity(child->id()).ok());
+  EXPECT_EQ(read_back().first, system);
+
+  child->standard_input().close();
+  auto code = child->wait();
+  ASSERT_TRUE(code.ok());
+  EXPECT_EQ(*code, 0);
 }
 #else
 TEST_F(SystemInfoSeamTest, TheSimulatedPcListsItsProcessesAndTrimsTheOnesItLets) {
