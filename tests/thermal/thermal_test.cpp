@@ -8,6 +8,13 @@
 
 #include "commands/command_harness.h"
 #include "thermal/cpu_clock.h"
+
+#ifdef _WIN32
+#include <algorithm>
+
+#include "platform/power_policy.h"
+#include "support/wine_host.h"
+#endif
 #ifndef _WIN32
 #include <dirent.h>
 
@@ -111,9 +118,62 @@ using CpuClockCommandTest = testing::CommandTest;
 TEST_F(CpuClockCommandTest, AnswersTheSystemsClockOrNull) {
   const host::Reply reply = call("cpu_clock");
   ASSERT_TRUE(reply.success) << reply.json;
+  if (testing::running_under_wine()) {
+    // Wine always rates its processors (below), so the dispatcher answers that figure.
+    const std::optional<CpuClockInfo> clock = cpu_clock();
+    ASSERT_TRUE(clock.has_value());
+    EXPECT_EQ(reply.json, R"({"max_mhz":)" + std::to_string(clock->max_mhz) + "}");
+    return;
+  }
   if (reply.json == "null") return;
   EXPECT_TRUE(reply.json.starts_with(R"({"max_mhz":)") && reply.json.ends_with("}")) << reply.json;
   EXPECT_NE(reply.json, R"({"max_mhz":0})");
+}
+
+// A number a host file of the cpufreq folders holds, in kHz; nullopt when there is none.
+std::optional<std::uint64_t> host_khz(std::size_t cpu, const char* name) {
+  const auto text = testing::read_host_file("/sys/devices/system/cpu/cpu" + std::to_string(cpu) +
+                                            "/cpufreq/" + name);
+  if (!text) return std::nullopt;
+  return std::stoull(*text);
+}
+
+// The "cpu MHz" of each processor /proc/cpuinfo lists, whole MHz, in its order.
+std::vector<std::uint64_t> host_cpuinfo_mhz() {
+  std::vector<std::uint64_t> clocks;
+  const auto text = testing::read_host_file("/proc/cpuinfo");
+  for (std::size_t at = 0; text && (at = text->find("cpu MHz", at)) != std::string::npos;) {
+    at = text->find(':', at) + 1;
+    clocks.push_back(static_cast<std::uint64_t>(std::stod(text->substr(at))));
+  }
+  return clocks;
+}
+
+// Wine counts the host's online processors and fills one record for each from the host: the
+// rated maximum of its cpufreq folder, else, as on virtual machines without one, the clock
+// /proc/cpuinfo gives (else a fixed 1000 MHz).
+TEST(CpuClockUnderWineTest, TheClockIsTheHostsRatedMaximum) {
+  if (!testing::running_under_wine()) GTEST_SKIP() << "Windows rates its own processors";
+  platform::PowerPolicy& policy = platform::system_power_policy();
+  const auto online = testing::read_host_file("/sys/devices/system/cpu/online");
+  ASSERT_TRUE(online.has_value());
+  const std::uint32_t count = policy.logical_processor_count();
+  // "0-7", or a single "0".
+  const std::size_t dash = online->find('-');
+  EXPECT_EQ(count, dash == std::string::npos ? 1 : std::stoul(online->substr(dash + 1)) + 1);
+
+  const std::vector<std::uint64_t> listed = host_cpuinfo_mhz();
+  std::uint64_t expected_mhz = 0;
+  for (std::size_t cpu = 0; cpu < count; ++cpu) {
+    const auto rated = host_khz(cpu, "cpuinfo_max_freq");
+    const std::uint64_t mhz = rated ? *rated / 1000 : cpu < listed.size() ? listed[cpu] : 1000;
+    expected_mhz = std::max(expected_mhz, mhz);
+  }
+  EXPECT_EQ(cpu_clock(), CpuClockInfo{static_cast<std::uint32_t>(expected_mhz)});
+
+  // A buffer for fewer processors than Windows counts is refused (STATUS_BUFFER_TOO_SMALL).
+  std::vector<std::uint8_t> short_buffer((count - 1) * platform::kProcessorPowerRecordSize + 1);
+  EXPECT_EQ(policy.processor_power_information(short_buffer), 0xC0000023u);
 }
 #else
 
