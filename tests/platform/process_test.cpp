@@ -9,6 +9,10 @@
 #include "common/utf.h"
 #include "support/test_support.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace zintrel::platform {
 namespace {
 namespace fs = std::filesystem;
@@ -252,6 +256,37 @@ TEST(ForegroundProcessTest, ThisProcessIsNamedByItsImageWithoutTheEnding) {
                                std::string(priority_class_word(kNormalPriorityClass))}));
   // Process ids are multiples of four.
   EXPECT_EQ(foreground_process_info(0xFFFFFFFDu), std::nullopt);
+}
+
+// A child of the test, its priority class set through a handle of the test's own: the image is
+// the program the test started, and each class reads back as its word.
+TEST(ForegroundProcessTest, AChildsImageAndEachPriorityClassReadBack) {
+  SpawnOptions options;
+  options.streams.input = ChildStream::piped;
+  const fs::path program = sibling_program("echo_args_program");
+  auto child = ChildProcess::spawn(program, {"stdin"}, options);
+  ASSERT_TRUE(child.ok()) << child.error().text();
+  HANDLE handle = ::OpenProcess(PROCESS_SET_INFORMATION, FALSE, child->id());
+  ASSERT_NE(handle, nullptr);
+  const std::pair<DWORD, std::string_view> classes[] = {
+      {HIGH_PRIORITY_CLASS, "High"},
+      {IDLE_PRIORITY_CLASS, "Low"},
+      {BELOW_NORMAL_PRIORITY_CLASS, "Below normal"},
+      {ABOVE_NORMAL_PRIORITY_CLASS, "Above normal"},
+      {NORMAL_PRIORITY_CLASS, "Normal"},
+  };
+  for (const auto& [priority_class, word] : classes) {
+    ASSERT_TRUE(::SetPriorityClass(handle, priority_class));
+    const std::optional<ProcessImage> image = query_process_image(child->id());
+    ASSERT_TRUE(image.has_value()) << word;
+    EXPECT_TRUE(fs::equivalent(path_from_utf8(image->path), program)) << image->path;
+    EXPECT_EQ(image->priority_class, priority_class);
+    EXPECT_EQ(foreground_process_info(child->id()),
+              (ForegroundProcess{"echo_args_program", child->id(), std::string(word)}));
+  }
+  ::CloseHandle(handle);
+  child->standard_input().close();
+  ASSERT_TRUE(child->wait().ok());
 }
 #endif
 
