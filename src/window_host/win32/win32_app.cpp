@@ -23,6 +23,18 @@ WebViewLoading web_view_beside_program() {
   };
 }
 
+namespace {
+
+// The name users know the program by, as its windows show it: the first configured title.
+std::string shown_name(const host::AppContext& context) {
+  for (const auto& window : context.windows) {
+    if (window.title && !window.title->empty()) return *window.title;
+  }
+  return context.product_name;
+}
+
+}  // namespace
+
 Win32App::Win32App(host::AppContext context, host::ManagedStates states,
                    host::WindowEventHandler window_handler, WebViewLoading web_view)
     : context_(std::move(context)),
@@ -84,7 +96,7 @@ Result<int> Win32App::run(const host::SetupHook& setup) {
 
   auto web_view = web_view_loading_();
   if (!web_view.ok()) {
-    show_missing_runtime(context_.product_name, web_view.error());
+    show_missing_runtime(shown_name(context_), web_view.error());
     return Fail(web_view.error().error());
   }
   if (auto started = start_web_views(*web_view); !started.ok()) return Fail(started.error());
@@ -277,7 +289,7 @@ void Win32App::fail_web_view(const std::string& detail) {
   // Told after the web view's handler has returned: a modal loop inside it would hang the web
   // view.
   loop_->post([this] {
-    show_missing_runtime(context_.product_name, *failure_);
+    show_missing_runtime(shown_name(context_), *failure_);
     for (auto& [label, window] : windows_) window.web_view.reset();
     ::PostQuitMessage(exit_code_);
   });

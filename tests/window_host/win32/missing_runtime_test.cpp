@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "config/app_config.h"
 #include "host/app_context.h"
 #include "window_host/win32/web_view_text.h"
 #include "window_host/win32/win32_app.h"
@@ -26,7 +27,7 @@ class MessageBoxWatcher {
  public:
   explicit MessageBoxWatcher(std::string title)
       : thread_([this, title = wide_text(title)] {
-          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
           while (std::chrono::steady_clock::now() < deadline) {
             if (HWND box = ::FindWindowW(L"#32770", title.c_str())) {
               wchar_t text[4096] = {};
@@ -36,6 +37,10 @@ class MessageBoxWatcher {
               return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }
+          // A box under another title would keep the application waiting: closed unread.
+          if (HWND other = ::FindWindowW(L"#32770", nullptr)) {
+            ::PostMessageW(other, WM_COMMAND, IDOK, 0);
           }
         }) {}
   ~MessageBoxWatcher() {
@@ -53,11 +58,12 @@ class MessageBoxWatcher {
 };
 
 host::AppContext context() {
+  // As the program's own: the product's name is its package's, the name users know it by is the
+  // main window's title, which the message shows.
   host::AppContext context;
-  context.product_name = "Zintrel";
+  context.product_name = "zintrel-app";
   context.identifier = "com.oskel.zintrel-app";
-  host::WindowConfig main;
-  context.windows.push_back(main);
+  context.windows.push_back(main_window_config());
   return context;
 }
 
