@@ -12,6 +12,10 @@
 #include "support/forwarding_registry.h"
 #ifdef _WIN32
 #include <windows.h>
+
+#include <functional>
+
+#include "support/registry_guard.h"
 #else
 #include <nlohmann/json.hpp>
 
@@ -159,6 +163,95 @@ TEST_F(SurrogateNamedAdapterTest, ANameThatIsNotValidUtf16HidesNoAdapter) {
   EXPECT_EQ(read_main_display_adapter(registry()), "Zintrel Test Adapter");
 }
 
+// The build as the kernel reports it: RtlGetVersion's build number.
+DWORD kernel_build_number() {
+  using GetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
+  const auto get_version = reinterpret_cast<GetVersion>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+  OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  return get_version != nullptr && get_version(&version) == 0 ? version.dwBuildNumber : 0;
+}
+
+constexpr wchar_t kCurrentVersionKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+
+// The identity through the real registry's value types: the revision counts as a 4-byte
+// REG_DWORD, either byte order, and the release is any of the three text types, "DisplayVersion"
+// before "ReleaseId". The build number is the kernel's.
+TEST(WindowsIdentityTest, TheBuildIsTheKernelsAndTheRegistrysTypesDecideTheRest) {
+  const testing::RegistryGuard ubr(HKEY_LOCAL_MACHINE, kCurrentVersionKey, L"UBR");
+  const testing::RegistryGuard display(HKEY_LOCAL_MACHINE, kCurrentVersionKey, L"DisplayVersion");
+  const testing::RegistryGuard release(HKEY_LOCAL_MACHINE, kCurrentVersionKey, L"ReleaseId");
+  const DWORD build = kernel_build_number();
+  ASSERT_NE(build, 0u);
+  const std::string number = std::to_string(build);
+  const std::string name = build >= 22000 ? "Windows 11" : "Windows 10";
+  const DWORD little = 4894;
+  const std::uint8_t big[] = {0, 0, 0x13, 0x1E};
+  const std::uint64_t wide = 4894;
+  struct Case {
+    const char* what;
+    std::function<bool()> set;
+    std::string build;
+    std::string version;
+  } const cases[] = {
+      {"a DWORD revision, a REG_SZ display version",
+       [&] {
+         return ubr.set_dword(little) && display.set_text(REG_SZ, L"22H2") && release.remove();
+       },
+       number + ".4894", name + " 22H2"},
+      {"a big-endian revision, an expandable display version",
+       [&] {
+         return ubr.set(REG_DWORD_BIG_ENDIAN, big, sizeof big) &&
+                display.set_text(REG_EXPAND_SZ, L"23H2") && release.set_text(REG_SZ, L"2009");
+       },
+       number + ".4894", name + " 23H2"},
+      {"a QWORD revision, a multi-text release id",
+       [&] {
+         return ubr.set(REG_QWORD, &wide, sizeof wide) && display.remove() &&
+                release.set_text(REG_MULTI_SZ, L"2009");
+       },
+       number, name + " 2009"},
+      {"a short revision, a binary display version",
+       [&] {
+         return ubr.set(REG_DWORD, &little, 3) && display.set(REG_BINARY, "22H2", 4) &&
+                release.remove();
+       },
+       number, name},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.set());
+    SystemProfile profile;
+    read_windows_identity(platform::system_registry(), profile);
+    EXPECT_EQ(profile.windows_build, c.build);
+    EXPECT_EQ(profile.windows_version, c.version);
+  }
+}
+
+// Adapters written under the display class: the largest memory as a REG_QWORD of 8 bytes wins,
+// any other type counts 0, and of two equal ones the first in the registry's order, which sorts
+// names, not the order they were made in.
+TEST(DisplayAdapterTest, TheLargestQwordMemoryWinsAndTiesGoToTheFirstName) {
+  const std::wstring display_class(std::begin(kDisplayClass), std::end(kDisplayClass) - 1);
+  const testing::RegistryGuard later(HKEY_LOCAL_MACHINE, display_class + L"\\9999", L"DriverDesc");
+  const testing::RegistryGuard earlier(HKEY_LOCAL_MACHINE, display_class + L"\\9998",
+                                       L"DriverDesc");
+  const std::wstring memory = L"HardwareInformation.qwMemorySize";
+  const testing::RegistryGuard later_memory(HKEY_LOCAL_MACHINE, display_class + L"\\9999", memory);
+  const testing::RegistryGuard earlier_memory(HKEY_LOCAL_MACHINE, display_class + L"\\9998",
+                                              memory);
+  const std::uint64_t huge = std::uint64_t{1} << 50;
+  ASSERT_TRUE(later.set_text(REG_SZ, L"  Later Adapter "));
+  ASSERT_TRUE(later_memory.set(REG_QWORD, &huge, sizeof huge));
+  ASSERT_TRUE(earlier.set_text(REG_SZ, L"Earlier Adapter"));
+  ASSERT_TRUE(earlier_memory.set(REG_BINARY, &huge, sizeof huge));
+  EXPECT_EQ(read_main_display_adapter(platform::system_registry()), "Later Adapter");
+  ASSERT_TRUE(earlier_memory.set(REG_QWORD, &huge, sizeof huge));
+  EXPECT_EQ(read_main_display_adapter(platform::system_registry()), "Earlier Adapter");
+  ASSERT_TRUE(later_memory.remove_key());
+  EXPECT_EQ(read_main_display_adapter(platform::system_registry()), "Earlier Adapter");
+}
 #endif
 
 #ifndef _WIN32  // the registry, PowerShell and powercfg of the simulated PC
