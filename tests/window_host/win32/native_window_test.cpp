@@ -188,6 +188,28 @@ TEST_F(NativeWindowTest, HudOpensAtItsPlaceWithoutTakingTheFocus) {
   EXPECT_EQ(height_of(window_rect(hud.handle())), 90);
 }
 
+// The overlay lets the pointer through to what lies below it, and takes it again.
+TEST_F(NativeWindowTest, IgnoringCursorEventsPassesThePointerThrough) {
+  host::WindowConfig below;
+  below.label = "below";
+  below.x = 0;
+  below.y = 0;
+  NativeWindow& under = open(below);
+  NativeWindow& hud = open(hud_config());
+  const RECT place = window_rect(hud.handle());
+  const POINT centre{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+  ASSERT_EQ(::WindowFromPoint(centre), hud.handle());
+
+  ASSERT_TRUE(hud.set_ignore_cursor_events(true).ok());
+  pump();
+  EXPECT_EQ(::WindowFromPoint(centre), under.handle());
+  EXPECT_TRUE(::IsWindowVisible(hud.handle()));
+
+  ASSERT_TRUE(hud.set_ignore_cursor_events(false).ok());
+  pump();
+  EXPECT_EQ(::WindowFromPoint(centre), hud.handle());
+}
+
 TEST_F(NativeWindowTest, MinimumSizeHoldsAgainstSmallerSizes) {
   NativeWindow& window = open(main_window_config());
   MINMAXINFO limits{};
