@@ -90,8 +90,8 @@ export function X3dPanel({ s, pushToast }: X3dPanelProps) {
           <TweakKindIcon kind="chip" size={20} />
         </div>
         <div className="min-w-0">
-          <h2 className="text-[15px] font-bold text-ink">{texts.title}</h2>
-          <p className="text-[12px] text-ink-3">{texts.subtitle}</p>
+          <h2 className="panel-title">{texts.title}</h2>
+          <p className="mt-[5px] text-[12px] text-ink-3">{texts.subtitle}</p>
         </div>
       </div>
       <p className="border-t border-line pt-3 text-[13px] text-ink-2" data-x3d-cpu>

@@ -40,7 +40,7 @@ export function DriftBanner({ s, tweaks, onChanged, pushToast }: DriftBannerProp
 
   return (
     <section className="tool-panel ledger-amber-panel ledger-drift-banner" data-card="drift-banner" role="status">
-      <h2 className="panel-title m-0 text-[15px] text-warn">{texts.title}</h2>
+      <h2 className="panel-title text-warn">{texts.title}</h2>
       <p className="mt-1 mb-3 text-[12.5px] leading-relaxed text-ink-2">{texts.body}</p>
       <ul className="m-0 mb-3 flex list-none flex-wrap gap-1.5 p-0">
         {found.reverted.map((id, index) => (

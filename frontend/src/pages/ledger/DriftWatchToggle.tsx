@@ -32,7 +32,7 @@ export function DriftWatchToggle({ s, pushToast }: DriftWatchToggleProps) {
   return (
     <section className="tool-panel flex flex-wrap items-center gap-4" data-card="drift-watch">
       <div className="min-w-0 flex-[1_1_240px]">
-        <h2 className="panel-title m-0 text-[15px]" id="drift-watch-title">
+        <h2 className="panel-title" id="drift-watch-title">
           {s.driftWatch.title}
         </h2>
         <p className="mt-1 mb-0 max-w-[68ch] text-[12.5px] leading-relaxed text-ink-3">{s.driftWatch.body}</p>
