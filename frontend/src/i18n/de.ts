@@ -5,7 +5,7 @@ export const de: UiTexts = {
     nav: "Kaffee spendieren",
     fewer: "Ein Kaffee weniger",
     more: "Ein Kaffee mehr",
-    cta: "Treibstoff für die nächste Version",
+    cta: "Nächste Version befeuern",
     urlRefused: "Die Adresse der Trinkgeldseite ist keine https-URL.",
   },
   appName: "Zintrel",

@@ -5,7 +5,7 @@ export const fr: UiTexts = {
     nav: "Offrez-moi un café",
     fewer: "Un café de moins",
     more: "Un café de plus",
-    cta: "Alimentez la prochaine version",
+    cta: "Soutenez la suite",
     urlRefused: "L'adresse de la page de pourboire n'est pas une URL https.",
   },
   appName: "Zintrel",

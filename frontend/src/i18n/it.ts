@@ -5,7 +5,7 @@ export const it: UiTexts = {
     nav: "Offrimi un caffè",
     fewer: "Un caffè in meno",
     more: "Un caffè in più",
-    cta: "Dai energia alla prossima versione",
+    cta: "Spingi la prossima versione",
     urlRefused: "L'indirizzo della pagina della mancia non è un URL https.",
   },
   appName: "Zintrel",

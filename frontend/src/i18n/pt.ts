@@ -5,7 +5,7 @@ export const pt: UiTexts = {
     nav: "Me pague um café",
     fewer: "Um café a menos",
     more: "Um café a mais",
-    cta: "Dê energia à próxima versão",
+    cta: "Apoie a próxima versão",
     urlRefused: "O endereço da página de gorjeta não é um URL https.",
   },
   appName: "Zintrel",

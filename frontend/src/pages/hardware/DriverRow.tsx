@@ -12,7 +12,10 @@ export interface DriverRowProps {
 
 export function DriverRow({ s, entry }: DriverRowProps) {
   const chip = tierStyle(entry.tier);
-  const installed = fillPlaceholders(s.hardware.driverInstalled, { version: entry.version, date: entry.date });
+  // The date is set whole: a line that wraps may break before or after it, never inside it.
+  const [beforeDate, afterDate = ''] = s.hardware.driverInstalled
+    .split('{date}')
+    .map((part) => fillPlaceholders(part, { version: entry.version }));
   const url = entry.vendor_url;
   return (
     <li className="flex items-center gap-3 py-2.5" data-driver-row>
@@ -22,7 +25,11 @@ export function DriverRow({ s, entry }: DriverRowProps) {
         </div>
         {/* Wraps rather than cuts: the installation date comes last and must stay readable. */}
         <div className="text-[11.5px] text-ink-3 [overflow-wrap:anywhere]">
-          {entry.class} · {entry.provider} · {installed}
+          {entry.class} · {entry.provider} · {beforeDate}
+          <span className="whitespace-nowrap" data-driver-date>
+            {entry.date}
+          </span>
+          {afterDate}
         </div>
       </div>
       <span

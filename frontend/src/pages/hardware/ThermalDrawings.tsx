@@ -98,9 +98,12 @@ export interface MetricBarProps {
 export function MetricBar({ label, value, detail, pct }: MetricBarProps) {
   return (
     <div data-metric={label}>
-      <div className="flex items-baseline justify-between gap-2">
-        <span className="text-[10.5px] font-semibold uppercase tracking-[0.1em] text-ink-3">{label}</span>
-        <span className="text-[13px] font-semibold tabular-nums" data-metric-value>
+      {/* Label and value each stay on one line; the value moves under the label when both do not fit. */}
+      <div className="flex flex-wrap items-baseline justify-between gap-x-2">
+        <span className="text-[10.5px] font-semibold whitespace-nowrap uppercase tracking-[0.1em] text-ink-3" data-metric-label>
+          {label}
+        </span>
+        <span className="text-[13px] font-semibold whitespace-nowrap tabular-nums" data-metric-value>
           {value}
         </span>
       </div>

@@ -17,23 +17,29 @@ export function HealthCategoryList({ texts, categories, openCategory, onToggle }
       {categories.map((category) => {
         const open = category.id === openCategory;
         const factorsId = `health-factors-${category.id}`;
+        const name = categoryName(texts.categoryLabels, category.id);
         return (
           <li key={category.id} className="health-category" data-category={category.id} data-open={open}>
             <div className="health-category-head">
-              <span className="health-category-name">{categoryName(texts.categoryLabels, category.id)}</span>
-              <span className="health-badge" data-band={scoreBand(category.score).name}>
-                {verdictFor(texts.verdicts, category.score)}
+              <span className="health-category-name" title={name}>
+                {name}
               </span>
-              <CategoryScoreRing score={category.score} />
-              <button
-                type="button"
-                className="health-more"
-                aria-expanded={open}
-                aria-controls={open ? factorsId : undefined}
-                onClick={() => onToggle(category.id)}
-              >
-                {open ? texts.showLess : texts.showMore}
-              </button>
+              {/* Badge, ring and button move under the name together when the row is too narrow. */}
+              <span className="health-category-meta">
+                <span className="health-badge" data-band={scoreBand(category.score).name}>
+                  {verdictFor(texts.verdicts, category.score)}
+                </span>
+                <CategoryScoreRing score={category.score} />
+                <button
+                  type="button"
+                  className="health-more"
+                  aria-expanded={open}
+                  aria-controls={open ? factorsId : undefined}
+                  onClick={() => onToggle(category.id)}
+                >
+                  {open ? texts.showLess : texts.showMore}
+                </button>
+              </span>
             </div>
             {open && (
               <ul className="health-factors" id={factorsId}>

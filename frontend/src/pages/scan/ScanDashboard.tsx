@@ -127,7 +127,10 @@ export function ScanDashboard({ s, onNavigate }: ScanDashboardProps) {
                     {entry.success ? '✓' : '✗'}
                   </span>
                   <span className="dash-history-action">{dashboardActionLabel(s, entry.action)}</span>
-                  <span className="dash-history-target">{entry.target}</span>
+                  {/* Cut only when longer than the tile: then the target is its own tooltip, unless the row's detail is. */}
+                  <span className="dash-history-target" title={entry.detail ? undefined : entry.target}>
+                    {entry.target}
+                  </span>
                   <span className="dash-history-time">{formatEntryTime(entry.ts)}</span>
                 </li>
               ))}

@@ -219,7 +219,7 @@ export function ScanPanel({ s, tweaks, cleanupTargets, onFixed, pushToast }: Sca
                   disabled={fixing || selectedIds.length === 0}
                   onClick={() => void applyFindings(selectedIds)}
                 >
-                  {fillPlaceholders(s.scan.fixEverything, { count: selectedIds.length })}
+                  <span className="scan-fix-label">{fillPlaceholders(s.scan.fixEverything, { count: selectedIds.length })}</span>
                   {measuring && <span className="scan-measuring">measuring…</span>}
                 </button>
               </div>
