@@ -1,9 +1,10 @@
 // The account and preferences menu at the right end of the page header: the account with its
 // profile photo, the language, the theme, the error-report switch, support and about.
-import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { clearAvatar, saveAvatar } from '../api/account';
 import { openUrl } from '../api/desktop';
 import { LANG_CODES, LANGUAGE_NAMES, type LangCode, type UiTexts } from '../i18n';
+import { useKeepFocus } from '../lib/use_keep_focus';
 import { errorReportsEnabled, saveErrorReports } from '../prefs/preferences';
 import type { PushToast } from '../shell/types';
 import { THEMES, type ThemeCode } from '../styles/themes';
@@ -132,7 +133,7 @@ export function AccountMenu(props: AccountMenuProps) {
         onChange={(event) => void onPicked(event.target.files?.[0])}
       />
       {open && (
-        <div className="account-menu-panel" role="dialog" aria-label={s.menu.account}>
+        <AccountMenuPanel label={s.menu.account}>
           <section className="account-menu-section">
             <AccountPanel
               {...props}
@@ -205,8 +206,19 @@ export function AccountMenu(props: AccountMenuProps) {
             <h4 className="account-menu-heading">{s.menu.about}</h4>
             <p className="account-menu-text">{s.menu.aboutBody}</p>
           </section>
-        </div>
+        </AccountMenuPanel>
       )}
+    </div>
+  );
+}
+
+// The open panel. It takes the focus back when the control that had it goes away (the sign-in
+// form once signed in), so Escape still closes the menu.
+function AccountMenuPanel({ label, children }: { label: string; children: ReactNode }) {
+  const panel = useKeepFocus<HTMLDivElement>();
+  return (
+    <div ref={panel} className="account-menu-panel" role="dialog" aria-label={label} tabIndex={-1}>
+      {children}
     </div>
   );
 }
