@@ -15,6 +15,11 @@
 #include "platform/files.h"
 #include "startup/startup_items.h"
 #include "support/test_support.h"
+#ifdef _WIN32
+#include <functional>
+
+#include "support/registry_guard.h"
+#endif
 #include "sysmon/fake_system_info.h"
 #include "sysmon/sysmon_state.h"
 #include "systemprofile/system_profile.h"
@@ -417,6 +422,87 @@ TEST_F(HealthCommandTest, OnlyEnabledStartupItemsAddToTheLoad) {
   const Json reply = report();
   EXPECT_EQ(factor(reply, "start_count")["evidence"],
             std::to_string(enabled) + " apps start with Windows");
+}
+#endif
+
+#ifdef _WIN32  // Wine's registry, written where the probes read
+
+// Each probe through the real registry's value types: a DWORD in either byte order of exactly
+// four bytes, texts of the three text types, and a key that is missing or holds no value.
+TEST(SecurityProbesTest, EachSettingReadsTheRealRegistrysTypes) {
+  const RegistryGuard defender(HKEY_LOCAL_MACHINE,
+                               L"SOFTWARE\\Microsoft\\Windows Defender\\Real-Time Protection",
+                               L"DisableRealtimeMonitoring");
+  const RegistryGuard uac(HKEY_LOCAL_MACHINE,
+                          L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System",
+                          L"EnableLUA");
+  const RegistryGuard smartscreen(HKEY_LOCAL_MACHINE,
+                                  L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer",
+                                  L"SmartScreenEnabled");
+  const RegistryGuard restore(HKEY_LOCAL_MACHINE,
+                              L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\SystemRestore",
+                              L"RPSessionInterval");
+  const std::uint8_t big_one[] = {0, 0, 0, 1};
+  const DWORD one = 1;
+  const std::uint64_t wide_zero = 0;
+  using Field = std::optional<bool> HealthInputs::*;
+  struct Case {
+    const char* what;
+    std::function<bool()> set;
+    Field field;
+    std::optional<bool> expected;
+  } const cases[] = {
+      {"Defender 0", [&] { return defender.set_dword(0); }, &HealthInputs::defender_on, true},
+      {"Defender 1", [&] { return defender.set_dword(1); }, &HealthInputs::defender_on, false},
+      {"Defender 1 big-endian", [&] { return defender.set(REG_DWORD_BIG_ENDIAN, big_one, 4); },
+       &HealthInputs::defender_on, false},
+      {"Defender 1 as text", [&] { return defender.set_text(REG_SZ, L"1"); },
+       &HealthInputs::defender_on, true},
+      {"Defender 1 in three bytes", [&] { return defender.set(REG_DWORD, &one, 3); },
+       &HealthInputs::defender_on, true},
+      {"Defender value missing", [&] { return defender.remove(); }, &HealthInputs::defender_on,
+       true},
+      {"UAC 1", [&] { return uac.set_dword(1); }, &HealthInputs::uac_on, true},
+      {"UAC 2", [&] { return uac.set_dword(2); }, &HealthInputs::uac_on, false},
+      {"UAC 1 big-endian", [&] { return uac.set(REG_DWORD_BIG_ENDIAN, big_one, 4); },
+       &HealthInputs::uac_on, true},
+      {"UAC as QWORD", [&] { return uac.set(REG_QWORD, &wide_zero, 8); }, &HealthInputs::uac_on,
+       std::nullopt},
+      {"UAC missing", [&] { return uac.remove(); }, &HealthInputs::uac_on, std::nullopt},
+      {"SmartScreen Off", [&] { return smartscreen.set_text(REG_SZ, L"Off"); },
+       &HealthInputs::smartscreen_on, false},
+      {"SmartScreen off", [&] { return smartscreen.set_text(REG_SZ, L"off"); },
+       &HealthInputs::smartscreen_on, true},
+      {"SmartScreen Off expandable", [&] { return smartscreen.set_text(REG_EXPAND_SZ, L"Off"); },
+       &HealthInputs::smartscreen_on, false},
+      {"SmartScreen Off in a list", [&] { return smartscreen.set_text(REG_MULTI_SZ, L"Off"); },
+       &HealthInputs::smartscreen_on, false},
+      {"SmartScreen as DWORD", [&] { return smartscreen.set_dword(0); },
+       &HealthInputs::smartscreen_on, true},
+      {"SmartScreen missing", [&] { return smartscreen.remove(); }, &HealthInputs::smartscreen_on,
+       true},
+      {"System Restore 0", [&] { return restore.set_dword(0); }, &HealthInputs::system_restore_on,
+       false},
+      {"System Restore 1", [&] { return restore.set_dword(1); }, &HealthInputs::system_restore_on,
+       true},
+      {"System Restore as text", [&] { return restore.set_text(REG_SZ, L"1"); },
+       &HealthInputs::system_restore_on, std::nullopt},
+      {"System Restore missing", [&] { return restore.remove(); }, &HealthInputs::system_restore_on,
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.set());
+    HealthInputs inputs;
+    probe_security_settings(platform::system_registry(), inputs);
+    EXPECT_EQ(inputs.*c.field, c.expected);
+  }
+  // Without its key Defender is unknown; Wine's registry has none until a test makes one.
+  if (defender.remove_key()) {
+    HealthInputs inputs;
+    probe_security_settings(platform::system_registry(), inputs);
+    EXPECT_EQ(inputs.defender_on, std::nullopt);
+  }
 }
 #endif
 
