@@ -4,7 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <algorithm>
+#include <filesystem>
+
+#include "audit/audit_log.h"
+#include "commands/command_harness.h"
+#include "elevation/elevation_access.h"
+#include "platform/system_info.h"
+#include "support/wine_host.h"
+#else
 #include <future>
 
 #include "drives/maintenance_fixture.h"
@@ -24,6 +33,43 @@ TEST(PurgeResultTest, BothKeysAreRequiredAndOthersIgnored) {
   parsed = parse_json(R"({"free_before_mb":1})");
   EXPECT_EQ(deserialize_purge_result(*parsed).error().description, "missing field `free_after_mb`");
 }
+
+#ifdef _WIN32  // Windows' purge, under Wine on the build machines
+
+class WindowsStandbyPurgeTest : public testing::CommandTest {};
+
+// Wine's process is elevated and Wine 8's NtSetSystemInformation answers success to the
+// memory-list class without purging anything: the command purges here, answers the two
+// figures, audits one success and leaves no result file.
+TEST_F(WindowsStandbyPurgeTest, UnderWineTheElevatedCommandAnswersTheFiguresAndAuditsThem) {
+  if (!testing::running_under_wine()) GTEST_SKIP() << "Windows refuses or purges for real";
+  app().states().manage(std::make_shared<ElevationAccess>(
+      ElevationAccess{[] { return true; },
+                      [](const ElevatedAction&) -> Status {
+                        ADD_FAILURE() << "nothing is launched when elevated";
+                        return Fail("launched");
+                      }}));
+  const host::Reply reply = call("purge_standby_memory");
+  ASSERT_TRUE(reply.success) << reply.json;
+  auto figures = parse_json(reply.json);
+  ASSERT_TRUE(figures.ok());
+  const JsonResult<PurgeResult> purge = deserialize_purge_result(*figures);
+  ASSERT_TRUE(purge.ok());
+  const std::uint64_t total_mb = platform::system_info().physical_memory().total_bytes >> 20;
+  EXPECT_GT(purge->free_before_mb, 0u);
+  EXPECT_LE(purge->free_before_mb, total_mb);
+  EXPECT_GT(purge->free_after_mb, 0u);
+  EXPECT_LE(purge->free_after_mb, total_mb);
+
+  const std::string log = testing::read_text(data_dir() / kAuditLogFileName);
+  EXPECT_NE(log.find(R"("action":"memory-purge","target":"standby","elevated":true,)"
+                     R"("success":true})"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_FALSE(std::filesystem::exists(data_dir() / kPurgeResultFileName));
+}
+#endif
 
 #ifndef _WIN32  // the simulated PC's memory, elevation and the built program
 
