@@ -19,7 +19,9 @@
 
 #include <sstream>
 
+#include "common/utf.h"
 #include "support/wine_host.h"
+#include "sysmon/system_monitor.h"
 #include "x3d/x3d.h"
 #else
 #include "common/utf.h"
@@ -109,6 +111,51 @@ TEST_F(SystemInfoSeamTest, ThisProcessIsListedByItsImageNameAndCanBeTrimmed) {
   EXPECT_EQ(info.empty_working_set(self), platform::TrimOutcome::trimmed);
   // Process ids are multiples of 4; this one names no process.
   EXPECT_EQ(info.empty_working_set(0xFFFFFFF1u), platform::TrimOutcome::not_opened);
+}
+
+// A child of the test in Windows' list of all processes: its image name and path are the program
+// the test started, and its start time the clock's when it started. The trim then tries every
+// process of the table once, this one and the child among those it empties, and its memory total
+// is Windows' own.
+TEST_F(SystemInfoSeamTest, AChildIsListedAsStartedAndTheTrimTriesEveryProcess) {
+  const auto seconds_now = [] {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                          std::chrono::system_clock::now().time_since_epoch())
+                                          .count());
+  };
+  const std::uint64_t before = seconds_now();
+  platform::SpawnOptions options;
+  options.streams.input = platform::ChildStream::piped;
+  const auto program = testing::sibling_program("echo_args_program");
+  auto child = platform::ChildProcess::spawn(program, {"stdin"}, options);
+  ASSERT_TRUE(child.ok()) << child.error().text();
+  const std::uint64_t after = seconds_now();
+
+  const std::vector<platform::ListedProcess> processes = platform::system_info().list_processes();
+  const auto listed =
+      std::find_if(processes.begin(), processes.end(),
+                   [&](const platform::ListedProcess& p) { return p.id == child->id(); });
+  ASSERT_NE(listed, processes.end());
+  EXPECT_EQ(listed->image_name, "echo_args_program.exe");
+  ASSERT_TRUE(listed->image_path.has_value());
+  EXPECT_TRUE(std::filesystem::equivalent(path_from_utf8(*listed->image_path), program));
+  EXPECT_GE(listed->start_time, before);
+  EXPECT_LE(listed->start_time, after);
+
+  SystemCollector collector(platform::system_info());
+  const RamCleanResult trim = trim_working_sets(collector);
+  EXPECT_EQ(trim.trimmed_processes + trim.skipped_processes, collector.processes().size());
+  EXPECT_TRUE(collector.processes().contains(child->id()));
+  EXPECT_GE(trim.trimmed_processes, 2u);
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  ASSERT_TRUE(::GlobalMemoryStatusEx(&status));
+  EXPECT_EQ(trim.ram_total, status.ullTotalPhys);
+  EXPECT_LE(trim.ram_used_before, trim.ram_total);
+  EXPECT_LE(trim.ram_used_after, trim.ram_total);
+
+  child->standard_input().close();
+  ASSERT_TRUE(child->wait().ok());
 }
 
 // Wine's token is an elevated administrator's, so the privilege is enabled, and Wine 8's
