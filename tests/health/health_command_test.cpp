@@ -39,7 +39,7 @@ RegistryData big_endian_dword(std::uint32_t value) {
 }
 
 // UTF-16LE of the units given, NULs included as written.
-RegistryData utf16_of(std::uint32_t type, std::u16string_view units) {
+[[maybe_unused]] RegistryData utf16_of(std::uint32_t type, std::u16string_view units) {
   RegistryData data{type, {}};
   for (const char16_t unit : units) {
     data.bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
