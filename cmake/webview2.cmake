@@ -2,20 +2,20 @@
 # (ZINTREL_WINDOWS_DEPS_webview2, absent on a machine without dotnet).
 #
 # zintrel::webview2 carries the SDK's headers, and a folder of ours for the one header whose name
-# MinGW spells in lower case. ZINTREL_WIN32_HOST_AVAILABLE says whether the window host is built;
-# without it the Windows build runs the host without windows.
-option(ZINTREL_WIN32_WINDOW_HOST "Build the Windows window host on WebView2" OFF)
+# MinGW spells in lower case. Wherever the SDK is there, the window host and its suites are built
+# and tested; ZINTREL_WIN32_HOST_AVAILABLE says whether the program runs on it, and without it
+# the program runs the host without windows.
+option(ZINTREL_WIN32_WINDOW_HOST "Run the Windows program on the WebView2 window host" OFF)
 
+if(NOT ZINTREL_WINDOWS_DEPS_webview2)
+  message(STATUS "No WebView2 SDK (dotnet is missing): the Windows build has no window host")
+endif()
 set(ZINTREL_WIN32_HOST_AVAILABLE OFF)
-if(ZINTREL_WIN32_WINDOW_HOST)
-  if(ZINTREL_WINDOWS_DEPS_webview2)
-    set(ZINTREL_WIN32_HOST_AVAILABLE ON)
-  else()
-    message(STATUS "No WebView2 SDK (dotnet is missing): the Windows build has no window host")
-  endif()
+if(ZINTREL_WIN32_WINDOW_HOST AND ZINTREL_WINDOWS_DEPS_webview2)
+  set(ZINTREL_WIN32_HOST_AVAILABLE ON)
 endif()
 
-if(ZINTREL_WIN32_HOST_AVAILABLE AND NOT TARGET zintrel::webview2)
+if(ZINTREL_WINDOWS_DEPS_webview2 AND NOT TARGET zintrel::webview2)
   set(sdk ${ZINTREL_WINDOWS_DEPS_webview2}/build/native)
   add_library(zintrel::webview2 INTERFACE IMPORTED GLOBAL)
   target_include_directories(zintrel::webview2 SYSTEM INTERFACE

@@ -41,7 +41,9 @@ if zintrel_runs_windows_programs; then
     ctest --test-dir "$root/build/windows" --output-on-failure --parallel "$jobs" --repeat until-pass:2
   ) || status=1
   # Wine leaves its server running for a few seconds; do not let it outlive the run.
-  WINEPREFIX="$root/build/windows/wineprefix" wineserver -k 2>/dev/null || true
+  for prefix in wineprefix wineprefix-display; do
+    WINEPREFIX="$root/build/windows/$prefix" wineserver -k 2>/dev/null || true
+  done
 else
   stage ""
   echo "== Windows build: tests skipped: this $(uname -m) machine cannot run x86-64 Windows programs under Wine"

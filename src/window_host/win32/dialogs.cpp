@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "window_host/win32/com_ptr.h"
 #include "window_host/win32/wide_text.h"
+#include "window_host/win32/system_text.h"
 
 namespace zintrel::window_host::win32 {
 namespace fs = std::filesystem;
@@ -33,13 +34,6 @@ class ComApartment {
  private:
   bool initialised_;
 };
-
-std::string hresult_text(HRESULT result) {
-  const auto code = HRESULT_FACILITY(result) == FACILITY_WIN32
-                        ? static_cast<std::uint32_t>(HRESULT_CODE(result))
-                        : static_cast<std::uint32_t>(result);
-  return platform::windows_error(code).text();
-}
 
 Failure<std::string> dialog_failure(HRESULT result) {
   return Fail("the file dialog could not be shown: " + hresult_text(result));

@@ -10,6 +10,8 @@
 #include "window_host/bridge/page_message.h"
 #include "window_host/win32/com_callback.h"
 #include "window_host/win32/web_view_text.h"
+#include "window_host/win32/system_text.h"
+#include "window_host/win32/wide_text.h"
 
 namespace zintrel::window_host::win32 {
 namespace {
@@ -30,7 +32,7 @@ std::wstring header_lines(const host::FrontEndResponse& answer) {
     if (!lines.empty()) lines += "\r\n";
     lines += name + ": " + value;
   }
-  return wide_text(lines);
+  return shown_text(lines);
 }
 
 }  // namespace
@@ -112,7 +114,7 @@ Result<std::unique_ptr<ResourceServing>> ResourceServing::attach(
   state->post = std::move(post);
   state->self = state;
 
-  const std::wstring filter = wide_text(std::string(kAppOrigin) + "/*");
+  const std::wstring filter = shown_text(std::string(kAppOrigin) + "/*");
   if (HRESULT added =
           view.AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
       FAILED(added)) {

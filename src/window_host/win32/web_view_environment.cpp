@@ -7,6 +7,7 @@
 #include "platform/environment.h"
 #include "window_host/win32/com_callback.h"
 #include "window_host/win32/web_view_text.h"
+#include "window_host/win32/system_text.h"
 
 namespace zintrel::window_host::win32 {
 

@@ -7,6 +7,8 @@
 #include "window_host/win32/com_callback.h"
 #include "window_host/win32/resource_serving.h"
 #include "window_host/win32/web_view_text.h"
+#include "window_host/win32/system_text.h"
+#include "window_host/win32/wide_text.h"
 
 namespace zintrel::window_host::win32 {
 
@@ -82,7 +84,7 @@ struct WebViewHost::State {
     if (!bounds) ::GetClientRect(parent, &area);
     (void)controller->put_Bounds(area);
     (void)controller->put_IsVisible(TRUE);
-    const std::wstring page = wide_text(app_page_uri(options.url, kAppOrigin));
+    const std::wstring page = shown_text(app_page_uri(options.url, kAppOrigin));
     if (HRESULT navigated = view->Navigate(page.c_str()); FAILED(navigated)) {
       return Fail(cannot_create(navigated));
     }
@@ -97,7 +99,7 @@ struct WebViewHost::State {
     std::weak_ptr<State> weak = self;
     // The page learns its window's label before any of its scripts run; the host itself never
     // takes the page's word for it.
-    const std::wstring label_script = wide_text(window_label_script(options.label));
+    const std::wstring label_script = shown_text(window_label_script(options.label));
     auto script_added =
         make_callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
             IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
@@ -245,7 +247,7 @@ WebViewHost::~WebViewHost() { state_->close(); }
 
 void WebViewHost::post_message(const std::string& text) {
   if (!state_->view) return;
-  const std::wstring wide = wide_text(text);
+  const std::wstring wide = shown_text(text);
   (void)state_->view->PostWebMessageAsString(wide.c_str());
 }
 

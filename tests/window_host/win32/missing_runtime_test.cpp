@@ -14,6 +14,7 @@
 #include "config/app_config.h"
 #include "host/app_context.h"
 #include "window_host/win32/web_view_text.h"
+#include "window_host/win32/wide_text.h"
 #include "window_host/win32/win32_app.h"
 
 namespace zintrel::window_host::win32 {
@@ -26,7 +27,7 @@ constexpr int kMessageTextId = 0xFFFF;
 class MessageBoxWatcher {
  public:
   explicit MessageBoxWatcher(std::string title)
-      : thread_([this, title = wide_text(title)] {
+      : thread_([this, title = shown_text(title)] {
           const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
           while (std::chrono::steady_clock::now() < deadline) {
             if (HWND box = ::FindWindowW(L"#32770", title.c_str())) {
