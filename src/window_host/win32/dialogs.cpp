@@ -11,8 +11,8 @@
 #include "platform/error_messages.h"
 #include "platform/files.h"
 #include "window_host/win32/com_ptr.h"
-#include "window_host/win32/wide_text.h"
 #include "window_host/win32/system_text.h"
+#include "window_host/win32/wide_text.h"
 
 namespace zintrel::window_host::win32 {
 namespace fs = std::filesystem;

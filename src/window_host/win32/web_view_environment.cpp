@@ -6,8 +6,8 @@
 
 #include "platform/environment.h"
 #include "window_host/win32/com_callback.h"
-#include "window_host/win32/web_view_text.h"
 #include "window_host/win32/system_text.h"
+#include "window_host/win32/web_view_text.h"
 
 namespace zintrel::window_host::win32 {
 

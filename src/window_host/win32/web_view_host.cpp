@@ -6,8 +6,8 @@
 #include "window_host/bridge/page_message.h"
 #include "window_host/win32/com_callback.h"
 #include "window_host/win32/resource_serving.h"
-#include "window_host/win32/web_view_text.h"
 #include "window_host/win32/system_text.h"
+#include "window_host/win32/web_view_text.h"
 #include "window_host/win32/wide_text.h"
 
 namespace zintrel::window_host::win32 {

@@ -2,8 +2,8 @@
 
 #include "common/utf.h"
 #include "platform/loadable_library.h"
-#include "window_host/win32/web_view_text.h"
 #include "window_host/win32/system_text.h"
+#include "window_host/win32/web_view_text.h"
 
 namespace zintrel::window_host::win32 {
 namespace {

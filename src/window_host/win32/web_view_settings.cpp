@@ -1,8 +1,8 @@
 #include "window_host/win32/web_view_settings.h"
 
 #include "window_host/win32/com_ptr.h"
-#include "window_host/win32/web_view_text.h"
 #include "window_host/win32/system_text.h"
+#include "window_host/win32/web_view_text.h"
 
 namespace zintrel::window_host::win32 {
 
