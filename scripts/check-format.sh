@@ -10,10 +10,9 @@ if [[ "${1:-}" == "--fix" ]]; then
   clang-format -i "${files[@]}"
   exit 0
 fi
-unformatted=()
-for file in "${files[@]}"; do
-  if ! clang-format --dry-run --Werror "$file" >/dev/null 2>&1; then unformatted+=("$file"); fi
-done
+# Files in batches on every core; each batch names its files that are not formatted.
+mapfile -t unformatted < <(printf '%s\0' "${files[@]}" | xargs -0 -n 32 -P "$(nproc)" sh -c \
+  'for file; do clang-format --dry-run --Werror "$file" >/dev/null 2>&1 || echo "$file"; done' -)
 if ((${#unformatted[@]} > 0)); then
   echo "Not formatted as .clang-format says (scripts/check-format.sh --fix formats them):" >&2
   printf '  %s\n' "${unformatted[@]}" >&2

@@ -9,7 +9,7 @@ source "$root/scripts/packages.sh"
 # Each stage's time, printed when it ends, and the whole run's at the end.
 stage_name="" stage_start=0 run_start=$SECONDS
 stage() {
-  if [[ -n "$stage_name" ]]; then echo "-- $stage_name: $((SECONDS - stage_start)) s"; fi
+  if [[ -n "$stage_name" ]]; then echo "== $stage_name: done in $((SECONDS - stage_start)) s"; fi
   stage_name="$1" stage_start=$SECONDS
   if [[ -n "$stage_name" ]]; then echo "== $stage_name"; fi
 }
@@ -63,6 +63,6 @@ stage "Front end: browser tests"
 (cd "$root/frontend" && ZINTREL_BROWSER_HOST="$root/build/linux/bin/zintrel_browser_host" \
   timeout 1200 npm run --silent e2e) || status=1
 stage ""
-echo "-- the whole run: $((SECONDS - run_start)) s"
+echo "== The whole run: $((SECONDS - run_start)) s"
 
 exit "$status"
