@@ -1,9 +1,12 @@
-// The file tools beside the system's own tools, three ratios in one run, each the median of five
+// The file tools beside the system's own tools, four ratios in one run, each the median of five
 // alternating runs after a warm-up (the cache is warm for both):
-// - `scan_duplicates` through the dispatcher beside `jdupes -r -q` (output discarded) on a
-//   seeded tree of tens of thousands of files and gigabytes, a fifth of them duplicates and
-//   many small ones sharing a size, no links: at most 1.0. Its groups must equal jdupes' after
-//   the same cut (1 to 524,288,000 bytes, the 200 largest; the tree has no size tie at the cut).
+// - `scan_duplicates` through the dispatcher beside `jdupes -r -q` (output discarded) on two
+//   seeded trees, no links, at most 0.8 on each: the first of 40,000 files and gigabytes, a fifth
+//   of them duplicates and many small ones sharing a size; the second of 20,000 files in 100
+//   folders whose sizes spread evenly over 1 B-4 KiB, 4-64 KiB and 64 KiB-1 MiB, a fifth of
+//   them copies of earlier files (about 3.8 GB), where nearly every size group is small enough
+//   to be compared side by side. Its groups must equal jdupes' after the same cut (1 to
+//   524,288,000 bytes, the 200 largest; the trees have no size tie at the cut).
 // - `scan_large_files` (1 MiB) beside `find -size +1048575c` on the same tree: at most 1.5.
 // - `shred_files` on a freshly written 1 GiB file beside `shred -n 3 --remove=unlink` on the
 //   same file, as throughput (three times the size over the wall time): at least 0.9 times,
@@ -11,7 +14,7 @@
 // Notes: jdupes is Debian's package of that name (apt-get install jdupes); it is needed only
 // here, not by the build. The tree and the 1 GiB file are written under the folder given as the
 // first argument (default: `file-tools-bench` in the working folder), which must be disk-backed,
-// not tmpfs, and are removed afterwards. Linux build only.
+// not tmpfs, one tree at a time, each removed once measured. Linux build only.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +24,8 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "bench_app.h"
@@ -88,6 +93,28 @@ void write_tree(const fs::path& root) {
     write_bytes(first, random, size);
     auto bytes = platform::read_file(first);
     (void)platform::write_file(folder(i * 7 + 3) / ("p" + std::to_string(i) + "b"), *bytes);
+  }
+}
+
+// 20,000 files in 100 folders of 200: each of the three size bands draws a third of them, sizes
+// even within the band; every fifth file is a copy of an earlier one.
+void write_spread_tree(const fs::path& root) {
+  std::mt19937_64 random(20261217);
+  constexpr std::size_t kBands[3][2] = {
+      {1, 4 << 10}, {(4 << 10) + 1, 64 << 10}, {(64 << 10) + 1, 1 << 20}};
+  std::vector<fs::path> written;
+  for (int i = 0; i < 20000; ++i) {
+    const fs::path folder = root / ("f" + std::to_string(i % 100));
+    (void)platform::create_directories(folder);
+    const fs::path path = folder / ("s" + std::to_string(i));
+    if (i % 5 == 4) {
+      auto bytes = platform::read_file(written[random() % written.size()]);
+      (void)platform::write_file(path, *bytes);
+    } else {
+      const auto& band = kBands[random() % 3];
+      write_bytes(path, random, band[0] + random() % (band[1] - band[0] + 1));
+    }
+    written.push_back(path);
   }
 }
 
@@ -160,6 +187,12 @@ std::set<std::vector<std::string>> our_groups(const std::string& reply_json) {
   return out;
 }
 
+struct DuplicateFigures {
+  double ours = 0;
+  double base = 0;
+  bool same_groups = false;
+};
+
 // Median seconds of ours and of the baseline, run alternately after one warm-up of each.
 std::pair<double, double> alternate(const std::function<bool()>& before,
                                     const std::function<bool()>& ours,
@@ -193,20 +226,26 @@ int main(int argc, char** argv) {
   bool ok = true;
   const auto nothing = [] { return true; };
 
-  // Duplicates.
-  host::Reply scanned = dispatch(app, "scan_duplicates", Json{{"root", path_to_utf8(tree)}});
-  bool baseline_ok = true;
-  const bool same_groups =
-      scanned.success && our_groups(scanned.json) == baseline_groups(tree, baseline_ok);
-  const auto [dup_ours, dup_base] = alternate(
-      nothing,
-      [&] {
-        return dispatch(app, "scan_duplicates", Json{{"root", path_to_utf8(tree)}}).success;
-      },
-      [&] {
-        return run_quietly("/usr/bin/jdupes", {"-r", "-q", path_to_utf8(tree)});
-      },
-      ok);
+  // Duplicates on the first tree, then (once it is removed) on the second.
+  const auto scan_beside_jdupes = [&](const fs::path& root) {
+    host::Reply scanned = dispatch(app, "scan_duplicates", Json{{"root", path_to_utf8(root)}});
+    bool baseline_ok = true;
+    DuplicateFigures figures;
+    figures.same_groups = scanned.success &&
+                          our_groups(scanned.json) == baseline_groups(root, baseline_ok) &&
+                          baseline_ok;
+    std::tie(figures.ours, figures.base) = alternate(
+        nothing,
+        [&] {
+          return dispatch(app, "scan_duplicates", Json{{"root", path_to_utf8(root)}}).success;
+        },
+        [&] {
+          return run_quietly("/usr/bin/jdupes", {"-r", "-q", path_to_utf8(root)});
+        },
+        ok);
+    return figures;
+  };
+  const DuplicateFigures first_tree = scan_beside_jdupes(tree);
 
   // Large files.
   const auto [large_ours, large_base] = alternate(
@@ -220,6 +259,13 @@ int main(int argc, char** argv) {
         return run_quietly("/usr/bin/find", {path_to_utf8(tree), "-size", "+1048575c"});
       },
       ok);
+
+  fs::remove_all(tree, ignored);
+  const fs::path spread = work / "spread";
+  std::printf("writing the second tree under %s ...\n", path_to_utf8(spread).c_str());
+  write_spread_tree(spread);
+  const DuplicateFigures second_tree = scan_beside_jdupes(spread);
+  fs::remove_all(spread, ignored);
 
   // Shredding a fresh 1 GiB file.
   const fs::path victim = work / "victim.bin";
@@ -259,10 +305,14 @@ int main(int argc, char** argv) {
   const double mib = 1024.0 * 1024.0;
   const double ours_rate = 3.0 * kShredBytes / shred_ours / mib;
   const double base_rate = 3.0 * kShredBytes / shred_base / mib;
-  std::printf(
-      "scan_duplicates %.3f s, jdupes -r -q %.3f s: ratio %.3f (target at most 1.0); "
-      "groups equal after the cut: %s\n",
-      dup_ours, dup_base, dup_ours / dup_base, same_groups && baseline_ok ? "yes" : "NO");
+  for (const auto& [name, figures] :
+       {std::pair{"first tree", first_tree}, std::pair{"second tree", second_tree}}) {
+    std::printf(
+        "scan_duplicates %.3f s, jdupes -r -q %.3f s on the %s: ratio %.3f (target at most 0.8); "
+        "groups equal after the cut: %s\n",
+        figures.ours, figures.base, name, figures.ours / figures.base,
+        figures.same_groups ? "yes" : "NO");
+  }
   std::printf(
       "scan_large_files %.3f s, find -size +1048575c %.3f s: ratio %.3f (target at most 1.5)\n",
       large_ours, large_base, large_ours / large_base);
@@ -270,7 +320,7 @@ int main(int argc, char** argv) {
       "shred_files %.0f MiB/s, shred -n 3 %.0f MiB/s: ratio %.3f (target at least 0.9); "
       "generator alone %.0f MiB/s\n",
       ours_rate, base_rate, ours_rate / base_rate, kShredBytes / generator_seconds / mib);
-  if (!ok || !same_groups || !baseline_ok) {
+  if (!ok || !first_tree.same_groups || !second_tree.same_groups) {
     std::fprintf(stderr, "a run failed or the groups differ\n");
     return 1;
   }

@@ -1,7 +1,10 @@
 #include "files/file_scans.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <memory>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
@@ -28,11 +31,29 @@ Result<fs::path> folder_of(std::string_view root) {
 
 using Members = std::vector<std::size_t>;  // indices into the walk's files, in walk order
 
-// One member being read beside the others of its size.
+// Where the members of one compare read their pieces: a slot per member, made once per scan
+// and grown only when a compare holds more members or larger pieces than any before.
+class PieceSlots {
+ public:
+  // Makes room for `count` slots of `bytes` each; earlier contents are not kept.
+  void reserve(std::size_t count, std::size_t bytes) {
+    stride_ = bytes;
+    if (storage_.size() < count * bytes) storage_.resize(count * bytes);
+  }
+  std::span<char> slot(std::size_t at, std::size_t bytes) {
+    return {storage_.data() + at * stride_, bytes};
+  }
+
+ private:
+  std::vector<char> storage_;
+  std::size_t stride_ = 0;
+};
+
+// One member being read beside the others of its size, into its own slot.
 struct OpenMember {
   std::size_t index;
   platform::File file;
-  std::string piece;
+  std::size_t slot;
 };
 
 // Splits files of `size` bytes into classes of equal contents by reading them side by side,
@@ -40,29 +61,33 @@ struct OpenMember {
 // read, or whose byte count differs from `size`, is dropped. Classes and their members keep the
 // given order; single members that read well up to their split are kept as classes of one.
 std::vector<Members> split_side_by_side(const std::vector<FoundFile>& files, const Members& members,
-                                        std::uint64_t size) {
+                                        std::uint64_t size, PieceSlots& slots) {
+  const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(size, kReadPiece));
+  // The last piece asks one byte more, so that a file that grew reads long and is dropped.
+  slots.reserve(members.size(), piece + 1);
   std::vector<std::vector<OpenMember>> classes(1);
   for (std::size_t index : members) {
     auto file = platform::File::open(files[index].path, {});
-    if (file.ok()) classes[0].push_back({index, std::move(*file), {}});
+    if (file.ok()) classes[0].push_back({index, std::move(*file), classes[0].size()});
   }
   std::vector<Members> settled;
   for (std::uint64_t left = size; !classes.empty();) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kReadPiece));
+    const bool last = want == left;
     std::vector<std::vector<OpenMember>> next;
     for (std::vector<OpenMember>& group : classes) {
-      if (group.size() < 2 && left != 0) {
+      if (group.size() < 2) {
         if (!group.empty()) settled.push_back({group[0].index});
         continue;
       }
-      // At the end, one more byte read tells a file that grew.
       std::vector<std::vector<OpenMember>> split;
       for (OpenMember& member : group) {
-        auto piece = member.file.read_at_most(want == 0 ? 1 : want);
-        if (!piece.ok() || piece->size() != want) continue;
-        member.piece = std::move(*piece);
-        auto same = std::find_if(split.begin(), split.end(),
-                                 [&](const auto& part) { return part[0].piece == member.piece; });
+        auto got = member.file.read_into(slots.slot(member.slot, last ? want + 1 : want));
+        if (!got.ok() || *got != want) continue;
+        const char* bytes = slots.slot(member.slot, want).data();
+        auto same = std::find_if(split.begin(), split.end(), [&](const auto& part) {
+          return std::memcmp(slots.slot(part[0].slot, want).data(), bytes, want) == 0;
+        });
         if (same == split.end()) {
           split.emplace_back().push_back(std::move(member));
         } else {
@@ -71,7 +96,7 @@ std::vector<Members> split_side_by_side(const std::vector<FoundFile>& files, con
       }
       for (auto& part : split) next.push_back(std::move(part));
     }
-    if (left == 0) {
+    if (last) {
       for (const auto& group : next) {
         Members indices;
         for (const OpenMember& member : group) indices.push_back(member.index);
@@ -89,15 +114,16 @@ std::vector<Members> split_side_by_side(const std::vector<FoundFile>& files, con
 // Splits members into classes of equal contents, holding at most `open_at_once` files open:
 // the first ones side by side, each later one against one member of each class so far.
 std::vector<Members> split_by_content(const std::vector<FoundFile>& files, const Members& members,
-                                      std::uint64_t size, std::size_t open_at_once) {
+                                      std::uint64_t size, std::size_t open_at_once,
+                                      PieceSlots& slots) {
   const std::size_t first = std::min(members.size(), open_at_once);
   std::vector<Members> classes =
-      split_side_by_side(files, Members(members.begin(), members.begin() + first), size);
+      split_side_by_side(files, Members(members.begin(), members.begin() + first), size, slots);
   for (std::size_t i = first; i < members.size(); ++i) {
     const std::size_t index = members[i];
     bool placed = false;
     for (Members& group : classes) {
-      const std::vector<Members> pair = split_side_by_side(files, {group[0], index}, size);
+      const std::vector<Members> pair = split_side_by_side(files, {group[0], index}, size, slots);
       if (pair.size() == 1 && pair[0].size() == 2) {
         group.push_back(index);
         placed = true;
@@ -141,14 +167,18 @@ std::optional<std::uint64_t> siphash_of_file(const fs::path& path, std::uint64_t
   char length[8];
   for (int i = 0; i < 8; ++i) length[i] = static_cast<char>(size >> (8 * i));
   hasher.update(std::string_view(length, 8));
+  // One piece more than the size can hold, so that a file that grew reads long.
+  const std::size_t length_of_buffer =
+      static_cast<std::size_t>(std::min<std::uint64_t>(size, kReadPiece - 1)) + 1;
+  const auto buffer = std::make_unique_for_overwrite<char[]>(length_of_buffer);
   std::uint64_t read = 0;
   for (;;) {
-    auto piece = file->read_at_most(kReadPiece);
-    if (!piece.ok()) return std::nullopt;
-    if (piece->empty()) break;
-    read += piece->size();
+    auto got = file->read_into({buffer.get(), length_of_buffer});
+    if (!got.ok()) return std::nullopt;
+    read += *got;
     if (read > size) return std::nullopt;
-    hasher.update(*piece);
+    hasher.update(std::string_view(buffer.get(), *got));
+    if (*got < length_of_buffer) break;
   }
   if (read != size) return std::nullopt;
   return hasher.finish64();
@@ -169,6 +199,7 @@ Result<std::vector<DuplicateGroup>> scan_duplicates(std::string_view root,
   }
 
   const std::size_t open_at_once = std::max<std::size_t>(options.compare_without_hash, 2);
+  PieceSlots slots;
   std::vector<DuplicateGroup> groups;
   // Largest sizes first: once enough groups are found, smaller files cannot make the cut.
   for (const auto& [size, members] : by_size) {
@@ -189,7 +220,7 @@ Result<std::vector<DuplicateGroup>> scan_duplicates(std::string_view root,
     }
     for (const Members& candidate : candidates) {
       if (candidate.size() < 2) continue;
-      for (const Members& equal : split_by_content(files, candidate, size, open_at_once)) {
+      for (const Members& equal : split_by_content(files, candidate, size, open_at_once, slots)) {
         if (equal.size() >= 2) groups.push_back(group_of(files, equal, size));
       }
     }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,9 @@ class File {
   [[nodiscard]] SysResult<std::string> read_all();
   // Reads from the current position until `limit` bytes or the end, whichever comes first.
   [[nodiscard]] SysResult<std::string> read_at_most(std::size_t limit);
+  // Reads from the current position into `buffer`, straight into it without a copy: how many
+  // bytes it holds now, which is the buffer's size unless the end came first (0 at the end).
+  [[nodiscard]] SysResult<std::size_t> read_into(std::span<char> buffer);
   // Moves the position to `offset` bytes from the start of the file.
   [[nodiscard]] SysStatus seek(std::uint64_t offset);
   // What the open file is (for a file opened with follow_links false, the link itself).

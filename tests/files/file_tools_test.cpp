@@ -123,6 +123,46 @@ TEST_F(FileToolsTest, EqualHashesAreConfirmedByComparingTheBytes) {
   }
 }
 
+// The scan reads files in pieces of this many bytes; faults hide at their edges.
+constexpr std::size_t kPiece = 1 << 20;
+
+TEST_F(FileToolsTest, BytesAtThePieceEdgesDecideEquality) {
+  constexpr std::size_t kNone = std::string::npos;
+  struct Case {
+    const char* name;
+    std::size_t size;
+    std::size_t differing_at;  // the one byte in which the second file differs, if any
+  };
+  const Case cases[] = {
+      {"last byte differs", 2 * kPiece + 5, 2 * kPiece + 4},
+      {"last byte of the only piece differs", kPiece, kPiece - 1},
+      {"first byte of the second piece differs", kPiece + 10, kPiece},
+      {"all equal, exactly one piece", kPiece, kNone},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t side_by_side : {0u, 8u}) {
+      SCOPED_TRACE(std::string(c.name) + ", side by side up to " + std::to_string(side_by_side));
+      fs::remove_all(root());
+      ASSERT_TRUE(platform::create_directories(root()).ok());
+      std::string bytes(c.size, '\0');
+      for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + 7);
+      write_file(root() / "one", bytes);
+      write_file(root() / "three", bytes);
+      if (c.differing_at != kNone) bytes[c.differing_at] ^= 1;
+      write_file(root() / "two", bytes);
+      files::DuplicateScanOptions options;
+      // One hash for all: the bytes alone decide.
+      options.hash = [](const fs::path&, std::uint64_t) { return std::uint64_t{7}; };
+      options.compare_without_hash = side_by_side;
+      auto groups = files::scan_duplicates(root_text(), options);
+      ASSERT_TRUE(groups.ok()) << groups.error();
+      std::vector<fs::path> equal = {root() / "one", root() / "three"};
+      if (c.differing_at == kNone) equal.push_back(root() / "two");
+      EXPECT_EQ(*groups, (std::vector<files::DuplicateGroup>{{c.size, in_walk_order(equal)}}));
+    }
+  }
+}
+
 TEST_F(FileToolsTest, AFileThatChangedSinceTheListingIsPassedOver) {
   write_file(root() / "p", "1234");
   write_file(root() / "q", "1234");

@@ -338,6 +338,35 @@ TEST(OpenTest, ExistingContentsAreKeptOrTruncatedAsAsked) {
   EXPECT_EQ(read_text(path), "xy");
 }
 
+TEST(ReadIntoTest, FillsTheBufferAndFallsShortOnlyAtTheEnd) {
+  constexpr std::size_t kBuffer = 8;
+  struct Case {
+    const char* name;
+    std::string contents;
+    std::vector<std::string> reads;  // what each read gives, the last one at the end
+  };
+  const Case cases[] = {
+      {"short file", "abc", {"abc", ""}},
+      {"exactly the buffer", "01234567", {"01234567", ""}},
+      {"empty file", "", {""}},
+      {"more than the buffer", "0123456789", {"01234567", "89", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path path = dir / "data.bin";
+    write_text(path, c.contents);
+    File file = open_or_fail(path, {});
+    for (const std::string& expected : c.reads) {
+      std::string buffer(kBuffer, '?');
+      auto got = file.read_into(buffer);
+      ASSERT_TRUE(got.ok()) << got.error().text();
+      EXPECT_EQ(buffer.substr(0, *got), expected);
+      EXPECT_EQ(buffer.substr(*got), std::string(kBuffer - *got, '?'));  // the rest untouched
+    }
+  }
+}
+
 TEST(OpenTest, FailuresGiveWindowsCodesAndTexts) {
   TempDir dir;
   write_text(dir / "file.txt", "x");

@@ -258,6 +258,20 @@ SysResult<std::string> File::read_all() { return read_fd(fd_); }
 
 SysResult<std::string> File::read_at_most(std::size_t limit) { return read_fd(fd_, limit); }
 
+SysResult<std::size_t> File::read_into(std::span<char> buffer) {
+  std::size_t filled = 0;
+  while (filled < buffer.size()) {
+    const ssize_t got = ::read(fd_, buffer.data() + filled, buffer.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Fail(errno_error(errno));
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  return filled;
+}
+
 SysResult<EntryInfo> File::info() {
   struct stat info;
   if (::fstat(fd_, &info) != 0) return Fail(errno_error(errno));

@@ -229,6 +229,22 @@ SysResult<std::string> File::read_at_most(std::size_t limit) {
   return out;
 }
 
+SysResult<std::size_t> File::read_into(std::span<char> buffer) {
+  std::size_t filled = 0;
+  while (filled < buffer.size()) {
+    const DWORD wanted =
+        static_cast<DWORD>(std::min<std::size_t>(buffer.size() - filled, kMaxChunk));
+    DWORD got = 0;
+    if (!::ReadFile(handle_, buffer.data() + filled, wanted, &got, nullptr)) {
+      if (::GetLastError() == ERROR_BROKEN_PIPE) break;
+      return Fail(last_error());
+    }
+    if (got == 0) break;
+    filled += got;
+  }
+  return filled;
+}
+
 SysResult<EntryInfo> File::info() { return info_of_handle(handle_); }
 
 SysStatus File::flush() {
