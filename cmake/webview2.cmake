@@ -3,9 +3,10 @@
 #
 # zintrel::webview2 carries the SDK's headers, and a folder of ours for the one header whose name
 # MinGW spells in lower case. Wherever the SDK is there, the window host and its suites are built
-# and tested; ZINTREL_WIN32_HOST_AVAILABLE says whether the program runs on it, and without it
-# the program runs the host without windows.
-option(ZINTREL_WIN32_WINDOW_HOST "Run the Windows program on the WebView2 window host" OFF)
+# and tested, and the program runs on it; ZINTREL_WIN32_HOST_AVAILABLE (also a global property,
+# for the tests) says whether it does. Without the SDK, or with the option switched off, the
+# program runs the host without windows.
+option(ZINTREL_WIN32_WINDOW_HOST "Run the Windows program on the WebView2 window host" ON)
 
 if(NOT ZINTREL_WINDOWS_DEPS_webview2)
   message(STATUS "No WebView2 SDK (dotnet is missing): the Windows build has no window host")
@@ -14,6 +15,7 @@ set(ZINTREL_WIN32_HOST_AVAILABLE OFF)
 if(ZINTREL_WIN32_WINDOW_HOST AND ZINTREL_WINDOWS_DEPS_webview2)
   set(ZINTREL_WIN32_HOST_AVAILABLE ON)
 endif()
+set_property(GLOBAL PROPERTY ZINTREL_WIN32_HOST_AVAILABLE ${ZINTREL_WIN32_HOST_AVAILABLE})
 
 if(ZINTREL_WINDOWS_DEPS_webview2 AND NOT TARGET zintrel::webview2)
   set(sdk ${ZINTREL_WINDOWS_DEPS_webview2}/build/native)

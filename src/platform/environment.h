@@ -26,10 +26,13 @@ void unset_env(std::string_view name);
 // it, else GetTempPathW), without a trailing separator.
 [[nodiscard]] SysResult<std::filesystem::path> temp_folder();
 
-// Fills in, where unset, the variables every Windows process starts with (APPDATA,
-// LOCALAPPDATA, USERPROFILE, USERNAME, ProgramData, WINDIR). Windows itself provides them, so
-// this does nothing there; on the simulated PC it sets them from the simulated user and the PC's
-// Windows folder. A variable that is present but not valid Unicode is left as it is. Called
+// Prepares the process before anything else runs. On Windows it switches off the system's
+// critical-error boxes for the whole process (a drive without a medium, a file that cannot be
+// opened): the call that met the error fails instead, and a program without a window of its own
+// for that moment is never stopped by a box. The simulated PC fills in, where unset, the
+// variables every Windows process starts with (APPDATA, LOCALAPPDATA, USERPROFILE, USERNAME,
+// ProgramData, WINDIR), which Windows itself provides, from the simulated user and the PC's
+// Windows folder; a variable that is present but not valid Unicode is left as it is. Called
 // once, first thing.
 void prepare_process_environment();
 

@@ -1,5 +1,6 @@
 // Seam for faults the C++ runtime cannot report itself: fatal signals on POSIX, unhandled
-// structured exceptions on Windows.
+// structured exceptions on Windows, and there a system library loaded late (cmake/delay_load.cmake)
+// that cannot be loaded or lacks the function called.
 #pragma once
 
 namespace zintrel::platform {

@@ -72,8 +72,9 @@ TEST(ProgramModeTest, ChoosesFromTheExactCommandLine) {
 // The same table through the real executable. Each mode leaves its own trace: the elevated
 // instance starts by auditing its restore point, the drift check records the patch level, and the
 // window application starts its host: without a display (removed here, so no window opens) the
-// Linux host cannot run and start-up ends with the panic code; the Windows build's headless host
-// ends its loop at once with 0.
+// Linux host cannot run and start-up ends with the panic code, as the Windows host does without
+// a WebView2 Runtime (which Wine lacks); the Windows build's headless host ends its loop at once
+// with 0.
 TEST(ProgramModeTest, RealExecutableRunsTheChosenMode) {
   for (const auto& c : kModeCases) {
     TempDir dir;
@@ -87,7 +88,14 @@ TEST(ProgramModeTest, RealExecutableRunsTheChosenMode) {
     const std::string& error = outcome->standard_error;
     const auto audit = read_audit_log(dir / "com.oskel.zintrel-app", 10);
     if (c.mode == kWindow) {
-#ifdef _WIN32
+#ifdef ZINTREL_WIN32_WINDOW_HOST
+      EXPECT_EQ(outcome->exit_code, 101) << describe(c.arguments) << error;
+      EXPECT_NE(error.find("running the application failed: the WebView2 Runtime is not installed"),
+                std::string::npos)
+          << error;
+      EXPECT_EQ(read_crash_reports(dir / "com.oskel.zintrel-app").size(), 1u)
+          << "the panic is recorded";
+#elif defined(_WIN32)
       EXPECT_EQ(outcome->exit_code, 0) << describe(c.arguments) << error;
       EXPECT_EQ(error, "") << describe(c.arguments);
       EXPECT_TRUE(read_crash_reports(dir / "com.oskel.zintrel-app").empty());

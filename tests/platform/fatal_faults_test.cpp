@@ -27,6 +27,9 @@ TEST(FatalFaultTest, HandlerDescribesTheFault) {
       {"segv", "unhandled exception 0xC0000005 (access violation)"},
       {"thread-overflow", "unhandled exception 0xC00000FD (stack overflow)"},
       {"main-overflow", "unhandled exception 0xC00000FD (stack overflow)"},
+      // A system library loaded late names what it missed.
+      {"delay-load-dll", "could not load zintrel_absent_library.dll (error 126)"},
+      {"delay-load-function", "KERNEL32.dll has no function ZintrelAbsentFunction"},
   };
 #else
   const Case cases[] = {

@@ -4,6 +4,9 @@
 //   thread-overflow  overflows the stack of a platform::Thread
 //   main-overflow    overflows the stack of the main thread
 //   exit-now         calls exit_process_now(7) with a destructor and an exit handler pending
+// Windows only, through delay-loading import libraries built for this program:
+//   delay-load-dll       calls a function of a DLL that does not exist
+//   delay-load-function  calls a function that KERNEL32.dll does not have
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +14,11 @@
 #include "platform/fatal_faults.h"
 #include "platform/process.h"
 #include "platform/threads.h"
+
+#ifdef _WIN32
+extern "C" void zintrel_absent_function();
+extern "C" void ZintrelAbsentFunction();
+#endif
 
 namespace {
 
@@ -72,5 +80,9 @@ int main(int argc, char** argv) {
   if (fault == "thread-overflow") return overflow_thread_stack();
   if (fault == "main-overflow") return recurse(~0ul);
   if (fault == "exit-now") return exit_now();
+#ifdef _WIN32
+  if (fault == "delay-load-dll") zintrel_absent_function();
+  if (fault == "delay-load-function") ZintrelAbsentFunction();
+#endif
   return 121;
 }

@@ -99,6 +99,11 @@ SysResult<fs::path> temp_folder() {
   }
 }
 
-void prepare_process_environment() {}
+void prepare_process_environment() {
+  // A drive without a medium (an empty card reader, which the system statistics poll) would
+  // otherwise stop the program with the system's "insert a disk" box; the call fails instead.
+  // What the parent had switched off stays off; child processes inherit the mode.
+  ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
 
 }  // namespace zintrel::platform

@@ -1,10 +1,14 @@
-// Structured exceptions nobody handled. C++ exceptions never get here: an uncaught one ends in
-// std::terminate, which the crash reporter watches itself.
+// Structured exceptions nobody handled, and system libraries loaded late that fail to load. C++
+// exceptions never get here: an uncaught one ends in std::terminate, which the crash reporter
+// watches itself.
 #include "platform/fatal_faults.h"
 
 #include <atomic>
 
 #include "platform/win32/win32_support.h"
+
+// After windows.h, whose types it uses.
+#include <delayimp.h>
 
 namespace zintrel::platform {
 namespace {
@@ -32,6 +36,17 @@ const char* exception_name(DWORD code) {
 // Appends without allocating: the heap may be what broke.
 char* append(char* out, const char* end, const char* text) {
   while (*text != '\0' && out < end) *out++ = *text++;
+  return out;
+}
+
+char* append_decimal(char* out, const char* end, DWORD value) {
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0 && out < end) *out++ = digits[--count];
   return out;
 }
 
@@ -101,6 +116,38 @@ LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* exception) {
   return EXCEPTION_CONTINUE_SEARCH;  // the system's usual end for the process
 }
 
+// A system library that the program loads when it first calls it (cmake/delay_load.cmake) cannot
+// be loaded, or lacks the function called. The delay-load helper asks this hook first; without it
+// the helper raises an exception of its own, which would say only its code.
+FARPROC WINAPI on_delay_load_failure(unsigned notification, PDelayLoadInfo load) {
+  const FatalFaultCallback callback = g_callback.load();
+  if (callback == nullptr || load == nullptr || load->szDll == nullptr) return nullptr;
+  char description[256] = {};
+  char* const end = description + sizeof description - 1;
+  char* out = description;
+  if (notification == dliFailLoadLib) {
+    out = append(out, end, "could not load ");
+    out = append(out, end, load->szDll);
+    out = append(out, end, " (error ");
+    out = append_decimal(out, end, load->dwLastError);
+    out = append(out, end, ")");
+  } else if (notification == dliFailGetProc) {
+    out = append(out, end, load->szDll);
+    out = append(out, end, " has no function ");
+    if (load->dlp.fImportByName) {
+      out = append(out, end, load->dlp.szProcName);
+    } else {
+      out = append(out, end, "#");
+      out = append_decimal(out, end, load->dlp.dwOrdinal);
+    }
+  } else {
+    return nullptr;
+  }
+  *out = '\0';
+  callback(description);
+  return nullptr;
+}
+
 }  // namespace
 
 void install_fatal_fault_handler(FatalFaultCallback callback) {
@@ -115,3 +162,6 @@ void prepare_thread_for_fatal_faults() {
 }
 
 }  // namespace zintrel::platform
+
+// The helper's hook, which it reads by this name.
+PfnDliHook __pfnDliFailureHook2 = zintrel::platform::on_delay_load_failure;
