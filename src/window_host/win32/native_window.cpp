@@ -61,6 +61,9 @@ ATOM register_window_class(WNDPROC procedure) {
   type.style = CS_HREDRAW | CS_VREDRAW;
   type.hInstance = ::GetModuleHandleW(nullptr);
   type.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  // The program's icon (src/app/zintrel.rc), the logo in every size the task bar and the window
+  // switcher ask for; the system picks the small one from it. None in a test program.
+  type.hIcon = ::LoadIconW(type.hInstance, MAKEINTRESOURCEW(1));
   type.lpszClassName = kClassName;
   return ::RegisterClassExW(&type);
 }
