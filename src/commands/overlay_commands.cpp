@@ -8,6 +8,7 @@
 #include "hud/hud_placement.h"
 #include "hud/hud_snapshot.h"
 #include "paths/data_dir.h"
+#include "platform/desktop_window.h"
 
 namespace zintrel {
 namespace {
@@ -64,8 +65,13 @@ Status open_hud_overlay(host::AppHandle& app) {
   Result<host::Window*> window =
       app.create_window(hud_window_config(load_hud_placement(*data_dir)));
   if (!window.ok()) return Fail("could not open the overlay: " + window.error());
-  // Square corners need the desktop window manager's attribute on a Win32 window handle; the
-  // hosts here hand out none, so the window keeps the corners its host draws.
+  // Windows 11 rounds a window's corners unless told otherwise; the overlay's are square. A
+  // system that refuses (Windows 10 has no such attribute) or a host without Win32 windows
+  // leaves the corners as they are, which is no reason to fail the opening.
+  if (const host::NativeWindowHandle handle = (*window)->native_handle();
+      handle.kind == host::NativeWindowHandle::Kind::win32_hwnd) {
+    (void)platform::set_square_corners(handle.pointer);
+  }
   const Result<double> read_scale = (*window)->scale_factor();
   const double scale = read_scale.ok() && *read_scale > 0 ? *read_scale : 1.0;
   (*window)->set_event_handler(

@@ -22,6 +22,14 @@ struct WindowEvent {
   std::int32_t y = 0;
 };
 
+// A window as the windowing system that shows it knows it, for the system calls the host's own
+// operations leave out (an attribute of the desktop window manager, say).
+struct NativeWindowHandle {
+  enum class Kind { none, win32_hwnd };
+  Kind kind = Kind::none;
+  void* pointer = nullptr;  // for win32_hwnd, the HWND
+};
+
 // A window's own handler, beside the application's window-event handler; on the event-loop
 // thread.
 using OwnWindowEventHandler = std::function<void(const WindowEvent&)>;
@@ -57,6 +65,9 @@ class Window {
   }
   // Replaces the window's own handler.
   virtual void set_event_handler(OwnWindowEventHandler /*handler*/) {}
+  // The window's native handle while it is open; none from a host that hands out none, and
+  // once the window is gone.
+  virtual NativeWindowHandle native_handle() const { return {}; }
 };
 
 }  // namespace zintrel::host

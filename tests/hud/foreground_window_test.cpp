@@ -1,5 +1,6 @@
-// The foreground-window query on a display: a window of this process, put in front, names this
-// process, and the overlay names it by its image.
+// The desktop window seam on a display: a window of this process, put in front, names this
+// process, and the overlay names it by its image; the desktop window manager answers a request
+// for square corners on it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -48,6 +49,19 @@ TEST_F(ForegroundWindowTest, AWindowInFrontNamesItsProcess) {
   window_ = nullptr;
   pump();
   EXPECT_NE(platform::foreground_window_process_id(), self) << "a closed window is in front";
+}
+
+using SquareCornersTest = ForegroundWindowTest;
+
+TEST_F(SquareCornersTest, TheDesktopWindowManagerAnswersForAWindowOfOurs) {
+  // Windows 11 and Wine take the attribute; Windows 10, which has no such attribute, calls it an
+  // incorrect parameter.
+  const SysStatus asked = platform::set_square_corners(window_);
+  if (!asked.ok()) {
+    EXPECT_EQ(asked.error().code, static_cast<std::uint32_t>(ERROR_INVALID_PARAMETER))
+        << asked.error().text();
+  }
+  EXPECT_EQ(::IsWindow(window_), TRUE);
 }
 
 }  // namespace

@@ -194,6 +194,24 @@ TEST_F(HudOverlayTest, HostFailuresArePassedOn) {
   EXPECT_EQ(call("hud_is_open"), success("true"));
 }
 
+TEST_F(HudOverlayTest, CornersThatStayRoundLeaveTheOverlayOpen) {
+  // A host that hands out no native handle, and a Win32 handle that names no window, for which
+  // the system refuses the corner attribute (and the simulated PC refuses every request).
+  const host::NativeWindowHandle handles[] = {
+      {},
+      {host::NativeWindowHandle::Kind::win32_hwnd, nullptr},
+  };
+  for (const host::NativeWindowHandle& handle : handles) {
+    SCOPED_TRACE(static_cast<int>(handle.kind));
+    app().window_handle = handle;
+    FakeWindow* window = open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->closed());
+    EXPECT_EQ(call("hud_is_open"), success("true"));
+    EXPECT_EQ(call("close_hud_overlay"), success("null"));
+  }
+}
+
 TEST_F(HudOverlayTest, AFolderInThePlaceOfTheFileFailsCompactAndSilencesMoves) {
   FakeWindow* window = open();
   ASSERT_NE(window, nullptr);

@@ -24,8 +24,9 @@ class FakeApp;
 // operation) and sends it moves; what was asked of it is kept after it closed.
 class FakeWindow final : public host::Window {
  public:
-  FakeWindow(FakeApp& app, host::WindowConfig config, std::optional<double> scale)
-      : app_(app), config_(std::move(config)), scale_(scale) {}
+  FakeWindow(FakeApp& app, host::WindowConfig config, std::optional<double> scale,
+             host::NativeWindowHandle handle = {})
+      : app_(app), config_(std::move(config)), scale_(scale), handle_(handle) {}
 
   struct Size {
     double width;
@@ -70,6 +71,7 @@ class FakeWindow final : public host::Window {
     std::lock_guard lock(mutex_);
     handler_ = std::move(handler);
   }
+  host::NativeWindowHandle native_handle() const override { return handle_; }
 
   // Reports a move to the physical position (x, y), as the host's event loop does.
   void move_to(std::int32_t x, std::int32_t y) {
@@ -114,6 +116,7 @@ class FakeWindow final : public host::Window {
   FakeApp& app_;
   host::WindowConfig config_;
   std::optional<double> scale_;
+  host::NativeWindowHandle handle_;
   mutable std::mutex mutex_;
   std::vector<Size> sizes_;
   host::OwnWindowEventHandler handler_;
@@ -159,7 +162,7 @@ class FakeApp final : public host::AppHandle, private host::PathResolver {
     std::lock_guard lock(windows_mutex_);
     if (create_failure) return Fail(*create_failure);
     if (open_.contains(config.label)) return Fail("a window labelled " + config.label + " exists");
-    made_.push_back(std::make_unique<FakeWindow>(*this, config, window_scale));
+    made_.push_back(std::make_unique<FakeWindow>(*this, config, window_scale, window_handle));
     open_.emplace(config.label, made_.back().get());
     return static_cast<host::Window*>(made_.back().get());
   }
@@ -178,9 +181,10 @@ class FakeApp final : public host::AppHandle, private host::PathResolver {
     return windows;
   }
 
-  // For windows made from now on: their scale factor (none: it cannot be read), and the
-  // host's text when making one fails.
+  // For windows made from now on: their scale factor (none: it cannot be read), their native
+  // handle, and the host's text when making one fails.
   std::optional<double> window_scale = 1.0;
+  host::NativeWindowHandle window_handle;
   std::optional<std::string> create_failure;
 
  private:

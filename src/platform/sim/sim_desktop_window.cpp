@@ -1,5 +1,5 @@
 // The desktop window seam on the simulated PC: the foreground window's process as
-// system-info.json names it.
+// system-info.json names it, and no desktop window manager.
 #include "platform/desktop_window.h"
 #include "platform/sim/state/sim_pc.h"
 #include "platform/sim/state/sim_system_info.h"
@@ -14,6 +14,11 @@ std::optional<std::uint32_t> foreground_window_process_id() {
     return std::nullopt;
   }
   return it->get<std::uint32_t>();
+}
+
+SysStatus set_square_corners(void* /*hwnd*/) {
+  // ERROR_NOT_SUPPORTED, in Windows' words.
+  return Fail(make_system_error(50, "The request is not supported."));
 }
 
 }  // namespace zintrel::platform

@@ -1,9 +1,19 @@
 #include <windows.h>
 
+#include <dwmapi.h>
+
 #include "platform/desktop_window.h"
+#include "platform/error_messages.h"
 #include "platform/win32/win32_support.h"
 
 namespace zintrel::platform {
+namespace {
+
+// Windows 11's names for the attribute and its value, which this SDK's dwmapi.h predates.
+constexpr DWORD DWMWA_WINDOW_CORNER_PREFERENCE = 33;
+constexpr DWORD DWMWCP_DONOTROUND = 1;
+
+}  // namespace
 
 std::optional<std::uint32_t> foreground_window_process_id() {
   // user32 is loaded when first needed: importing it would load the desktop's libraries into
@@ -18,6 +28,18 @@ std::optional<std::uint32_t> foreground_window_process_id() {
   DWORD process_id = 0;
   window_process(window, &process_id);
   return process_id;
+}
+
+SysStatus set_square_corners(void* hwnd) {
+  // dwmapi is loaded when first needed, as user32 is above.
+  static const auto set_attribute = win32::system_function<decltype(::DwmSetWindowAttribute)>(
+      L"dwmapi.dll", "DwmSetWindowAttribute");
+  if (set_attribute == nullptr) return Fail(windows_error(ERROR_PROC_NOT_FOUND));
+  const DWORD preference = DWMWCP_DONOTROUND;
+  const HRESULT result = set_attribute(static_cast<HWND>(hwnd), DWMWA_WINDOW_CORNER_PREFERENCE,
+                                       &preference, sizeof(preference));
+  if (FAILED(result)) return Fail(win32::hresult_error(result));
+  return {};
 }
 
 }  // namespace zintrel::platform

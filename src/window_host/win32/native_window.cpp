@@ -249,6 +249,15 @@ Status NativeWindow::close() {
   });
 }
 
+host::NativeWindowHandle NativeWindow::native_handle() const {
+  return loop_.run<host::NativeWindowHandle>(
+      [&owner = owner_, label = config_.label]() -> host::NativeWindowHandle {
+        NativeWindow* window = owner.window_named(label);
+        if (!window || window->destroyed_) return {};
+        return {host::NativeWindowHandle::Kind::win32_hwnd, window->window_};
+      });
+}
+
 Status NativeWindow::set_ignore_cursor_events(bool ignore) {
   return on_loop<Status>([ignore](NativeWindow& window) -> Status {
     // A layered window marked transparent is passed over by the system's hit test, so every

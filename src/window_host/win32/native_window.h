@@ -76,6 +76,8 @@ class NativeWindow final : public host::Window, public host::WindowControls {
   Status set_ignore_cursor_events(bool ignore) override;
   Result<double> scale_factor() const override;
   void set_event_handler(host::OwnWindowEventHandler handler) override;
+  // Its HWND.
+  host::NativeWindowHandle native_handle() const override;
 
   // WindowControls, on the event-loop thread.
   bool is_maximized() const override;
