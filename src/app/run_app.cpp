@@ -46,9 +46,11 @@ host::AppContext build_context_on_own_thread(host::AssetProvider assets) {
 int run_app() {
   // 1-2. The crash reporter first, so that every later panic is recorded as the app's.
   install_crash_reporter(app_data_dir_from_env(), "app");
+  return run_app_on(host::create_app_builder());
+}
 
-  // 3-4. The host and its plugins.
-  auto builder = host::create_app_builder();
+int run_app_on(std::unique_ptr<host::AppBuilder> builder) {
+  // 3-4. The host's plugins.
   builder->add_plugin(host::Plugin::opener);
   builder->add_plugin(host::Plugin::dialog);
   builder->add_plugin(host::Plugin::updater);

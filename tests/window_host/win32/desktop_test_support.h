@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,6 +57,18 @@ inline std::wstring item_text(HWND dialog, int id) { return window_text(::GetDlg
 inline void press(HWND dialog, int button) {
   ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                  reinterpret_cast<LPARAM>(::GetDlgItem(dialog, button)));
+}
+
+// The windows Wine's shell shows for the notification-area icons, each a child of a tray window
+// of its own when the display has no notification area.
+inline std::set<HWND> wine_tray_icons() {
+  std::set<HWND> icons;
+  HWND tray = ::FindWindowW(L"__winex11_standalone_tray", nullptr);
+  for (HWND icon = ::FindWindowExW(tray, nullptr, L"__winex11_tray_icon", nullptr); icon;
+       icon = ::FindWindowExW(tray, icon, L"__winex11_tray_icon", nullptr)) {
+    icons.insert(icon);
+  }
+  return icons;
 }
 
 // Runs a function on a thread of its own, joined when this goes; for answering what the test's

@@ -26,6 +26,7 @@ using testing::kWindowWait;
 using testing::pump_for;
 using testing::pump_until;
 using testing::Watcher;
+using testing::wine_tray_icons;
 
 struct Seen {
   TrayIconEvent::Kind kind;
@@ -71,16 +72,6 @@ bool shell_holds_icon(HWND window) {
   data.hWnd = window;
   data.uID = TrayIcon::kIconId;
   return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
-}
-
-std::set<HWND> wine_tray_icons() {
-  std::set<HWND> icons;
-  HWND tray = ::FindWindowW(L"__winex11_standalone_tray", nullptr);
-  for (HWND icon = ::FindWindowExW(tray, nullptr, L"__winex11_tray_icon", nullptr); icon;
-       icon = ::FindWindowExW(tray, icon, L"__winex11_tray_icon", nullptr)) {
-    icons.insert(icon);
-  }
-  return icons;
 }
 
 // The window Wine shows for an icon added since `before` was taken.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <thread>
 
 #include "config/app_config.h"
@@ -25,59 +24,16 @@
 namespace zintrel::window_host::win32 {
 namespace {
 
+using testing::expected_for;
 using testing::FakeEnvironment;
 using testing::FakeWebView;
 using testing::narrow;
 using testing::PostedWork;
+using testing::Served;
 using testing::SettingValues;
 using testing::wide;
+using testing::without_nonces;
 namespace doubles = webview2_doubles;
-
-// What a page receives for one request of its web view.
-struct Served {
-  int status = 0;
-  std::string reason;
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::string body;
-};
-
-std::string read_stream(IStream& stream) {
-  LARGE_INTEGER start{};
-  stream.Seek(start, STREAM_SEEK_SET, nullptr);
-  std::string bytes;
-  char chunk[4096];
-  ULONG got = 0;
-  while (SUCCEEDED(stream.Read(chunk, sizeof chunk, &got)) && got > 0) bytes.append(chunk, got);
-  return bytes;
-}
-
-std::vector<std::pair<std::string, std::string>> header_pairs(const std::string& lines) {
-  std::vector<std::pair<std::string, std::string>> pairs;
-  std::size_t at = 0;
-  while (at < lines.size()) {
-    std::size_t end = lines.find("\r\n", at);
-    if (end == std::string::npos) end = lines.size();
-    const std::string line = lines.substr(at, end - at);
-    const std::size_t colon = line.find(": ");
-    pairs.emplace_back(line.substr(0, colon), line.substr(colon + 2));
-    at = end + 2;
-  }
-  return pairs;
-}
-
-// A page's nonces are drawn anew for each response; the rest must match.
-std::string without_nonces(const std::string& text) {
-  static const std::regex nonce(R"(nonce(-|=")[0-9]+)");
-  return std::regex_replace(text, nonce, "nonce$1N");
-}
-
-Served expected_for(const host::AssetProvider& assets, const host::FrontEndSite& site,
-                    const std::string& url) {
-  const host::FrontEndResponse answer = host::serve_front_end_request(assets, site, url);
-  Served served{answer.status, "", answer.headers,
-                std::string(answer.body.begin(), answer.body.end())};
-  return served;
-}
 
 // The host operations the pages reach, recording which window each operation was made for.
 class WindowOperations final : public HostOperations {
@@ -113,8 +69,7 @@ class WebViewHostTest : public ::testing::Test {
         [this](IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
                ICoreWebView2WebResourceResponse** out) {
           EXPECT_EQ(std::this_thread::get_id(), loop_thread_);
-          served_.push_back(Served{status, narrow(reason), header_pairs(narrow(headers)),
-                                   content ? read_stream(*content) : ""});
+          served_.push_back(testing::served_response(content, status, reason, headers));
           response_.AddRef();
           *out = &response_;
           return S_OK;

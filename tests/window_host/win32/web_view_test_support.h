@@ -15,9 +15,14 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/utf.h"
+#include "host/asset_provider.h"
+#include "host/front_end_server.h"
 #include "window_host/win32/com_ptr.h"
 #include "window_host/win32/web_view_environment.h"
 
@@ -33,12 +38,67 @@ inline LPWSTR co_string(std::wstring_view text) {
   return copy;
 }
 
-inline std::wstring wide(std::string_view text) { return std::wstring(text.begin(), text.end()); }
+// UTF-8 and the web view's UTF-16 texts; what cannot cross reads as U+FFFD.
+inline std::wstring wide(std::string_view text) {
+  const std::u16string utf16 = utf8_to_utf16(text).value_or(u"\uFFFD");
+  return std::wstring(utf16.begin(), utf16.end());
+}
 
 inline std::string narrow(std::wstring_view text) {
-  std::string out;
-  for (wchar_t c : text) out.push_back(static_cast<char>(c));
-  return out;
+  return utf16_to_utf8_lossy(std::u16string(text.begin(), text.end()));
+}
+
+// What a page receives for one request of its web view.
+struct Served {
+  int status = 0;
+  std::string reason;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+};
+
+inline std::string read_stream(IStream& stream) {
+  LARGE_INTEGER start{};
+  stream.Seek(start, STREAM_SEEK_SET, nullptr);
+  std::string bytes;
+  char chunk[4096];
+  ULONG got = 0;
+  while (SUCCEEDED(stream.Read(chunk, sizeof chunk, &got)) && got > 0) bytes.append(chunk, got);
+  return bytes;
+}
+
+inline std::vector<std::pair<std::string, std::string>> header_pairs(const std::string& lines) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  std::size_t at = 0;
+  while (at < lines.size()) {
+    std::size_t end = lines.find("\r\n", at);
+    if (end == std::string::npos) end = lines.size();
+    const std::string line = lines.substr(at, end - at);
+    const std::size_t colon = line.find(": ");
+    pairs.emplace_back(line.substr(0, colon), line.substr(colon + 2));
+    at = end + 2;
+  }
+  return pairs;
+}
+
+// The response the host asks the environment to make (CreateWebResourceResponse), as the page
+// receives it.
+inline Served served_response(IStream* content, int status, LPCWSTR reason, LPCWSTR headers) {
+  return Served{status, narrow(reason), header_pairs(narrow(headers)),
+                content ? read_stream(*content) : ""};
+}
+
+// A page's nonces are drawn anew for each response; the rest must match.
+inline std::string without_nonces(const std::string& text) {
+  static const std::regex nonce(R"(nonce(-|=")[0-9]+)");
+  return std::regex_replace(text, nonce, "nonce$1N");
+}
+
+// What the front end's server answers for `url`.
+inline Served expected_for(const host::AssetProvider& assets, const host::FrontEndSite& site,
+                           const std::string& url) {
+  const host::FrontEndResponse answer = host::serve_front_end_request(assets, site, url);
+  return Served{answer.status, "", answer.headers,
+                std::string(answer.body.begin(), answer.body.end())};
 }
 
 // The event-loop thread of a test: work posted from any thread waits until the test runs it.
