@@ -281,6 +281,18 @@ TEST_F(NativeWindowTest, HideShowAndCloseVetoedByBackgroundMode) {
   EXPECT_EQ(window.show().error(), "the window is closed");
 }
 
+TEST_F(NativeWindowTest, HandsOutItsHandleOnlyWhileItIsOpen) {
+  NativeWindow& window = open(hud_config());
+  const host::NativeWindowHandle open_handle = window.native_handle();
+  EXPECT_EQ(open_handle.kind, host::NativeWindowHandle::Kind::win32_hwnd);
+  EXPECT_EQ(open_handle.pointer, window.handle());
+  ASSERT_TRUE(window.close().ok());
+  pump();
+  const host::NativeWindowHandle closed_handle = window.native_handle();
+  EXPECT_EQ(closed_handle.kind, host::NativeWindowHandle::Kind::none);
+  EXPECT_EQ(closed_handle.pointer, nullptr);
+}
+
 // The content covers the client area but for the band along the edges, where the window
 // itself answers the hit test with the edge the pointer is on.
 TEST_F(NativeWindowTest, ResizeBandStaysOutsideTheContent) {
