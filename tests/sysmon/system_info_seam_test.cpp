@@ -271,7 +271,11 @@ TEST_F(SystemInfoSeamTest, AChildsAffinityIsPinnedAndResetAsReadBack) {
   };
   const auto [initial, system] = read_back();
   ASSERT_NE(system, 0u);
-  EXPECT_EQ(initial, system);
+  // A child starts with its parent's mask, which is the system's unless the test itself runs
+  // pinned to some processors.
+  DWORD_PTR own = 0, own_system = 0;
+  ASSERT_TRUE(::GetProcessAffinityMask(::GetCurrentProcess(), &own, &own_system));
+  EXPECT_EQ(initial, own);
   const std::uint64_t highest = std::uint64_t{1} << (63 - __builtin_clzll(system));
 
   EXPECT_TRUE(set_process_affinity(child->id(), highest).ok());
