@@ -22,8 +22,10 @@
 // headers, body), preflights left out; `delayMs` holds an answer back for that long.
 //
 // The host binary is $ZINTREL_BROWSER_HOST, else the Linux build's. Each withApp call gets its
-// own simulated PC (ZINTREL_SIM_ROOT, whose user folders hold the data folder) and Chromium profile, all removed
-// afterwards; host and browser are stopped even when the test fails.
+// own simulated PC (ZINTREL_SIM_ROOT, whose user folders hold the data folder), removed afterwards,
+// and its own browser context (fresh storage, cookies and permissions) in one Chromium that the
+// test file's tests share: launching Chromium costs more than most tests. Host and context are
+// stopped even when the test fails; the browser when the file's tests have ended.
 //
 // Shared by the tests: screenshot (to $ZINTREL_E2E_ARTEFACTS, else the Linux build's
 // e2e-artefacts folder), call (an invoke that must succeed), openMainPage (the main page with
@@ -40,6 +42,7 @@ import { mkdir, mkdtemp, readFile, rename, rm, writeFile } from "node:fs/promise
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { createInterface } from "node:readline";
+import { after } from "node:test";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
@@ -62,6 +65,23 @@ const chromiumArgs = [
   "--disable-component-update",
   "--disable-sync",
 ];
+
+// One browser per test file, launched by its first withApp and again should it have gone.
+let browserLaunch;
+function sharedBrowser() {
+  if (!browserLaunch) {
+    browserLaunch = chromium.launch({ executablePath: chromiumBinary, headless: true, args: chromiumArgs, timeout: 30_000 });
+    browserLaunch.then(
+      (browser) => browser.on("disconnected", () => (browserLaunch = undefined)),
+      () => (browserLaunch = undefined),
+    );
+  }
+  return browserLaunch;
+}
+after(async () => {
+  const browser = await browserLaunch?.catch(() => undefined);
+  await browser?.close();
+});
 
 export async function screenshot(page, name, { fullPage = true } = {}) {
   await mkdir(artefacts, { recursive: true });
@@ -115,10 +135,13 @@ export async function recordToasts(context) {
 }
 
 // Waits, up to 10 s, until `condition` (which may answer a promise) holds; fails naming `what`.
+// Polls often: most conditions hold within a few milliseconds of the step that caused them.
 export async function waitUntil(condition, what) {
-  for (let i = 0; i < 100; i += 1) {
+  const deadline = performance.now() + 10_000;
+  for (;;) {
     if (await condition()) return;
-    await new Promise((done) => setTimeout(done, 100));
+    if (performance.now() >= deadline) break;
+    await new Promise((done) => setTimeout(done, 20));
   }
   assert.fail(`timed out waiting for ${what}`);
 }
@@ -300,18 +323,13 @@ export async function withApp(body, { hostArgs = [] } = {}) {
   try {
     service = await startService();
     host = await startHost(root, service, hostArgs);
-    context = await chromium.launchPersistentContext(join(root, "profile"), {
-      executablePath: chromiumBinary,
-      headless: true,
-      args: chromiumArgs,
-      timeout: 30_000,
-    });
+    context = await (await sharedBrowser()).newContext();
     await context.addInitScript(() => {
       document.addEventListener("securitypolicyviolation", (event) =>
         console.error(`Content Security Policy violation: ${event.violatedDirective} ${event.blockedURI}`),
       );
     });
-    const page = context.pages()[0] ?? (await context.newPage());
+    const page = await context.newPage();
     page.setDefaultTimeout(20_000);
     const problems = watch(page);
     await body({ page, host, problems, context, service, simRoot: join(root, "sim"), appData: await roamingFolder(join(root, "sim")) });
