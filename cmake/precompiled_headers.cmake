@@ -6,6 +6,13 @@
 #
 # Only third-party headers go in: a header of ours here would let a module compile that
 # includes what it does not link, which the layering check must keep seeing.
+#
+# Off by default: with GCC 12 the copy is about 100 MB, and loading it into a file costs nearly
+# as much as parsing the library. A cold build of the cross build took the same CPU time with it
+# as without (less user time, as much more system time), ccache spends about half a second per
+# hit hashing it, and GCC then reports the false -Warray-bounds of `"literal" + std::string` from
+# the library's headers. Worth turning on where loading is cheaper.
+option(ZINTREL_PRECOMPILED_HEADERS "Precompile the JSON and GoogleTest headers" OFF)
 set(ZINTREL_PCH_HEADERS <nlohmann/json.hpp>)
 set(ZINTREL_TEST_PCH_HEADERS <nlohmann/json.hpp> <gtest/gtest.h>)
 
@@ -13,6 +20,9 @@ set(ZINTREL_TEST_PCH_HEADERS <nlohmann/json.hpp> <gtest/gtest.h>)
 # time stamps; the header is made anew before the files that use it, so its time is not a sign
 # of a change (its contents are hashed). Set here so a build run by hand caches the same way.
 function(zintrel_ccache_for_precompiled_headers launcher_var)
+  if(NOT ZINTREL_PRECOMPILED_HEADERS)
+    return()
+  endif()
   find_program(ZINTREL_ENV_PROGRAM env)
   if(ZINTREL_ENV_PROGRAM AND "${${launcher_var}}" MATCHES "ccache$")
     set(${launcher_var}
@@ -37,6 +47,9 @@ endfunction()
 
 # The suites' copy, made where GoogleTest is found (tests/).
 function(zintrel_test_precompiled_headers)
+  if(NOT ZINTREL_PRECOMPILED_HEADERS)
+    return()
+  endif()
   _zintrel_pch_owner(zintrel_test_pch zintrel_thirdparty_headers GTest::gtest)
   target_precompile_headers(zintrel_test_pch PRIVATE ${ZINTREL_TEST_PCH_HEADERS})
 endfunction()
@@ -182,6 +195,9 @@ endfunction()
 # Called once every target is defined: each compiled target of this tree that sees the JSON
 # library reuses the precompiled headers, the suites' copy where it links GoogleTest.
 function(zintrel_share_precompiled_headers)
+  if(NOT ZINTREL_PRECOMPILED_HEADERS)
+    return()
+  endif()
   _zintrel_pch_owner(zintrel_pch zintrel_thirdparty_headers)
   target_precompile_headers(zintrel_pch PRIVATE ${ZINTREL_PCH_HEADERS})
   _zintrel_json_reaching_files(reaching)
