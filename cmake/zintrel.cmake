@@ -62,23 +62,37 @@ endfunction()
 # Every executable lands in one folder, so a test finds the program beside itself.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
-# zintrel_test(<suite> SOURCES ... LIBS ...)
-# Linux: every test case becomes a ctest entry. Windows: one entry per suite, run under Wine with
-# a prefix of its own in the build folder, headless. There the suites share the prefix's one
-# registry (several write the same keys, such as the dark-mode value), so they run one at a time.
+# zintrel_test(<suite> [IN <program>] SOURCES ... LIBS ...)
+# Linux: every test case becomes a ctest entry. Windows: one entry per test executable, run under
+# Wine with a prefix of its own in the build folder, headless. There the suites share the prefix's
+# one registry (several write the same keys, such as the dark-mode value), so they run one at a
+# time.
+# With IN, the suite is compiled into <program>, one test executable for several suites that link
+# much the same libraries: each link of the whole dependency tree is costly (the cross build's
+# most), as is each start under Wine. The cases keep their names; on Windows the ctest entry is
+# the program's. Later settings of the suite (dependencies, include folders) go to <program>.
 function(zintrel_test suite)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  _zintrel_test_executable(${suite} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
+  cmake_parse_arguments(ARG "" "IN" "SOURCES;LIBS" ${ARGN})
+  set(program ${suite})
+  if(ARG_IN)
+    set(program ${ARG_IN})
+    if(TARGET ${program})
+      target_sources(${program} PRIVATE ${ARG_SOURCES})
+      target_link_libraries(${program} PRIVATE ${ARG_LIBS})
+      return()
+    endif()
+  endif()
+  _zintrel_test_executable(${program} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
   if(CMAKE_CROSSCOMPILING)
-    add_test(NAME ${suite} COMMAND ${suite})
-    set_tests_properties(${suite} PROPERTIES
+    add_test(NAME ${program} COMMAND ${program})
+    set_tests_properties(${program} PROPERTIES
       FIXTURES_REQUIRED wine_prefix
       ENVIRONMENT "WINEPREFIX=${ZINTREL_WINEPREFIX};WINEDEBUG=-all"
       ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:"
       RESOURCE_LOCK wine_registry
       TIMEOUT 600)
   else()
-    gtest_discover_tests(${suite} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    gtest_discover_tests(${program} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   endif()
 endfunction()
 
