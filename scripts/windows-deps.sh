@@ -252,17 +252,22 @@ fetch_source() {  # <source package> <version>
   touch "$dir/.unpacked"
 }
 
-build_package() {  # <source package> <dev package>
-  local name="$1" version
-  version="$(source_version "$2")"
+# The source version a library is built at, or nothing when apt offers none.
+package_version() {  # <dev package>
+  local version
+  version="$(source_version "$1")"
   if [[ -z "$version" ]]; then
-    echo "windows-deps: apt offers no $2 (run apt-get update)" >&2
-    return 1
+    echo "windows-deps: apt offers no $1 (run apt-get update)" >&2
+    exit 1
   fi
+  echo "$version"
+}
+
+build_package() {  # <source package> <dev package>
+  local name="$1" version prefix
+  version="$(source_version "$2")"
   prefix="$cache/$name-${version#*:}"
   local hash; hash="$(recipe_hash "$name")"
-  [[ "$(cat "$prefix/.ok" 2>/dev/null)" == "$hash" ]] && return
-  fetch_source "$name" "$version"
   echo "windows-deps: building $name $version for Windows"
   local start=$SECONDS tree="$cache/sources/.build-$name"
   rm -rf "$prefix" "$tree" && cp -a "$cache/sources/$name-${version#*:}" "$tree"
@@ -298,5 +303,32 @@ mkdir -p "$cache/sources"
 exec 9> "$cache/.lock"
 flock 9
 rm -f "$apt_dir/.updated"
-for entry in "${packages[@]}"; do build_package "${entry%%:*}" "${entry#*:}"; done
+# The sources are fetched one by one (they share the private apt lists); the libraries then build
+# side by side, since much of each build is a configure script or one large file, which keep a
+# single processor busy. minizip compiles against zlib's headers: zlib leads the list and is
+# built first.
+stale=()
+for entry in "${packages[@]}"; do
+  name="${entry%%:*}"
+  version="$(package_version "${entry#*:}")"
+  [[ "$(cat "$cache/$name-${version#*:}/.ok" 2>/dev/null)" == "$(recipe_hash "$name")" ]] &&
+    continue
+  fetch_source "$name" "$version"
+  stale+=("$entry")
+done
+pids=()
+for entry in "${stale[@]}"; do
+  if [[ "${entry%%:*}" == zlib ]]; then
+    build_package zlib "${entry#*:}"
+  else
+    build_package "${entry%%:*}" "${entry#*:}" &
+    pids+=($!)
+  fi
+done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+if ((failed)); then
+  echo "windows-deps: a library failed to build" >&2
+  exit 1
+fi
 restore_webview2

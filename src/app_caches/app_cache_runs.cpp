@@ -6,6 +6,7 @@
 #include "app_caches/app_cache_catalog.h"
 #include "audit/audit_log.h"
 #include "browsers/browser_table.h"
+#include "common/json.h"
 #include "platform/files.h"
 
 namespace zintrel {

@@ -1,5 +1,6 @@
 #include "audit/audit_entry.h"
 
+#include "common/json.h"
 #include "common/json_read.h"
 #include "common/json_write.h"
 

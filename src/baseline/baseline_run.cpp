@@ -1,5 +1,6 @@
 #include "baseline/baseline_run.h"
 
+#include "common/json.h"
 #include "paths/measurement_history.h"
 
 namespace zintrel {

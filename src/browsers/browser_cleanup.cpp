@@ -5,6 +5,7 @@
 #include "audit/audit_log.h"
 #include "browsers/browser_paths.h"
 #include "cleanup/folder_size.h"
+#include "common/json.h"
 #include "platform/files.h"
 
 namespace zintrel {

@@ -3,6 +3,8 @@
 #include <string>
 #include <type_traits>
 
+#include "common/json.h"
+
 namespace zintrel {
 namespace {
 

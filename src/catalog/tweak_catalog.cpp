@@ -4,6 +4,7 @@
 
 #include "catalog/power_tweak_table.h"
 #include "catalog/special_tweak_table.h"
+#include "common/json.h"
 #include "registry/registry_access.h"
 
 namespace zintrel {

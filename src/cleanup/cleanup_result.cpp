@@ -1,5 +1,6 @@
 #include "cleanup/cleanup_result.h"
 
+#include "common/json.h"
 #include "platform/files.h"
 
 namespace zintrel {

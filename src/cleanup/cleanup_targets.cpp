@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/json.h"
 #include "common/utf.h"
 #include "platform/environment.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "commands/command_args.h"
-#include "common/json_write.h"
+#include "common/json.h"
 #include "common/result.h"
 #include "host/app_handle.h"
 #include "host/command_call.h"

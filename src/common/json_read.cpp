@@ -8,6 +8,8 @@
 #include <limits>
 #include <utility>
 
+#include "common/json.h"
+
 namespace zintrel {
 namespace {
 

@@ -1,4 +1,4 @@
-#include "common/json_write.h"
+#include "common/json.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Writing JSON with a fixed key order, compact or with a two-space indent.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "common/result.h"

@@ -6,6 +6,7 @@
 
 #include "browsers/browser_paths.h"
 #include "browsers/browser_table.h"
+#include "common/json.h"
 #include "common/utf.h"
 #include "cookies/cookie_scan.h"
 #include "cookies/sqlite_db.h"

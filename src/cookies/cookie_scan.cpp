@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "browsers/browser_paths.h"
+#include "common/json.h"
 #include "cookies/sqlite_db.h"
 #include "platform/environment.h"
 #include "platform/files.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/json.h"
 #include "common/json_read.h"
 #include "common/json_write.h"
 #include "common/text.h"

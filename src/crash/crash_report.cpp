@@ -1,5 +1,6 @@
 #include "crash/crash_report.h"
 
+#include "common/json.h"
 #include "common/json_read.h"
 #include "common/json_write.h"
 #include "common/unicode_case.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/json.h"
 #include "common/text.h"
 #include "system_tools/powershell.h"
 

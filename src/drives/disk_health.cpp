@@ -1,5 +1,6 @@
 #include "drives/disk_health.h"
 
+#include "common/json.h"
 #include "drives/drive_designator.h"
 #include "drives/drive_list.h"
 #include "system_tools/powershell.h"

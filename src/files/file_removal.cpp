@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "audit/audit_log.h"
+#include "common/json.h"
 #include "common/utf.h"
 #include "files/protected_path.h"
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "common/json.h"
 #include "common/siphash.h"
 #include "common/utf.h"
 #include "files/file_walk.h"

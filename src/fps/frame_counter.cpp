@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/json.h"
 #include "platform/process.h"
 
 namespace zintrel {

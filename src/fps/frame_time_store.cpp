@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "common/json.h"
+
 namespace zintrel {
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/json.h"
 #include "common/json_read.h"
 #include "common/text.h"
 #include "game_sessions/exe_path.h"

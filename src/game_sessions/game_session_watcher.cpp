@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "common/data_files.h"
+#include "common/json.h"
 #include "crash/panic.h"
 #include "game_sessions/exe_path.h"
 #include "paths/data_dir.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/json.h"
 #include "common/lines.h"
 #include "common/text.h"
 #include "common/unicode_props.h"

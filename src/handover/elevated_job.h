@@ -15,8 +15,8 @@
 #include <utility>
 
 #include "audit/audit_log.h"
+#include "common/json.h"
 #include "common/json_read.h"
-#include "common/json_write.h"
 #include "common/result.h"
 #include "elevation/elevated_action.h"
 #include "elevation/elevation_access.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/json.h"
 #include "common/json_read.h"
-#include "common/json_write.h"
 #include "host/app_handle.h"
 #include "platform/threads.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/json.h"
 #include "paths/measurement_history.h"
 
 namespace zintrel {

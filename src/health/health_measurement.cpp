@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/json.h"
 #include "common/time.h"
 #include "health/health_sources.h"
 #include "platform/standard_streams.h"

@@ -2,8 +2,6 @@
 // delivers it exactly once.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -64,10 +62,7 @@ class ReplyHandle {
 
   // An error text as a JSON string. Bytes that are not UTF-8 become U+FFFD, so an error
   // always reaches the page.
-  static std::string error_json(std::string_view error_text) {
-    return nlohmann::json(std::string(error_text))
-        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  }
+  static std::string error_json(std::string_view error_text);
 
  private:
   struct State {

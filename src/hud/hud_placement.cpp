@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/json.h"
 #include "common/json_read.h"
 #include "common/json_write.h"
 #include "platform/files.h"

@@ -1,5 +1,6 @@
 #include "hud/hud_snapshot.h"
 
+#include "common/json.h"
 #include "platform/desktop_window.h"
 
 namespace zintrel {

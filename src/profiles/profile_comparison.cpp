@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "common/json.h"
 #include "common/unicode_props.h"
 #include "platform/files.h"
 #include "profiles/profile_files.h"

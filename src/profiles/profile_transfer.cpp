@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/json.h"
 #include "common/utf.h"
 #include "platform/error_messages.h"
 #include "profiles/profile_files.h"

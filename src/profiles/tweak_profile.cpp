@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "common/json.h"
+
 namespace zintrel {
 namespace {
 

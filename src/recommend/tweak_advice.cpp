@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 
+#include "common/json.h"
 #include "common/text.h"
 
 namespace zintrel {

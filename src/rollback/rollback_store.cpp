@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "common/json.h"
 #include "platform/process.h"
 #include "rollback/session_owner_token.h"
 #include "rollback/snapshot_validation.h"

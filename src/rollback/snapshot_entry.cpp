@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "common/json.h"
+
 namespace zintrel {
 namespace {
 

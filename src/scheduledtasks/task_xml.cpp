@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "common/json.h"
 #include "common/text.h"
 
 namespace zintrel {

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "common/json.h"
+
 namespace zintrel {
 namespace {
 

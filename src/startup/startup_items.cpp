@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audit/audit_log.h"
+#include "common/json.h"
 #include "common/text.h"
 #include "common/time.h"
 #include "common/unicode_case.h"

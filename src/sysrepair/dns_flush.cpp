@@ -1,5 +1,6 @@
 #include "sysrepair/dns_flush.h"
 
+#include "common/json.h"
 #include "system_tools/tool_output.h"
 #include "system_tools/tool_runner.h"
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "common/json.h"
 #include "common/json_read.h"
 #include "common/text.h"
 #include "common/utf.h"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/json.h"
+
 namespace zintrel {
 namespace {
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <utility>
 
+#include "common/json.h"
 #include "common/lines.h"
 #include "common/unicode_props.h"
 #include "common/utf.h"

@@ -1,5 +1,6 @@
 #include "update_watch/drift_rule.h"
 
+#include "common/json.h"
 #include "registry/registry_access.h"
 
 namespace zintrel {

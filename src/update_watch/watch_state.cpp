@@ -1,5 +1,6 @@
 #include "update_watch/watch_state.h"
 
+#include "common/json.h"
 #include "common/json_read.h"
 #include "common/json_write.h"
 #include "platform/files.h"

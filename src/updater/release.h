@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/json_write.h"
+#include "common/json.h"
 #include "common/result.h"
 #include "host/app_context.h"
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "audit/audit_log.h"
+#include "common/json.h"
 #include "platform/process.h"
 #include "sysmon/system_collector.h"
 #include "system_tools/bounded_run.h"

@@ -13,6 +13,7 @@
 #include "catalog/registry_tweak_table.h"
 #include "catalog/special_tweak_table.h"
 #include "catalog_test_support.h"
+#include "common/json.h"
 #include "common/utf.h"
 #include "platform/files.h"
 #include "rollback/rollback_store.h"

@@ -1,4 +1,5 @@
 #include "common/json_read.h"
+#include "common/json.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/json.h"
 #include "drivers/driver_audit.h"
 #include "support/fake_app.h"
 

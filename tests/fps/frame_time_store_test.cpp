@@ -1,6 +1,7 @@
 // The frame-time store: what a present keeps and drops, the figures of one process, the frame
 // filter of the reader's callback, and the store's poisoned lock.
 #include "fps/frame_time_store.h"
+#include "common/json.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/json.h"
+
 #ifndef _WIN32
 #include "audit/audit_log.h"
 #include "drives/maintenance_fixture.h"

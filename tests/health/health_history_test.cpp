@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/json.h"
 #include "common/json_read.h"
 #include "health/health_history.h"
 #include "support/fake_app.h"

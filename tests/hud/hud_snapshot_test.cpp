@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "common/json.h"
+
 #ifndef _WIN32
 #include <chrono>
 #include <functional>

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/json.h"
 #include "common/json_write.h"
 #include "platform/error_messages.h"
 #include "platform/process.h"

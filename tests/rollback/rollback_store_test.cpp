@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/json.h"
 #include "common/utf.h"
 #include "platform/files.h"
 #include "platform/process.h"

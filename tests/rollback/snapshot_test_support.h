@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/json.h"
 #include "rollback/snapshot_entry.h"
 
 namespace zintrel {

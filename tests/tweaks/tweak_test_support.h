@@ -20,6 +20,7 @@
 #include "audit/audit_log.h"
 #include "catalog/registry_group_table.h"
 #include "catalog/registry_tweak_table.h"
+#include "common/json.h"
 #include "common/utf.h"
 #include "common/version.h"
 #include "elevation/launch_elevated.h"

@@ -64,7 +64,7 @@
 #include <string>
 #include <vector>
 
-#include "common/json_write.h"
+#include "common/json.h"
 #include "host/app_context.h"
 #include "host/app_handle.h"
 #include "host/save_dialog.h"

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "common/json.h"
 #include "maintenance_tools.h"
 #include "sim_tool.h"
 

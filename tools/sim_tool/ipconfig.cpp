@@ -1,5 +1,6 @@
 // ipconfig.exe /flushdns: flushes nothing on the simulated PC, and reports success or, when the
 // settings say so, the failure Windows' ipconfig prints on its standard output.
+#include "common/json.h"
 #include "maintenance_tools.h"
 #include "sim_tool.h"
 

@@ -2,6 +2,7 @@
 // the sensors state (platform/sim/state/sim_sensors.h).
 #include <string>
 
+#include "common/json.h"
 #include "sensor_tools.h"
 #include "sim_tool.h"
 

@@ -3,6 +3,7 @@
 // sentence of the verdict the settings give.
 #include <string>
 
+#include "common/json.h"
 #include "maintenance_tools.h"
 #include "sim_tool.h"
 

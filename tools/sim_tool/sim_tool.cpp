@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/json.h"
 #include "common/json_write.h"
 #include "common/utf.h"
 #include "platform/arguments.h"

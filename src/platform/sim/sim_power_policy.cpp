@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/json.h"
 #include "platform/power_policy.h"
 #include "platform/sim/state/sim_power.h"
 

@@ -5,6 +5,7 @@
 #include "commands/command_args.h"
 #include "commands/command_dispatcher.h"
 #include "commands/invoke_command.h"
+#include "common/json.h"
 #include "common/json_write.h"
 #include "window_host/bridge/updater_calls.h"
 

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "app/run_app.h"
+#include "common/json.h"
 #include "common/json_read.h"
 #include "config/app_config.h"
 #include "config/embedded_assets.h"

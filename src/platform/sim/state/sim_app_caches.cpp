@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/json.h"
 #include "common/utf.h"
 #include "platform/files.h"
 #include "platform/sim/state/sim_registry_form.h"

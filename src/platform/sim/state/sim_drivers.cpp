@@ -1,5 +1,7 @@
 #include "platform/sim/state/sim_drivers.h"
 
+#include "common/json.h"
+
 namespace zintrel::platform::sim {
 namespace {
 

@@ -1,5 +1,6 @@
 #include "platform/sim/state/sim_drives.h"
 
+#include "common/json.h"
 #include "common/text.h"
 
 namespace zintrel::platform::sim {

@@ -1,5 +1,6 @@
 #include "platform/sim/state/sim_event_trace.h"
 
+#include "common/json.h"
 #include "platform/event_trace.h"
 
 namespace zintrel::platform::sim {

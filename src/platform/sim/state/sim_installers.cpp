@@ -1,5 +1,7 @@
 #include "platform/sim/state/sim_installers.h"
 
+#include "common/json.h"
+
 namespace zintrel::platform::sim {
 
 Json default_installers_state() { return Json{{"started", Json::array()}}; }

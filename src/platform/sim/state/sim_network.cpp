@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/json.h"
 #include "common/text.h"
 #include "common/utf.h"
 #include "platform/registry.h"

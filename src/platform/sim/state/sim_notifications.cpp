@@ -1,5 +1,7 @@
 #include "platform/sim/state/sim_notifications.h"
 
+#include "common/json.h"
+
 namespace zintrel::platform::sim {
 
 Json default_notifications_state() {

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/json_write.h"
+#include "common/json.h"
 #include "common/result.h"
 
 namespace zintrel::platform::sim {

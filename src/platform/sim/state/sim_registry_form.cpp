@@ -1,5 +1,6 @@
 #include "platform/sim/state/sim_registry_form.h"
 
+#include "common/json.h"
 #include "common/text.h"
 #include "common/utf.h"
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "common/json.h"
 #include "platform/sim/state/sim_registry_form.h"
 
 namespace zintrel::platform::sim {

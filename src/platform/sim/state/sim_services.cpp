@@ -1,5 +1,7 @@
 #include "platform/sim/state/sim_services.h"
 
+#include "common/json.h"
+
 namespace zintrel::platform::sim {
 
 Json default_services_state() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/json.h"
 #include "common/lines.h"
 #include "common/utf.h"
 #include "platform/files.h"
