@@ -1,6 +1,6 @@
-// Before every test file: all six languages' tables and every page's module, so that tests
-// render any language and page at once, as the window does once their chunks are here.
+// Before every test file: all six languages' tables, so that tests render any language at once,
+// as the window does once their chunks are here. Pages are left to the files that show the
+// whole shell, which preload them.
 import { LANG_CODES, loadDictionary } from '../i18n';
-import { PAGES } from '../shell/PageBody';
 
-await Promise.all([...LANG_CODES.map(loadDictionary), ...Object.values(PAGES).map((page) => page.preload())]);
+await Promise.all(LANG_CODES.map(loadDictionary));

@@ -1,11 +1,12 @@
 import { act } from 'react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { dictionary } from '../i18n';
 import { en } from '../i18n/en';
 import { render, settle, installScriptedHost, type Answer, type Rendered } from '../lib/test_support';
 import App from './App';
 import { toggleTweak } from './actions';
 import { ALL_PAGES } from './navigation';
+import { PAGES } from './PageBody';
 import { ToastStack } from './toasts';
 import type { Toast, TweakDescriptor } from './types';
 
@@ -23,6 +24,9 @@ const baseAnswers: Record<string, Answer> = {
   // The release feed offers nothing newer.
   'plugin:updater|check': null,
 };
+
+// Every page at once, as the window shows them once their chunks are here.
+beforeAll(() => Promise.all(Object.values(PAGES).map((page) => page.preload())));
 
 let view: Rendered | undefined;
 afterEach(async () => {
