@@ -27,6 +27,10 @@ Result<std::string> write_json(const Json& value, JsonLayout layout) {
   }
 }
 
+std::string write_json_lossy(const Json& value) {
+  return value.dump(-1, ' ', /*ensure_ascii=*/false, Json::error_handler_t::replace);
+}
+
 Json float_json(float value) {
   if (!std::isfinite(value)) return Json();
   char text[32];

@@ -25,4 +25,8 @@ Json float_json(float value);
 // when a string holds bytes that are not valid UTF-8.
 [[nodiscard]] Result<std::string> write_json(const Json& value, JsonLayout layout);
 
+// Compact, with every byte that is not valid UTF-8 written as U+FFFD: for texts that must reach
+// the page whatever they hold.
+std::string write_json_lossy(const Json& value);
+
 }  // namespace zintrel

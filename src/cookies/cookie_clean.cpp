@@ -29,12 +29,6 @@ std::string temporary_name(std::string_view purpose) {
          std::to_string(temporary_counter.fetch_add(1)) + ".tmp";
 }
 
-fs::path with_suffix(const fs::path& path, const char* suffix) {
-  fs::path named = path;
-  named += suffix;
-  return named;
-}
-
 // Copies the live database through SQLite, so that rows still in its write-ahead log are in the
 // backup, into a file made new; it gets its name only once complete and flushed. A backup already
 // made within the same second is replaced by it in one step, so that the newest backup always
@@ -68,7 +62,7 @@ Status backup_cookie_db(SqliteConnection& live, const fs::path& backup_dir,
   }
   if (!done.ok()) {
     (void)platform::remove_file(temporary);
-    (void)platform::remove_file(with_suffix(temporary, "-journal"));
+    (void)platform::remove_file(sqlite_companion(temporary, "-journal"));
   }
   return done;
 }
@@ -235,7 +229,7 @@ Status restore_cookie_db(const fs::path& data_dir, std::string_view browser_id) 
   }
   if (auto settled = settle_database(*database); !settled.ok()) return failed(settled.error());
   for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-    (void)platform::remove_file(with_suffix(*database, suffix));
+    (void)platform::remove_file(sqlite_companion(*database, suffix));
   }
   if (auto replaced = platform::replace_file(temporary, *database); !replaced.ok()) {
     return failed(replaced.error().text());

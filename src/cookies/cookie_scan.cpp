@@ -15,12 +15,6 @@ namespace {
 
 constexpr std::size_t kTopHosts = 20;
 
-fs::path with_suffix(const fs::path& path, const char* suffix) {
-  fs::path named = path;
-  named += suffix;
-  return named;
-}
-
 bool entry_present(const fs::path& path) {
   auto found = platform::entry_exists(path);
   return found.ok() && *found;
@@ -44,9 +38,9 @@ std::optional<std::vector<HostCount>> counts_of_copy(const fs::path& database,
   const fs::path copy = work_dir / database.filename();
   if (!platform::copy_file_new(database, copy).ok()) return std::nullopt;
   for (const char* suffix : {"-wal", "-shm"}) {
-    const fs::path companion = with_suffix(database, suffix);
+    const fs::path companion = sqlite_companion(database, suffix);
     if (entry_present(companion))
-      (void)platform::copy_file_new(companion, with_suffix(copy, suffix));
+      (void)platform::copy_file_new(companion, sqlite_companion(copy, suffix));
   }
   auto counts = read_host_counts(copy, browser_id);
   if (!counts.ok()) return std::nullopt;

@@ -142,4 +142,10 @@ void SqliteConnection::close() {
 
 std::string SqliteConnection::error_text() const { return message_of(db_, SQLITE_ERROR); }
 
+std::filesystem::path sqlite_companion(const std::filesystem::path& database, const char* suffix) {
+  std::filesystem::path companion = database;
+  companion += suffix;
+  return companion;
+}
+
 }  // namespace zintrel

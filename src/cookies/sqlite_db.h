@@ -81,4 +81,8 @@ class SqliteConnection {
   std::unique_ptr<std::function<void(std::string_view)>> log_;
 };
 
+// The path of a database file's companion: the whole file name with `suffix` ("-wal", "-shm",
+// "-journal") appended.
+std::filesystem::path sqlite_companion(const std::filesystem::path& database, const char* suffix);
+
 }  // namespace zintrel

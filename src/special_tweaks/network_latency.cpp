@@ -13,7 +13,7 @@ namespace zintrel {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::string_view kTweakId = "network_latency";
+constexpr std::string_view kNetworkLatencyId = "network_latency";
 constexpr std::string_view kInterfacesKey =
     "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces";
 constexpr std::array<std::string_view, 2> kValueNames = {"TcpAckFrequency", "TCPNoDelay"};
@@ -58,12 +58,12 @@ TweakOutcome apply_network_latency(const fs::path& store_path) {
     }
     return Ok();
   };
-  return run_apply_sequence(store_path, kTweakId, read_current, change);
+  return run_apply_sequence(store_path, kNetworkLatencyId, read_current, change);
 }
 
 TweakOutcome rollback_network_latency(const fs::path& store_path) {
   return run_rollback_sequence(
-      store_path, kTweakId,
+      store_path, kNetworkLatencyId,
       restore_kind<SnapshotEntry::Composite>(
           "unexpected snapshot type for the network latency tweak",
           [](const SnapshotEntry::Composite& recorded) -> Status {

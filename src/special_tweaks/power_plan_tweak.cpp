@@ -7,7 +7,7 @@ namespace zintrel {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::string_view kTweakId = "power_plan_performance";
+constexpr std::string_view kPowerPlanId = "power_plan_performance";
 
 }  // namespace
 
@@ -21,11 +21,11 @@ TweakOutcome apply_power_plan_performance(const fs::path& store_path) {
     return activate_power_scheme_verified(kHighPerformanceScheme,
                                           "the selected power plan could not be verified");
   };
-  return run_apply_sequence(store_path, kTweakId, read_current, change);
+  return run_apply_sequence(store_path, kPowerPlanId, read_current, change);
 }
 
 TweakOutcome rollback_power_plan_performance(const fs::path& store_path) {
-  return run_rollback_sequence(store_path, kTweakId,
+  return run_rollback_sequence(store_path, kPowerPlanId,
                                restore_kind<SnapshotEntry::PowerScheme>(
                                    "unexpected snapshot type for the power plan",
                                    [](const SnapshotEntry::PowerScheme& recorded) {

@@ -18,8 +18,8 @@ namespace zintrel {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::string_view kTweakId = "privacy_dns";
-constexpr std::string_view kInterfacesKey =
+constexpr std::string_view kPrivacyDnsId = "privacy_dns";
+constexpr std::string_view kInterfaceKeyPrefix =
     "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\";
 constexpr std::size_t kMaxServers = 16;
 constexpr char kLegacySnapshot[] =
@@ -79,7 +79,7 @@ Result<std::string> registry_text(const platform::RegistryData& data) {
 
 // The NameServer value of the interface key; a missing value reads as blank.
 Result<std::string> name_server_value(std::string_view guid) {
-  const std::string path = std::string(kInterfacesKey) + "{" + std::string(guid) + "}";
+  const std::string path = std::string(kInterfaceKeyPrefix) + "{" + std::string(guid) + "}";
   auto key = platform::system_registry().open_key(platform::RegistryHive::local_machine, path,
                                                   platform::RegistryAccess::read);
   if (!key.ok()) return Fail(key.error().text());
@@ -100,7 +100,7 @@ std::string_view strip_braces(std::string_view text) {
 bool is_legacy(const SnapshotEntry::Dns& dns) { return !dns.previous_automatic.has_value(); }
 
 bool holds_legacy_snapshot(const LockedStore& locked) {
-  const auto stored = get_snapshot(locked, kTweakId);
+  const auto stored = get_snapshot(locked, kPrivacyDnsId);
   if (!stored) return false;
   const SnapshotEntry::Dns* dns = stored->as<SnapshotEntry::Dns>();
   return dns != nullptr && is_legacy(*dns);
@@ -222,12 +222,12 @@ TweakOutcome apply_privacy_dns(const fs::path& store_path) {
     }
     return Ok();
   };
-  return run_apply_sequence(*locked, kTweakId, read_current, change);
+  return run_apply_sequence(*locked, kPrivacyDnsId, read_current, change);
 }
 
 TweakOutcome rollback_privacy_dns(const fs::path& store_path) {
   return run_rollback_sequence(
-      store_path, kTweakId,
+      store_path, kPrivacyDnsId,
       restore_kind<SnapshotEntry::Dns>("unexpected snapshot type for DNS", restore_dns));
 }
 

@@ -12,7 +12,7 @@ namespace zintrel {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr char kTweakId[] = "classic_context_menu";
+constexpr char kClassicMenuId[] = "classic_context_menu";
 constexpr platform::RegistryHive kHkcu = platform::RegistryHive::current_user;
 constexpr std::uint32_t kBadFileType = 222;  // ERROR_BAD_FILE_TYPE
 
@@ -83,9 +83,9 @@ Status remove_override(platform::Registry& registry,
 TweakOutcome apply_classic_context_menu(platform::Registry& registry, const fs::path& store_path) {
   auto locked = open_rollback_store(store_path);
   if (!locked.ok()) return Fail(std::move(locked).error());
-  if (get_snapshot(*locked, kTweakId)) return Ok();
+  if (get_snapshot(*locked, kClassicMenuId)) return Ok();
   return run_apply_sequence(
-      *locked, kTweakId,
+      *locked, kClassicMenuId,
       [&registry]() -> Result<SnapshotEntry> {
         if (auto absent = check_override_absent(registry); !absent.ok()) {
           return Fail(std::move(absent).error());

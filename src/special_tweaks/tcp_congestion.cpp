@@ -10,7 +10,7 @@ namespace zintrel {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::string_view kTweakId = "tcp_congestion_bbr";
+constexpr std::string_view kTcpCongestionId = "tcp_congestion_bbr";
 constexpr std::string_view kTemplate = "Internet";
 constexpr std::string_view kBbr2 = "BBR2";
 
@@ -72,11 +72,11 @@ TweakOutcome apply_tcp_congestion_bbr(const fs::path& store_path) {
     if (equals_ignoring_ascii_case(previous, kBbr2)) return Ok();
     return set_tcp_congestion_provider(kTemplate, kBbr2);
   };
-  return run_apply_sequence(*locked, kTweakId, read_current, change);
+  return run_apply_sequence(*locked, kTcpCongestionId, read_current, change);
 }
 
 TweakOutcome rollback_tcp_congestion_bbr(const fs::path& store_path) {
-  return run_rollback_sequence(store_path, kTweakId,
+  return run_rollback_sequence(store_path, kTcpCongestionId,
                                restore_kind<SnapshotEntry::TcpCongestionProvider>(
                                    "unexpected snapshot type for the congestion provider tweak",
                                    [](const SnapshotEntry::TcpCongestionProvider& recorded) {

@@ -13,7 +13,7 @@ namespace zintrel {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr char kTweakId[] = "disable_windows_search_service";
+constexpr char kSearchServiceId[] = "disable_windows_search_service";
 constexpr char kServiceName[] = "WSearch";
 
 constexpr int kServiceNotActive = 1062;
@@ -181,7 +181,7 @@ TweakOutcome apply_disable_windows_search_service(const fs::path& store_path,
     }
     return Ok();
   };
-  return run_apply_sequence(store_path, kTweakId, read_current, change);
+  return run_apply_sequence(store_path, kSearchServiceId, read_current, change);
 }
 
 TweakOutcome rollback_disable_windows_search_service(const fs::path& store_path,

@@ -1,21 +1,14 @@
-// What the catalogue suites share: the id checks, the special tweaks' ids and a printer for
-// registry values.
+// What the catalogue suites share: the id checks and the special tweaks' ids (registry values
+// print as the registry suites print them).
 #pragma once
 
 #include <ostream>
 #include <string_view>
 
+#include "registry/registry_test_support.h"
 #include "registry/registry_value.h"
 
 namespace zintrel {
-
-inline void PrintTo(const RegistryValue& value, std::ostream* out) {
-  if (const auto* dword = value.as_dword()) {
-    *out << "Dword(" << dword->value << ")";
-  } else {
-    *out << "Str(\"" << value.as_str()->value << "\")";
-  }
-}
 
 namespace catalog_test {
 

@@ -16,9 +16,9 @@ namespace zintrel {
 namespace {
 
 // The ids of the power-setting table, in table order.
-constexpr std::string_view kIds[] = {"cpu_energy_performance", "pcie_link_power",
-                                     "usb_suspend_diagnostics", "hybrid_short_threads",
-                                     "hybrid_long_threads"};
+constexpr std::string_view kPowerIds[] = {"cpu_energy_performance", "pcie_link_power",
+                                          "usb_suspend_diagnostics", "hybrid_short_threads",
+                                          "hybrid_long_threads"};
 
 // 8-4-4-4-12 lower-case hexadecimal digits, no braces.
 bool is_plain_lower_guid(std::string_view text) {
@@ -36,8 +36,9 @@ bool is_plain_lower_guid(std::string_view text) {
 
 TEST(PowerTweakTableTest, HoldsTheRowsOfThePartInTableOrder) {
   const auto rows = power_tweak_table();
-  ASSERT_EQ(rows.size(), std::size(kIds));
-  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].id, kIds[i]) << "row " << i + 1;
+  ASSERT_EQ(rows.size(), std::size(kPowerIds));
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(rows[i].id, kPowerIds[i]) << "row " << i + 1;
 }
 
 TEST(PowerTweakTableTest, RowsAreWellFormed) {

@@ -23,7 +23,7 @@ constexpr std::string_view kHklmNotes[] = {" (HKLM, requires administrator right
                                            " (HKLM, administrator rights required)."};
 
 // The ids of the registry tweak table, in table order.
-constexpr std::string_view kIds[] = {
+constexpr std::string_view kRegistryIds[] = {
     "dark_mode",
     "show_hidden_files",
     "priority_separation",
@@ -93,8 +93,9 @@ std::string str_of(const RegistryTweak& tweak) {
 
 TEST(RegistryTweakTableTest, HoldsTheRowsOfThePartInTableOrder) {
   const auto rows = registry_tweak_catalog();
-  ASSERT_EQ(rows.size(), std::size(kIds));
-  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].id, kIds[i]) << "row " << i + 1;
+  ASSERT_EQ(rows.size(), std::size(kRegistryIds));
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(rows[i].id, kRegistryIds[i]) << "row " << i + 1;
 }
 
 TEST(RegistryTweakTableTest, EveryCallGivesTheSameRows) {

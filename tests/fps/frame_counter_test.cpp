@@ -54,7 +54,7 @@ using testing::success;
 constexpr char kNeedsAdministrator[] =
     "Measuring frame rate needs a system trace session, which Windows only grants to an "
     "administrator. Restart Zintrel as administrator to use it.";
-constexpr std::int64_t kMs = 10'000;  // ticks of the simulated 10 MHz counter
+constexpr std::int64_t kTicksPerMs = 10'000;  // ticks of the simulated 10 MHz counter
 
 class FrameCounterTest : public testing::MaintenanceTest {
  protected:
@@ -227,27 +227,28 @@ TEST_F(FrameCounterTest, SnapshotsOfTheDeliveredPresentsOnASteppedCounter) {
   const auto steady = [](std::size_t count) {
     std::vector<std::int64_t> ticks;
     for (std::size_t i = 0; i + 1 < count; ++i)
-      ticks.push_back(static_cast<std::int64_t>(i) * 10 * kMs);
-    ticks.push_back(ticks.back() + 50 * kMs);
+      ticks.push_back(static_cast<std::int64_t>(i) * 10 * kTicksPerMs);
+    ticks.push_back(ticks.back() + 50 * kTicksPerMs);
     return ticks;
   };
   Json presenters = Json::array();
   // Events of other ids and providers, for a process of their own.
   for (const auto& [provider, id] :
        {std::pair{"other", 42}, {"dxgi", 1}, {"d3d9", 42}, {"dxgi", 44}}) {
-    Json other = presenter(1107, {0, 10 * kMs}, provider);
+    Json other = presenter(1107, {0, 10 * kTicksPerMs}, provider);
     other["id"] = id;
     presenters.push_back(other);
   }
-  presenters.push_back(presenter(1101, {0, 10 * kMs, 40 * kMs}));
-  presenters.push_back(presenter(1102, {0, 2000 * kMs}));
+  presenters.push_back(presenter(1101, {0, 10 * kTicksPerMs, 40 * kTicksPerMs}));
+  presenters.push_back(presenter(1102, {0, 2000 * kTicksPerMs}));
   presenters.push_back(presenter(1103, steady(99)));
   presenters.push_back(presenter(1104, steady(100)));
-  presenters.push_back(presenter(1105, {-1, 4990 * kMs, 5000 * kMs}));
-  presenters.push_back(presenter(1106, {0, 5000 * kMs - 10 * kMs, 5000 * kMs}));
-  presenters.push_back(presenter(1108, {0, 10 * kMs}, "d3d9"));
-  presenters.push_back(presenter(1199, {0, 10 * kMs}));
-  patch_trace({{"presenters", presenters}, {"counter", {{"ticks", 10 * kMs}}}});
+  presenters.push_back(presenter(1105, {-1, 4990 * kTicksPerMs, 5000 * kTicksPerMs}));
+  presenters.push_back(
+      presenter(1106, {0, 5000 * kTicksPerMs - 10 * kTicksPerMs, 5000 * kTicksPerMs}));
+  presenters.push_back(presenter(1108, {0, 10 * kTicksPerMs}, "d3d9"));
+  presenters.push_back(presenter(1199, {0, 10 * kTicksPerMs}));
+  patch_trace({{"presenters", presenters}, {"counter", {{"ticks", 10 * kTicksPerMs}}}});
   ASSERT_EQ(call("start_fps_capture"), success("null"));
   await_figures(1199);
 
@@ -257,19 +258,23 @@ TEST_F(FrameCounterTest, SnapshotsOfTheDeliveredPresentsOnASteppedCounter) {
     const char* json;
   };
   const Case cases[] = {
-      {1101, 40 * kMs, R"({"fps":50.0,"frametime_ms":20.0,"low1_fps":null,"sample_frames":3})"},
+      {1101, 40 * kTicksPerMs,
+       R"({"fps":50.0,"frametime_ms":20.0,"low1_fps":null,"sample_frames":3})"},
       // The stamp exactly one second back is in the window: 97 stamps over one second.
-      {1103, 1020 * kMs,
+      {1103, 1020 * kTicksPerMs,
        R"({"fps":96.0,"frametime_ms":10.416666666666666,"low1_fps":null,"sample_frames":99})"},
-      {1104, 1030 * kMs,
+      {1104, 1030 * kTicksPerMs,
        R"({"fps":96.0,"frametime_ms":10.416666666666666,"low1_fps":20.0,"sample_frames":100})"},
       // One more than five seconds older than the newest was dropped; exactly five stays.
-      {1105, 5000 * kMs, R"({"fps":100.0,"frametime_ms":10.0,"low1_fps":null,"sample_frames":2})"},
-      {1106, 5000 * kMs, R"({"fps":100.0,"frametime_ms":10.0,"low1_fps":null,"sample_frames":3})"},
-      {1108, 10 * kMs, R"({"fps":100.0,"frametime_ms":10.0,"low1_fps":null,"sample_frames":2})"},
-      {1102, 2000 * kMs, "null"},      // one present in the last second
-      {1101, 1040 * kMs + 1, "null"},  // a second without presents
-      {1107, 10 * kMs, "null"},
+      {1105, 5000 * kTicksPerMs,
+       R"({"fps":100.0,"frametime_ms":10.0,"low1_fps":null,"sample_frames":2})"},
+      {1106, 5000 * kTicksPerMs,
+       R"({"fps":100.0,"frametime_ms":10.0,"low1_fps":null,"sample_frames":3})"},
+      {1108, 10 * kTicksPerMs,
+       R"({"fps":100.0,"frametime_ms":10.0,"low1_fps":null,"sample_frames":2})"},
+      {1102, 2000 * kTicksPerMs, "null"},      // one present in the last second
+      {1101, 1040 * kTicksPerMs + 1, "null"},  // a second without presents
+      {1107, 10 * kTicksPerMs, "null"},
   };
   for (const Case& c : cases) {
     patch_trace({{"counter", {{"ticks", c.now}}}});
@@ -278,7 +283,7 @@ TEST_F(FrameCounterTest, SnapshotsOfTheDeliveredPresentsOnASteppedCounter) {
 
   // Stopping keeps the histories, and the snapshot answers null without a capture.
   EXPECT_EQ(call("stop_fps_capture"), success("null"));
-  patch_trace({{"counter", {{"ticks", 40 * kMs}}}});
+  patch_trace({{"counter", {{"ticks", 40 * kTicksPerMs}}}});
   EXPECT_EQ(snapshot(1101), success("null"));
   EXPECT_EQ(frame_stats_for(1101).has_value(), true);
 }

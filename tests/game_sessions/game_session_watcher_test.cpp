@@ -18,6 +18,7 @@
 #include "platform/sim/state/sim_system_info.h"
 #include "rollback/rollback_store.h"
 #include "special_tweaks/gaming_preset.h"
+#include "support/test_support.h"
 
 namespace zintrel {
 namespace {
@@ -25,7 +26,7 @@ namespace {
 using namespace game_sessions;
 namespace sim = platform::sim;
 
-constexpr std::uint64_t kGiB = 1024ull * 1024 * 1024;
+using testing::kGiB;
 constexpr std::uint64_t kFooStart = 1'700'000'000;
 constexpr char kStarted[] = R"({"active":true,"name":"Foo","freed_bytes":0})";
 constexpr char kEnded[] = R"({"active":false,"name":null,"freed_bytes":0})";

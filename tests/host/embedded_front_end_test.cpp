@@ -12,14 +12,13 @@
 #include "config/app_config.h"
 #include "config/embedded_assets.h"
 #include "host/front_end_server.h"
+#include "host/front_end_test_support.h"
 #include "support/test_support.h"
 
 namespace zintrel::host {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kOrigin = "http://127.0.0.1:5555";
 
 // The front end's build output of this build tree (set by the build).
 fs::path built_front_end() { return fs::path(ZINTREL_BUILT_FRONT_END); }
@@ -36,10 +35,6 @@ std::set<std::string> built_paths() {
 
 std::string built_bytes(const std::string& path) {
   return testing::read_text(built_front_end() / path.substr(1));
-}
-
-std::string text_of(const std::vector<std::uint8_t>& bytes) {
-  return std::string(bytes.begin(), bytes.end());
 }
 
 class BuiltFrontEndTest : public ::testing::Test {

@@ -12,15 +12,10 @@
 #include "config/app_config.h"
 #include "config/embedded_assets.h"
 #include "host/front_end_server.h"
+#include "host/front_end_test_support.h"
 
 namespace zintrel::host {
 namespace {
-
-constexpr std::string_view kOrigin = "http://127.0.0.1:5555";
-
-std::string text_of(const std::vector<std::uint8_t>& bytes) {
-  return std::string(bytes.begin(), bytes.end());
-}
 
 std::vector<std::uint8_t> brotli(std::string_view text) {
   std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()) + 16);

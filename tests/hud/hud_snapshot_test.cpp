@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "common/json.h"
+#include "support/test_support.h"
 
 #ifndef _WIN32
 #include <chrono>
@@ -98,7 +99,7 @@ using platform::sim::kSensorsState;
 using platform::sim::kSystemInfoState;
 using testing::success;
 
-constexpr std::uint64_t kGiB = 1ull << 30;
+using testing::kGiB;
 constexpr std::int64_t kMs = 10'000;  // ticks of the simulated 10 MHz counter
 
 class HudSnapshotCommandTest : public testing::MaintenanceTest {

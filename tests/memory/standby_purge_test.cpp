@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_support.h"
+
 #ifdef _WIN32
 #include <algorithm>
 #include <filesystem>
@@ -76,7 +78,7 @@ TEST_F(WindowsStandbyPurgeTest, UnderWineTheElevatedCommandAnswersTheFiguresAndA
 using testing::failure;
 using testing::success;
 
-constexpr std::uint64_t kGiB = 1024ull * 1024 * 1024;
+using testing::kGiB;
 constexpr char kRefused[] =
     "Windows refused the memory purge (status 0xC0000061). This needs administrator rights.";
 

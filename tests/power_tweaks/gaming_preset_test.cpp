@@ -19,16 +19,12 @@ using testing::Target;
 
 using GamingPresetTest = testing::PowerTest;
 
-const Target kGameDvr{testing::kHkcu, "System\\GameConfigStore", "GameDVR_Enabled"};
-const Target kPrioritySeparation{testing::kHklm,
-                                 "SYSTEM\\CurrentControlSet\\Control\\PriorityControl",
-                                 "Win32PrioritySeparation"};
+using testing::kGameDvr;
+using testing::kPrioritySeparation;
 
-constexpr char kToken[] = "gs-4242-1700000000-1700000000123456789-1";
+using testing::kToken;
 constexpr char kOtherToken[] = "gs-4242-1700000000-1700000000123456789-2";
-constexpr char kNoSuchPlan[] =
-    "powercfg returned an error: The power scheme, subgroup or setting specified does not "
-    "exist.\r\n";
+using testing::kNoSuchPlan;
 
 SnapshotEntry preset(std::optional<std::uint32_t> game_dvr, std::optional<std::uint32_t> separation,
                      const std::string& plan) {

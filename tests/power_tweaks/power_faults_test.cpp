@@ -128,9 +128,7 @@ struct Fault {
   bool recoverable = false;
 };
 
-constexpr char kNoSuchPlan[] =
-    "powercfg returned an error: The power scheme, subgroup or setting specified does not "
-    "exist.\r\n";
+using testing::kNoSuchPlan;
 constexpr char kOneClass[] =
     "This setting requires a CPU with different efficiency classes. No settings were changed.";
 constexpr char kPreviousPlan[] = "the previous power plan could not be verified";

@@ -37,6 +37,12 @@ inline constexpr char kBoostMode[] = "be337238-0d82-4146-a960-4f3749d470c7";
 inline constexpr char kMinimumState[] = "893dee8e-2bef-41e0-89c6-b55d0929964c";
 inline constexpr char kCoreParking[] = "0cc5b647-c1df-4637-891a-dec35c318583";
 
+// A gaming session's token, and powercfg's answer for a plan that does not exist.
+inline constexpr char kToken[] = "gs-4242-1700000000-1700000000123456789-1";
+inline constexpr char kNoSuchPlan[] =
+    "powercfg returned an error: The power scheme, subgroup or setting specified does not "
+    "exist.\r\n";
+
 inline const PowerTweak& power_row(std::string_view id) { return *find_power_tweak(id); }
 
 // CPU-set records in Windows' layout, one per efficiency class given.

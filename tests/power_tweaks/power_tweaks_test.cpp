@@ -34,10 +34,8 @@ using PowerSettingIndex = SnapshotEntry::PowerSettingIndex;
 
 using PowerTweakTest = testing::PowerTest;
 
-const Target kGameDvr{testing::kHkcu, "System\\GameConfigStore", "GameDVR_Enabled"};
-const Target kPrioritySeparation{testing::kHklm,
-                                 "SYSTEM\\CurrentControlSet\\Control\\PriorityControl",
-                                 "Win32PrioritySeparation"};
+using testing::kGameDvr;
+using testing::kPrioritySeparation;
 
 SnapshotEntry processor_index(const std::string& plan, const char* setting,
                               std::optional<std::uint32_t> ac, std::optional<std::uint32_t> dc) {

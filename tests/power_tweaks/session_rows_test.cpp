@@ -11,7 +11,7 @@
 namespace zintrel {
 namespace {
 
-constexpr char kToken[] = "gs-4242-1700000000-1700000000123456789-1";
+using testing::kToken;
 constexpr const char* kSessionFlags[] = {"--elevated-session-apply", "--elevated-session-rollback"};
 
 struct InstanceRun {

@@ -24,9 +24,7 @@ using testing::switch_plan;
 
 using SimPowerTest = testing::PowerTest;
 
-constexpr char kNoSuchPlan[] =
-    "powercfg returned an error: The power scheme, subgroup or setting specified does not "
-    "exist.\r\n";
+using testing::kNoSuchPlan;
 
 TEST_F(SimPowerTest, PowercfgPrintsTheActivePlanInWindowsLayoutUntrimmed) {
   EXPECT_EQ(run_powercfg({"/getactivescheme"}).value(),

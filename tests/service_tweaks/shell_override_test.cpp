@@ -12,7 +12,7 @@
 namespace zintrel::testing {
 namespace {
 
-constexpr char kId[] = "classic_context_menu";
+constexpr char kClassicMenuId[] = "classic_context_menu";
 const std::string kRoot(kShellOverrideRoot);
 const std::string kServer = kRoot + "\\InprocServer32";
 constexpr char kKill[] = "/f /im explorer.exe";
@@ -101,7 +101,7 @@ class ShellOverrideTest : public TweakTest {
 };
 
 TEST_F(ShellOverrideTest, AppliesTheEmptyOverrideAndRollsItBack) {
-  ASSERT_TRUE(apply_tweak_by_id(kId, store_path()).ok());
+  ASSERT_TRUE(apply_tweak_by_id(kClassicMenuId, store_path()).ok());
   EXPECT_EQ(raw({kHkcu, kServer, ""}), (platform::RegistryData{platform::kRegSz, {0, 0}}));
   auto root = registry().open_key(kHkcu, kRoot, platform::RegistryAccess::read);
   ASSERT_TRUE(root.ok());
@@ -110,12 +110,12 @@ TEST_F(ShellOverrideTest, AppliesTheEmptyOverrideAndRollsItBack) {
   auto server = registry().open_key(kHkcu, kServer, platform::RegistryAccess::read);
   ASSERT_TRUE(server.ok());
   EXPECT_EQ((*server)->value_names().value(), std::vector<std::string>{""});
-  EXPECT_EQ(snapshot(kId), recorded());
+  EXPECT_EQ(snapshot(kClassicMenuId), recorded());
   expect_explorer_started(1);
 
-  ASSERT_TRUE(rollback_tweak_by_id(kId, store_path()).ok());
+  ASSERT_TRUE(rollback_tweak_by_id(kClassicMenuId, store_path()).ok());
   EXPECT_FALSE(key_exists(kHkcu, kRoot));
-  EXPECT_EQ(snapshot(kId), std::nullopt);
+  EXPECT_EQ(snapshot(kClassicMenuId), std::nullopt);
   expect_explorer_started(2);
 }
 
@@ -141,7 +141,7 @@ TEST_F(ShellOverrideTest, AppliedTweakSucceedsWithoutTouchingAnything) {
   {
     auto locked = open_rollback_store(store_path());
     ASSERT_TRUE(locked.ok()) << locked.error();
-    ASSERT_TRUE(save_snapshot(*locked, kId, recorded()).ok());
+    ASSERT_TRUE(save_snapshot(*locked, kClassicMenuId, recorded()).ok());
   }
   ASSERT_TRUE(apply_classic_context_menu(store_path()).ok());
   EXPECT_FALSE(key_exists(kHkcu, kRoot));
@@ -155,7 +155,7 @@ TEST_F(ShellOverrideTest, UninspectableOverrideIsRefusedBeforeRecording) {
   ASSERT_FALSE(applied.ok());
   EXPECT_EQ(applied.error(),
             "could not inspect the shell override: Access is denied. (os error 5)");
-  EXPECT_EQ(snapshot(kId), std::nullopt);
+  EXPECT_EQ(snapshot(kClassicMenuId), std::nullopt);
   expect_explorer_untouched();
 }
 
@@ -166,11 +166,11 @@ TEST_F(ShellOverrideTest, FailedCreateLeavesTheTweakAppliedAndItsRollbackClearsI
   ASSERT_FALSE(applied.ok());
   EXPECT_EQ(applied.error(),
             "could not create the shell override key: Access is denied. (os error 5)");
-  EXPECT_EQ(snapshot(kId), recorded());
+  EXPECT_EQ(snapshot(kClassicMenuId), recorded());
   expect_explorer_untouched();
 
-  ASSERT_TRUE(rollback_classic_context_menu(store_path(), kId).ok());
-  EXPECT_EQ(snapshot(kId), std::nullopt);
+  ASSERT_TRUE(rollback_classic_context_menu(store_path(), kClassicMenuId).ok());
+  EXPECT_EQ(snapshot(kClassicMenuId), std::nullopt);
   expect_explorer_started(1);
 }
 
@@ -195,9 +195,9 @@ TEST_F(ShellOverrideTest, ReadBackAcceptsOnlyEmptyText) {
     scripted.read_back = c.answer;
     auto applied = apply_classic_context_menu(scripted, store_path());
     EXPECT_EQ(applied.ok() ? std::nullopt : std::optional<std::string>(applied.error()), c.error);
-    EXPECT_EQ(snapshot(kId), recorded());
+    EXPECT_EQ(snapshot(kClassicMenuId), recorded());
     expect_restarts_settled();
-    ASSERT_TRUE(rollback_classic_context_menu(store_path(), kId).ok());
+    ASSERT_TRUE(rollback_classic_context_menu(store_path(), kClassicMenuId).ok());
     expect_restarts_settled();
   }
 }
@@ -207,15 +207,15 @@ TEST_F(ShellOverrideTest, RollbackRemovesWhateverIsThereOrIsNot) {
   expect_restarts_settled();
   create_value(kRoot + "\\Added\\Deeper", "Other", reg_dword(1));
   create_value(kRoot, "Added", reg_sz(u"by someone else"));
-  ASSERT_TRUE(rollback_classic_context_menu(store_path(), kId).ok());
+  ASSERT_TRUE(rollback_classic_context_menu(store_path(), kClassicMenuId).ok());
   EXPECT_FALSE(key_exists(kHkcu, kRoot));
   expect_restarts_settled();
 
   ASSERT_TRUE(apply_classic_context_menu(store_path()).ok());
   expect_restarts_settled();
   ASSERT_TRUE(registry().delete_tree(kHkcu, kRoot).ok());  // removed by somebody else
-  ASSERT_TRUE(rollback_classic_context_menu(store_path(), kId).ok());
-  EXPECT_EQ(snapshot(kId), std::nullopt);
+  ASSERT_TRUE(rollback_classic_context_menu(store_path(), kClassicMenuId).ok());
+  EXPECT_EQ(snapshot(kClassicMenuId), std::nullopt);
 }
 
 TEST_F(ShellOverrideTest, FailedRemovalKeepsTheSnapshotAndExplorer) {
@@ -241,10 +241,10 @@ TEST_F(ShellOverrideTest, FailedRemovalKeepsTheSnapshotAndExplorer) {
     scripted.delete_error = c.delete_error;
     scripted.delete_ignored = !c.delete_error;
     scripted.open_error = c.open_error;
-    auto rolled_back = rollback_classic_context_menu(scripted, store_path(), kId);
+    auto rolled_back = rollback_classic_context_menu(scripted, store_path(), kClassicMenuId);
     ASSERT_FALSE(rolled_back.ok());
     EXPECT_EQ(rolled_back.error(), c.error);
-    EXPECT_EQ(snapshot(kId), recorded());
+    EXPECT_EQ(snapshot(kClassicMenuId), recorded());
   }
   EXPECT_EQ(tool_calls("taskkill").size(), 1u);
   EXPECT_TRUE(key_exists(kHkcu, kRoot));

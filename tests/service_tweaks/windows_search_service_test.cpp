@@ -13,7 +13,7 @@ namespace {
 using platform::kServiceRunning;
 using platform::kServiceStopped;
 
-constexpr char kId[] = "disable_windows_search_service";
+constexpr char kSearchServiceId[] = "disable_windows_search_service";
 constexpr char kPausedText[] =
     "Windows Search is paused or changing state; wait for it to settle before applying this tweak";
 constexpr char kTimeoutText[] =
@@ -55,7 +55,7 @@ class SearchServiceTest : public TweakTest {
   void save(const SnapshotEntry& entry) {
     auto locked = open_rollback_store(store_path());
     ASSERT_TRUE(locked.ok()) << locked.error();
-    auto saved = save_snapshot(*locked, kId, entry);
+    auto saved = save_snapshot(*locked, kSearchServiceId, entry);
     ASSERT_TRUE(saved.ok()) << saved.error();
   }
 
@@ -81,8 +81,9 @@ TEST_P(SearchServiceRoundTrip, RecordsDisablesAndRestoresStartTypeAndState) {
   set_service(row.start_type, row.state);
 
   ASSERT_TRUE(apply_disable_windows_search_service(store_path(), fake.clock()).ok());
-  EXPECT_EQ(snapshot(kId), SnapshotEntry(SnapshotEntry::Service{"WSearch", row.recorded_line,
-                                                                row.state == kServiceRunning}));
+  EXPECT_EQ(snapshot(kSearchServiceId),
+            SnapshotEntry(SnapshotEntry::Service{"WSearch", row.recorded_line,
+                                                 row.state == kServiceRunning}));
   EXPECT_EQ(service()["start_type"], "disabled");
   EXPECT_EQ(service()["state"], kServiceStopped);
   // A stopped service makes sc stop fail with 1062, which counts as done.
@@ -90,10 +91,11 @@ TEST_P(SearchServiceRoundTrip, RecordsDisablesAndRestoresStartTypeAndState) {
             (std::vector<std::string>{"qc WSearch", "stop WSearch",
                                       "config WSearch start= disabled", "qc WSearch"}));
 
-  ASSERT_TRUE(rollback_disable_windows_search_service(store_path(), kId, fake.clock()).ok());
+  ASSERT_TRUE(
+      rollback_disable_windows_search_service(store_path(), kSearchServiceId, fake.clock()).ok());
   EXPECT_EQ(service()["start_type"], row.start_type);
   EXPECT_EQ(service()["state"], row.state);
-  EXPECT_EQ(snapshot(kId), std::nullopt);
+  EXPECT_EQ(snapshot(kSearchServiceId), std::nullopt);
   std::vector<std::string> expected = row.rollback_calls;
   expected.push_back("qc WSearch");
   EXPECT_EQ(new_sc_calls(), expected);
@@ -134,9 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"config WSearch start= demand", "start WSearch"}}));
 
 TEST_F(SearchServiceTest, DefaultPcRunsWithTheEngineAndRollsBack) {
-  ASSERT_TRUE(apply_tweak_by_id(kId, store_path()).ok());
+  ASSERT_TRUE(apply_tweak_by_id(kSearchServiceId, store_path()).ok());
   EXPECT_EQ(service()["start_type"], "disabled");
-  ASSERT_TRUE(rollback_tweak_by_id(kId, store_path()).ok());
+  ASSERT_TRUE(rollback_tweak_by_id(kSearchServiceId, store_path()).ok());
   EXPECT_EQ(service()["start_type"], "delayed-auto");
   EXPECT_EQ(service()["state"], kServiceRunning);
 }
@@ -149,7 +151,7 @@ TEST_F(SearchServiceTest, UnsettledServiceIsRefusedBeforeAnythingIsRecorded) {
     auto applied = apply_disable_windows_search_service(store_path(), fake.clock());
     ASSERT_FALSE(applied.ok());
     EXPECT_EQ(applied.error(), kPausedText);
-    EXPECT_EQ(snapshot(kId), std::nullopt);
+    EXPECT_EQ(snapshot(kSearchServiceId), std::nullopt);
     EXPECT_EQ(new_sc_calls(), std::vector<std::string>{"qc WSearch"});
     EXPECT_EQ(service()["start_type"], "delayed-auto");
     EXPECT_EQ(service()["state"], state);
@@ -166,23 +168,25 @@ TEST_F(SearchServiceTest, ServiceThatNeverStopsKeepsTheSnapshotAndItsStartType) 
             std::vector<std::chrono::milliseconds>(80, std::chrono::milliseconds(125)));
   EXPECT_EQ(service()["start_type"], "delayed-auto");
   EXPECT_EQ(service()["state"], platform::kServiceStopPending);
-  ASSERT_TRUE(snapshot(kId).has_value());
-  EXPECT_EQ(snapshot(kId)->as<SnapshotEntry::Service>()->was_running, true);
+  ASSERT_TRUE(snapshot(kSearchServiceId).has_value());
+  EXPECT_EQ(snapshot(kSearchServiceId)->as<SnapshotEntry::Service>()->was_running, true);
 
   // Once it has stopped after all, the rollback brings back what was recorded.
   set_service_field("ignores_stop", false);
   set_service("delayed-auto", kServiceStopped);
-  ASSERT_TRUE(rollback_disable_windows_search_service(store_path(), kId, fake.clock()).ok());
+  ASSERT_TRUE(
+      rollback_disable_windows_search_service(store_path(), kSearchServiceId, fake.clock()).ok());
   EXPECT_EQ(service()["state"], kServiceRunning);
-  EXPECT_EQ(snapshot(kId), std::nullopt);
+  EXPECT_EQ(snapshot(kSearchServiceId), std::nullopt);
 }
 
 TEST_F(SearchServiceTest, SecondApplyKeepsTheFirstSnapshot) {
   ASSERT_TRUE(apply_disable_windows_search_service(store_path(), fake.clock()).ok());
   ASSERT_TRUE(apply_disable_windows_search_service(store_path(), fake.clock()).ok());
-  ASSERT_TRUE(snapshot(kId).has_value());
-  EXPECT_EQ(snapshot(kId)->as<SnapshotEntry::Service>()->was_running, true);
-  ASSERT_TRUE(rollback_disable_windows_search_service(store_path(), kId, fake.clock()).ok());
+  ASSERT_TRUE(snapshot(kSearchServiceId).has_value());
+  EXPECT_EQ(snapshot(kSearchServiceId)->as<SnapshotEntry::Service>()->was_running, true);
+  ASSERT_TRUE(
+      rollback_disable_windows_search_service(store_path(), kSearchServiceId, fake.clock()).ok());
   EXPECT_EQ(service()["start_type"], "delayed-auto");
   EXPECT_EQ(service()["state"], kServiceRunning);
 }
@@ -191,10 +195,11 @@ TEST_F(SearchServiceTest, RollbackStartingARunningServiceSucceeds) {
   ASSERT_TRUE(apply_disable_windows_search_service(store_path(), fake.clock()).ok());
   set_service("demand", kServiceRunning);  // somebody started it meanwhile
   new_sc_calls();
-  ASSERT_TRUE(rollback_disable_windows_search_service(store_path(), kId, fake.clock()).ok());
+  ASSERT_TRUE(
+      rollback_disable_windows_search_service(store_path(), kSearchServiceId, fake.clock()).ok());
   EXPECT_EQ(service()["start_type"], "delayed-auto");
   EXPECT_EQ(service()["state"], kServiceRunning);
-  EXPECT_EQ(snapshot(kId), std::nullopt);
+  EXPECT_EQ(snapshot(kSearchServiceId), std::nullopt);
 }
 
 // Snapshots of earlier versions do not say whether the service ran.
@@ -211,7 +216,8 @@ TEST_F(SearchServiceTest, SnapshotWithoutRunningStateRestoresDisabledStoppedAndO
     SCOPED_TRACE(c.recorded_line);
     set_service("disabled", kServiceStopped);
     save(SnapshotEntry::Service{"WSearch", c.recorded_line, std::nullopt});
-    ASSERT_TRUE(rollback_disable_windows_search_service(store_path(), kId, fake.clock()).ok());
+    ASSERT_TRUE(
+        rollback_disable_windows_search_service(store_path(), kSearchServiceId, fake.clock()).ok());
     EXPECT_EQ(service()["start_type"], c.start_type);
     EXPECT_EQ(service()["state"], c.state);
   }
@@ -228,13 +234,14 @@ TEST_F(SearchServiceTest, FailedRestoreStepKeepsTheSnapshot) {
     auto locked = open_rollback_store(store_path());
     ASSERT_TRUE(locked.ok()) << locked.error();
     Store next = locked->store();
-    next.snapshots.insert_or_assign(kId, recorded);
+    next.snapshots.insert_or_assign(kSearchServiceId, recorded);
     ASSERT_TRUE(commit_rollback_store(*locked, next).ok());
   }
-  auto rolled_back = rollback_disable_windows_search_service(store_path(), kId, fake.clock());
+  auto rolled_back =
+      rollback_disable_windows_search_service(store_path(), kSearchServiceId, fake.clock());
   ASSERT_FALSE(rolled_back.ok());
   EXPECT_EQ(rolled_back.error(), kTimeoutText);
-  EXPECT_EQ(snapshot(kId), recorded);
+  EXPECT_EQ(snapshot(kSearchServiceId), recorded);
 }
 
 TEST_F(SearchServiceTest, MissingServiceFailsWithTheStepThatMetIt) {
@@ -255,7 +262,7 @@ TEST_F(SearchServiceTest, MissingServiceFailsWithTheStepThatMetIt) {
   EXPECT_EQ(applied.error(),
             "service command failed: [SC] OpenService FAILED 1060:\r\n\r\nThe specified service "
             "does not exist as an installed service.\r\n\r\n ");
-  EXPECT_EQ(snapshot(kId), std::nullopt);
+  EXPECT_EQ(snapshot(kSearchServiceId), std::nullopt);
 }
 
 TEST_F(SearchServiceTest, ServiceControlAcceptsOnlyTheExitCodesOfItsVerb) {

@@ -1,6 +1,7 @@
 // Helpers shared by the test suites: scratch folders, environment overrides, sibling programs.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -11,6 +12,8 @@
 #include "common/poisonable_lock.h"
 
 namespace zintrel::testing {
+
+inline constexpr std::uint64_t kGiB = 1ull << 30;
 
 // A fresh, empty folder, removed with everything in it when the object goes.
 class TempDir {

@@ -24,8 +24,7 @@ using testing::ValueFaultRegistry;
 using RegistryTweakTest = testing::TweakTest;
 using RegistryGroupTweakTest = testing::TweakTest;
 
-const Target kDarkMode{kHkcu, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                       "AppsUseLightTheme"};
+using testing::kDarkMode;
 
 const RegistryTweak& row(std::string_view id) { return *find_registry_tweak(id); }
 const RegistryGroupTweak& group(std::string_view id) { return *find_registry_group_tweak(id); }

@@ -24,10 +24,8 @@ using testing::Target;
 
 using TweakEngineTest = testing::TweakTest;
 
-const Target kDarkMode{kHkcu, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                       "AppsUseLightTheme"};
-const Target kPrioritySeparation{kHklm, "SYSTEM\\CurrentControlSet\\Control\\PriorityControl",
-                                 "Win32PrioritySeparation"};
+using testing::kDarkMode;
+using testing::kPrioritySeparation;
 
 constexpr char kDeclined[] =
     "elevation was cancelled or failed: The operation was canceled by the user. (os error 1223)";

@@ -26,7 +26,9 @@
 #include "elevation/launch_elevated.h"
 #include "platform/registry.h"
 #include "registry/registry_access.h"
+#include "registry/registry_test_support.h"
 #include "rollback/rollback_store.h"
+#include "rollback/snapshot_test_support.h"
 #include "support/fake_app.h"
 #include "support/forwarding_registry.h"
 #include "support/test_support.h"
@@ -34,37 +36,10 @@
 
 namespace zintrel {
 
-inline void PrintTo(const SnapshotEntry& entry, std::ostream* out) {
-  Result<std::string> text = write_json(serialize_snapshot_entry(entry), JsonLayout::compact);
-  *out << (text.ok() ? text.value() : text.error());
-}
-
-namespace platform {
-inline void PrintTo(const RegistryData& data, std::ostream* out) {
-  *out << "type " << data.type << ", " << data.bytes.size() << " bytes:";
-  for (const std::uint8_t byte : data.bytes) *out << ' ' << static_cast<int>(byte);
-}
-}  // namespace platform
-
 namespace testing {
 
 constexpr platform::RegistryHive kHklm = platform::RegistryHive::local_machine;
 constexpr platform::RegistryHive kHkcu = platform::RegistryHive::current_user;
-
-inline platform::RegistryData reg_sz(std::u16string_view text) {
-  platform::RegistryData data{platform::kRegSz, {}};
-  for (const char16_t unit : std::u16string(text) + u'\0') {
-    data.bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-    data.bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-  }
-  return data;
-}
-
-inline platform::RegistryData reg_dword(std::uint32_t value) {
-  return {platform::kRegDword,
-          {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-           static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)}};
-}
 
 inline platform::RegistryData reg_binary() { return {platform::kRegBinary, {1, 2, 3}}; }
 
@@ -74,6 +49,14 @@ struct Target {
   std::string path;
   std::string name;
 };
+
+// Values several suites watch.
+inline const Target kDarkMode{kHkcu,
+                              "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                              "AppsUseLightTheme"};
+inline const Target kPrioritySeparation{
+    kHklm, "SYSTEM\\CurrentControlSet\\Control\\PriorityControl", "Win32PrioritySeparation"};
+inline const Target kGameDvr{kHkcu, "System\\GameConfigStore", "GameDVR_Enabled"};
 
 // Every value the registry-table row or registry-group tweak `id` changes.
 inline std::vector<Target> targets_of(std::string_view id) {

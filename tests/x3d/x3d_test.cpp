@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "platform/sim/state/sim_pc.h"
 #include "platform/sim/state/sim_system_info.h"
+#include "support/test_support.h"
 #include "x3d/x3d.h"
 
 namespace zintrel {
@@ -17,7 +18,7 @@ using testing::failure;
 using testing::success;
 
 constexpr std::uint64_t kMiB = 1ull << 20;
-constexpr std::uint64_t kGiB = 1ull << 30;
+using testing::kGiB;
 constexpr char kNotOpened[] =
     " could not be opened - it is likely running with higher privileges than this app";
 constexpr char kMismatch[] = "that affinity mask does not match any die on this processor";

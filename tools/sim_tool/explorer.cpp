@@ -23,10 +23,10 @@ std::optional<int> start_explorer(const ToolCall& call) {
   return 0;
 }
 
-constexpr Handler kHandlers[] = {start_explorer};
+constexpr Handler kExplorerHandlers[] = {start_explorer};
 
 }  // namespace
 
-std::span<const Handler> explorer_handlers() { return kHandlers; }
+std::span<const Handler> explorer_handlers() { return kExplorerHandlers; }
 
 }  // namespace zintrel::sim_tool

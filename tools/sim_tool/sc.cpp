@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kAlreadyRunning = 1056;
 constexpr int kServiceDisabled = 1058;
-constexpr int kDoesNotExist = 1060;
+constexpr int kServiceDoesNotExist = 1060;
 constexpr int kNotStarted = 1062;
 constexpr int kStateUnreadable = 1117;
 
@@ -72,7 +72,7 @@ int with_service(const ToolCall& call, const std::string& name,
   auto updated = platform::sim::update_state(call.root, "services", [&](Json& services) -> Status {
     const auto service = services.is_object() ? services.find(name) : services.end();
     if (service == services.end() || !service->is_object()) {
-      exit_code = failed("OpenService", kDoesNotExist,
+      exit_code = failed("OpenService", kServiceDoesNotExist,
                          "The specified service does not exist as an installed service.");
       return Fail("unchanged");
     }
@@ -170,10 +170,10 @@ std::optional<int> start(const ToolCall& call) {
   });
 }
 
-constexpr Handler kHandlers[] = {query_config, change_start_type, stop, start};
+constexpr Handler kScHandlers[] = {query_config, change_start_type, stop, start};
 
 }  // namespace
 
-std::span<const Handler> sc_handlers() { return kHandlers; }
+std::span<const Handler> sc_handlers() { return kScHandlers; }
 
 }  // namespace zintrel::sim_tool

@@ -263,10 +263,11 @@ std::optional<int> delete_task(const ToolCall& call) {
   });
 }
 
-constexpr Handler kHandlers[] = {query_csv, query_task, change_task, create_task, delete_task};
+constexpr Handler kSchtasksHandlers[] = {query_csv, query_task, change_task, create_task,
+                                         delete_task};
 
 }  // namespace
 
-std::span<const Handler> schtasks_handlers() { return kHandlers; }
+std::span<const Handler> schtasks_handlers() { return kSchtasksHandlers; }
 
 }  // namespace zintrel::sim_tool

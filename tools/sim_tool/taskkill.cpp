@@ -40,10 +40,10 @@ std::optional<int> end_explorer(const ToolCall& call) {
   return 0;
 }
 
-constexpr Handler kHandlers[] = {end_explorer};
+constexpr Handler kTaskkillHandlers[] = {end_explorer};
 
 }  // namespace
 
-std::span<const Handler> taskkill_handlers() { return kHandlers; }
+std::span<const Handler> taskkill_handlers() { return kTaskkillHandlers; }
 
 }  // namespace zintrel::sim_tool

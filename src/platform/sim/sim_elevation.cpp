@@ -5,13 +5,14 @@
 #include "platform/elevation.h"
 #include "platform/error_messages.h"
 #include "platform/process.h"
+#include "platform/sim/sim_error_codes.h"
 #include "platform/sim/state/sim_pc.h"
 #include "platform/sim/state/sim_system_info.h"
 
 namespace zintrel::platform {
 namespace {
 
-constexpr std::uint32_t kCancelledByUser = 1223;
+using sim_error::kCancelled;
 
 }  // namespace
 
@@ -20,8 +21,7 @@ SysResult<std::int32_t> run_elevated_and_wait(const std::filesystem::path& progr
   auto elevation = sim::read_state(sim::kElevationState);
   if (!elevation.ok()) return Fail(make_system_error(5, elevation.error()));
   const auto consent = elevation->is_object() ? elevation->find("consent") : elevation->end();
-  if (consent != elevation->end() && *consent == "decline")
-    return Fail(windows_error(kCancelledByUser));
+  if (consent != elevation->end() && *consent == "decline") return Fail(windows_error(kCancelled));
 
   // The child reads its arguments back from the parameter string by the Windows rules, so a
   // quoting fault shows here as it would on Windows.

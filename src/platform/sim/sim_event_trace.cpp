@@ -13,18 +13,20 @@
 #include "common/utf.h"
 #include "platform/event_trace.h"
 #include "platform/process.h"
+#include "platform/sim/sim_error_codes.h"
 #include "platform/sim/state/sim_event_trace.h"
 #include "platform/sim/state/sim_pc.h"
 
 namespace zintrel::platform {
 namespace {
 
-constexpr std::uint32_t kAccessDenied = 5;
-constexpr std::uint32_t kInvalidHandle = 6;
-constexpr std::uint32_t kInvalidParameter = 87;
-constexpr std::uint32_t kAlreadyExists = 183;
-constexpr std::uint32_t kCancelled = 1223;
-constexpr std::uint32_t kInstanceNotFound = 4201;  // ERROR_WMI_INSTANCE_NOT_FOUND
+using sim_error::kAccessDenied;
+using sim_error::kAlreadyExists;
+using sim_error::kCancelled;
+using sim_error::kInstanceNotFound;
+using sim_error::kInvalidHandle;
+using sim_error::kInvalidParameter;
+
 constexpr std::int64_t kDefaultFrequency = 10'000'000;
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
 

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/nul_text.h"
 #include "platform/posix/errno_error.h"
+#include "platform/sim/sim_error_codes.h"
 #include "platform/sim/state/sim_pc.h"
 #include "platform/sim/state/sim_recycle_bin.h"
 
@@ -20,10 +21,10 @@ namespace zintrel::platform {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::uint32_t kFileNotFound = 2;
-constexpr std::uint32_t kPathNotFound = 3;
-constexpr std::uint32_t kInvalidName = 123;
-constexpr std::uint32_t kSharingViolation = 32;
+using sim_error::kFileNotFound;
+using sim_error::kInvalidName;
+using sim_error::kPathNotFound;
+using sim_error::kSharingViolation;
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 

@@ -21,21 +21,22 @@
 #include "common/text.h"
 #include "platform/error_messages.h"
 #include "platform/registry.h"
+#include "platform/sim/sim_error_codes.h"
 #include "platform/sim/state/sim_pc.h"
 #include "platform/sim/state/sim_registry_form.h"
 #include "platform/sim/state/sim_registry_hives.h"
 
 namespace zintrel::platform {
 namespace {
-namespace fs = std::filesystem;
 
-constexpr std::uint32_t kFileNotFound = 2;
-constexpr std::uint32_t kAccessDenied = 5;
-constexpr std::uint32_t kInvalidParameter = 87;
-constexpr std::uint32_t kBadPathname = 161;
-constexpr std::uint32_t kRegistryCorrupt = 1015;
-constexpr std::uint32_t kRegistryIoFailed = 1016;
-constexpr std::uint32_t kKeyDeleted = 1018;
+using sim_error::kAccessDenied;
+using sim_error::kBadPathname;
+using sim_error::kFileNotFound;
+using sim_error::kInvalidParameter;
+using sim_error::kKeyDeleted;
+using sim_error::kRegistryCorrupt;
+using sim_error::kRegistryIoFailed;
+namespace fs = std::filesystem;
 
 std::string_view state_name(RegistryHive hive) {
   return hive == RegistryHive::local_machine ? sim::kLocalMachineHiveState

@@ -70,10 +70,6 @@ JsonResult<FileDialogOptions> read_dialog_options(const JsonValue& value) {
   return options;
 }
 
-std::string json_text(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 // The JSON answer of a host operation, or its error text.
 using Answer = Result<std::string>;
 
@@ -84,8 +80,8 @@ Answer dialog_open(HostOperations& host, const CommandCall& call) {
   auto chosen = host.open_dialog(call.window, chosen_options);
   if (!chosen.ok()) return Fail(std::move(chosen).error());
   if (chosen->empty()) return std::string("null");
-  if (!chosen_options.multiple) return json_text(Json(chosen->front()));
-  return json_text(Json(*chosen));
+  if (!chosen_options.multiple) return write_json_lossy(Json(chosen->front()));
+  return write_json_lossy(Json(*chosen));
 }
 
 Answer dialog_save(HostOperations& host, const CommandCall& call) {
@@ -94,7 +90,7 @@ Answer dialog_save(HostOperations& host, const CommandCall& call) {
   auto chosen = host.save_dialog(call.window, options->value_or(FileDialogOptions{}));
   if (!chosen.ok()) return Fail(std::move(chosen).error());
   if (!chosen->has_value()) return std::string("null");
-  return json_text(Json(**chosen));
+  return write_json_lossy(Json(**chosen));
 }
 
 Answer dialog_message(HostOperations& host, const CommandCall& call) {
@@ -154,7 +150,7 @@ Answer run_host_operation(AppHandle& app, HostOperations& host, const CommandCal
   if (area == "dialog" && operation == "message") return dialog_message(host, call);
   if (area == "opener" && operation == "open_url") return opener_open_url(host, call);
   if (area == "window") return window_operation(host, call, operation);
-  if (area == "app" && operation == "version") return json_text(Json(app.context().version));
+  if (area == "app" && operation == "version") return write_json_lossy(Json(app.context().version));
   if (area == "process" && operation == "restart") {
     auto restarted = host.restart_process();
     if (!restarted.ok()) return Fail(std::move(restarted).error());
@@ -208,7 +204,7 @@ void handle_page_call(AppHandle& app, HostOperations& host, PageCall call,
 }
 
 std::string event_message_json(std::string_view event, std::string_view payload_json) {
-  return "{\"event\":" + json_text(Json(std::string(event))) +
+  return "{\"event\":" + write_json_lossy(Json(std::string(event))) +
          ",\"payload\":" + std::string(payload_json) + "}";
 }
 

@@ -23,10 +23,6 @@ std::optional<Step> step_of(std::string_view operation) {
   return std::nullopt;
 }
 
-std::string json_text(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 // A call's progress channel: numbered messages to the calling window only.
 class PageChannel {
  public:
@@ -34,8 +30,9 @@ class PageChannel {
       : app_(app), window_(std::move(window)), id_(id) {}
 
   void send(Json message) {
-    app_.emit_to(window_, kChannelEvent,
-                 json_text(Json{{"id", id_}, {"index", next_++}, {"message", std::move(message)}}));
+    app_.emit_to(
+        window_, kChannelEvent,
+        write_json_lossy(Json{{"id", id_}, {"index", next_++}, {"message", std::move(message)}}));
   }
   // Tells the page, once, that every message was sent, so it delivers them all before the
   // answer.
@@ -43,7 +40,7 @@ class PageChannel {
     if (closed_) return;
     closed_ = true;
     app_.emit_to(window_, kChannelEvent,
-                 json_text(Json{{"id", id_}, {"index", next_++}, {"end", true}}));
+                 write_json_lossy(Json{{"id", id_}, {"index", next_++}, {"end", true}}));
   }
 
  private:
@@ -65,7 +62,7 @@ Result<std::string> run_step(host::AppHandle& app, updater::Updater& updater, Up
   if (call.step == Step::check) {
     auto record = updater.check();
     if (!record.ok()) return Fail(std::move(record).error());
-    return json_text(*record);
+    return write_json_lossy(*record);
   }
   if (call.step != Step::install) {
     auto downloaded =

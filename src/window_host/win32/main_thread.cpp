@@ -7,7 +7,7 @@
 namespace zintrel::window_host::win32 {
 namespace {
 
-constexpr wchar_t kClassName[] = L"ZintrelMainThread";
+constexpr wchar_t kMessageWindowClassName[] = L"ZintrelMainThread";
 constexpr UINT kRunPosted = WM_APP + 1;
 
 using Work = std::function<void()>;
@@ -19,13 +19,13 @@ Result<std::unique_ptr<MainThread>> MainThread::create() {
   type.cbSize = sizeof(type);
   type.lpfnWndProc = window_proc;
   type.hInstance = ::GetModuleHandleW(nullptr);
-  type.lpszClassName = kClassName;
+  type.lpszClassName = kMessageWindowClassName;
   // A second application in the process (tests) finds the class registered already.
   if (!::RegisterClassExW(&type) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
     return Fail("cannot register the event loop's window class: " + last_error_text());
   }
-  HWND window = ::CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  type.hInstance, nullptr);
+  HWND window = ::CreateWindowExW(0, kMessageWindowClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                  nullptr, type.hInstance, nullptr);
   if (!window) return Fail("cannot create the event loop's window: " + last_error_text());
   return std::unique_ptr<MainThread>(new MainThread(window, ::GetCurrentThreadId()));
 }

@@ -11,7 +11,7 @@
 namespace zintrel::window_host::win32 {
 namespace {
 
-constexpr wchar_t kClassName[] = L"ZintrelWindow";
+constexpr wchar_t kWindowClassName[] = L"ZintrelWindow";
 constexpr const char* kClosed = "the window is closed";
 constexpr double kLogicalDpi = USER_DEFAULT_SCREEN_DPI;
 
@@ -64,7 +64,7 @@ ATOM register_window_class(WNDPROC procedure) {
   // The program's icon (src/app/zintrel.rc), the logo in every size the task bar and the window
   // switcher ask for; the system picks the small one from it. None in a test program.
   type.hIcon = ::LoadIconW(type.hInstance, MAKEINTRESOURCEW(1));
-  type.lpszClassName = kClassName;
+  type.lpszClassName = kWindowClassName;
   return ::RegisterClassExW(&type);
 }
 
@@ -90,7 +90,7 @@ Result<std::unique_ptr<NativeWindow>> NativeWindow::create(NativeWindowOwner& ow
   const Styles styles = styles_of(config);
   const std::wstring title = shown_text(config.title.value_or(""));
   // The window procedure takes the object from the creation parameters on the first message.
-  HWND window = ::CreateWindowExW(styles.extended, kClassName, title.c_str(), styles.style,
+  HWND window = ::CreateWindowExW(styles.extended, kWindowClassName, title.c_str(), styles.style,
                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                   nullptr, nullptr, ::GetModuleHandleW(nullptr), made.get());
   if (!window) return Fail("cannot create the window " + config.label + ": " + last_error_text());

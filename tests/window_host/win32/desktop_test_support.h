@@ -84,16 +84,21 @@ class Watcher {
   std::thread thread_;
 };
 
+// Dispatches what is queued for the calling thread's windows, without waiting for more.
+inline void pump_pending() {
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+}
+
 // Dispatches the calling thread's messages until `done` holds or the wait ends; whether it held.
 inline bool pump_until(const std::function<bool()>& done,
                        std::chrono::milliseconds wait = kWindowWait) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   while (true) {
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&message);
-      ::DispatchMessageW(&message);
-    }
+    pump_pending();
     if (done()) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);

@@ -15,6 +15,9 @@
 #include "window_host/win32/main_thread.h"
 #include "window_host/win32/native_window.h"
 
+#include "desktop_test_support.h"
+#include "native_window_test_support.h"
+
 namespace zintrel::window_host::win32 {
 namespace {
 
@@ -25,23 +28,6 @@ constexpr wchar_t kLogPixels[] = L"LogPixels";
 constexpr DWORD kNotHonoured = 77;
 
 bool in_child() { return ::GetEnvironmentVariableW(kChildVariable, nullptr, 0) > 0; }
-
-class Owner final : public NativeWindowOwner {
- public:
-  host::AppHandle& owner_app() override { return app; }
-  NativeWindow* window_named(std::string_view label) override {
-    const auto it = windows.find(label);
-    return it == windows.end() || it->second->closed() ? nullptr : it->second.get();
-  }
-  void on_window_event(NativeWindow&, host::WindowEvent& event) override {
-    if (event.kind == host::WindowEventKind::moved) moves.push_back(event);
-  }
-  void on_window_destroyed(NativeWindow&) override {}
-
-  testing::FakeApp app{std::nullopt};
-  std::map<std::string, std::unique_ptr<NativeWindow>, std::less<>> windows;
-  std::vector<host::WindowEvent> moves;
-};
 
 // The desktop's dpi in the prefix, set for the test and put back afterwards.
 class DesktopDpi {
@@ -96,11 +82,6 @@ DWORD run_child(const std::wstring& name) {
   return code;
 }
 
-void pump() {
-  MSG message;
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
-}
-
 TEST(HighDpiTest, LogicalSizesAndPhysicalMovesAt144Dpi) {
   if (!in_child()) {
     DesktopDpi desktop(144);
@@ -114,14 +95,14 @@ TEST(HighDpiTest, LogicalSizesAndPhysicalMovesAt144Dpi) {
 
   auto loop = MainThread::create();
   ASSERT_TRUE(loop.ok()) << loop.error();
-  Owner owner;
+  TestWindowOwner owner;
   auto open = [&](const host::WindowConfig& config) -> NativeWindow& {
     auto made = NativeWindow::create(owner, **loop, config);
     EXPECT_TRUE(made.ok()) << made.error();
     NativeWindow& window = **made;
     owner.windows[config.label] = std::move(*made);
     window.open();
-    pump();
+    testing::pump_pending();
     return window;
   };
 
@@ -159,9 +140,10 @@ TEST(HighDpiTest, LogicalSizesAndPhysicalMovesAt144Dpi) {
   // Configured in logical pixels, reported in physical ones.
   EXPECT_EQ(place.left, 60);
   EXPECT_EQ(place.top, 30);
-  ASSERT_FALSE(owner.moves.empty());
-  EXPECT_EQ(owner.moves.back().x, 60);
-  EXPECT_EQ(owner.moves.back().y, 30);
+  const host::WindowEvent* moved = owner.last(host::WindowEventKind::moved);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->x, 60);
+  EXPECT_EQ(moved->y, 30);
   ASSERT_TRUE(overlay.set_size(300, 80).ok());
   ::GetWindowRect(overlay.handle(), &place);
   EXPECT_EQ(place.right - place.left, 450);

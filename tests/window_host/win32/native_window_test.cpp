@@ -15,49 +15,13 @@
 #include "support/fake_app.h"
 #include "window_host/win32/main_thread.h"
 
+#include "desktop_test_support.h"
+#include "native_window_test_support.h"
+
 namespace zintrel::window_host::win32 {
 namespace {
 
 using host::WindowEventKind;
-
-// Owns the windows as the application does; hides a window instead of closing it while
-// `hide_on_close` is set, as background mode does.
-class Owner final : public NativeWindowOwner {
- public:
-  host::AppHandle& owner_app() override { return app; }
-  NativeWindow* window_named(std::string_view label) override {
-    const auto it = windows.find(label);
-    return it == windows.end() || it->second->closed() ? nullptr : it->second.get();
-  }
-  void on_window_event(NativeWindow& window, host::WindowEvent& event) override {
-    events.push_back(event);
-    if (event.kind == WindowEventKind::close_requested && hide_on_close) {
-      if (window.hide().ok()) event.prevent_close = true;
-    }
-  }
-  void on_window_destroyed(NativeWindow& window) override { destroyed.push_back(window.label()); }
-
-  size_t count(WindowEventKind kind) const {
-    size_t found = 0;
-    for (const auto& event : events) found += event.kind == kind ? 1 : 0;
-    return found;
-  }
-
-  testing::FakeApp app{std::nullopt};
-  std::map<std::string, std::unique_ptr<NativeWindow>, std::less<>> windows;
-  std::vector<host::WindowEvent> events;
-  std::vector<std::string> destroyed;
-  bool hide_on_close = false;
-};
-
-// Handles what is queued for this thread's windows, without waiting for more.
-void pump() {
-  MSG message;
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-  }
-}
 
 RECT window_rect(HWND window) {
   RECT rect{};
@@ -111,7 +75,7 @@ class NativeWindowTest : public ::testing::Test {
 
   void TearDown() override {
     owner_.windows.clear();
-    pump();
+    testing::pump_pending();
   }
 
   NativeWindow& open(const host::WindowConfig& config) {
@@ -120,11 +84,11 @@ class NativeWindowTest : public ::testing::Test {
     NativeWindow& window = **made;
     owner_.windows[config.label] = std::move(*made);
     window.open();
-    pump();
+    testing::pump_pending();
     return window;
   }
 
-  Owner owner_;
+  TestWindowOwner owner_;
   std::unique_ptr<MainThread> loop_;
 };
 
@@ -173,7 +137,7 @@ TEST_F(NativeWindowTest, HudOpensAtItsPlaceWithoutTakingTheFocus) {
   other.label = "other";
   NativeWindow& focused = open(other);
   ::SetForegroundWindow(focused.handle());
-  pump();
+  testing::pump_pending();
   ASSERT_EQ(::GetForegroundWindow(), focused.handle());
 
   NativeWindow& hud = open(hud_config());
@@ -201,12 +165,12 @@ TEST_F(NativeWindowTest, IgnoringCursorEventsPassesThePointerThrough) {
   ASSERT_EQ(::WindowFromPoint(centre), hud.handle());
 
   ASSERT_TRUE(hud.set_ignore_cursor_events(true).ok());
-  pump();
+  testing::pump_pending();
   EXPECT_EQ(::WindowFromPoint(centre), under.handle());
   EXPECT_TRUE(::IsWindowVisible(hud.handle()));
 
   ASSERT_TRUE(hud.set_ignore_cursor_events(false).ok());
-  pump();
+  testing::pump_pending();
   EXPECT_EQ(::WindowFromPoint(centre), hud.handle());
 }
 
@@ -232,7 +196,7 @@ TEST_F(NativeWindowTest, MaximisedFillsTheWorkAreaAndRestores) {
 
   auto toggled = host::run_window_operation(window, "toggle_maximize", JsonValue());
   ASSERT_TRUE(toggled.ok()) << toggled.error();
-  pump();
+  testing::pump_pending();
   EXPECT_TRUE(window.is_maximized());
   const RECT client = client_on_screen(window.handle());
   const RECT work = work_area_of(window.handle());
@@ -247,7 +211,7 @@ TEST_F(NativeWindowTest, MaximisedFillsTheWorkAreaAndRestores) {
   EXPECT_GT(owner_.count(WindowEventKind::resized), resizes);
 
   ASSERT_TRUE(host::run_window_operation(window, "toggle_maximize", JsonValue()).ok());
-  pump();
+  testing::pump_pending();
   EXPECT_FALSE(window.is_maximized());
   const RECT after = window_rect(window.handle());
   EXPECT_EQ(width_of(after), width_of(before));
@@ -264,7 +228,7 @@ TEST_F(NativeWindowTest, HideShowAndCloseVetoedByBackgroundMode) {
   // The system's close, as the title bar's close asks for it.
   owner_.hide_on_close = true;
   window.request_close();
-  pump();
+  testing::pump_pending();
   EXPECT_EQ(owner_.count(WindowEventKind::close_requested), 1u);
   EXPECT_TRUE(::IsWindow(window.handle()));
   EXPECT_FALSE(*window.is_visible());
@@ -274,7 +238,7 @@ TEST_F(NativeWindowTest, HideShowAndCloseVetoedByBackgroundMode) {
   ASSERT_TRUE(window.show().ok());
   HWND handle = window.handle();
   window.request_close();
-  pump();
+  testing::pump_pending();
   EXPECT_FALSE(::IsWindow(handle));
   EXPECT_EQ(owner_.count(WindowEventKind::destroyed), 1u);
   EXPECT_EQ(owner_.destroyed, std::vector<std::string>{"main"});
@@ -287,7 +251,7 @@ TEST_F(NativeWindowTest, HandsOutItsHandleOnlyWhileItIsOpen) {
   EXPECT_EQ(open_handle.kind, host::NativeWindowHandle::Kind::win32_hwnd);
   EXPECT_EQ(open_handle.pointer, window.handle());
   ASSERT_TRUE(window.close().ok());
-  pump();
+  testing::pump_pending();
   const host::NativeWindowHandle closed_handle = window.native_handle();
   EXPECT_EQ(closed_handle.kind, host::NativeWindowHandle::Kind::none);
   EXPECT_EQ(closed_handle.pointer, nullptr);
@@ -305,7 +269,7 @@ TEST_F(NativeWindowTest, ResizeBandStaysOutsideTheContent) {
                                                   height_of(bounds), TRUE);
                                    },
                                    nullptr});
-  pump();
+  testing::pump_pending();
   const RECT outer = window_rect(window.handle());
   const RECT content = window.content_bounds();
   const int band = content.left;
@@ -386,7 +350,7 @@ TEST_F(NativeWindowTest, StartDraggingRunsTheMoveLoopUntilTheButtonIsReleased) {
     ASSERT_TRUE(dragged.ok()) << dragged.error();
     // Answered before the loop starts, which runs from the posted press.
     EXPECT_FALSE(watch.entered);
-    pump();
+    testing::pump_pending();
     EXPECT_TRUE(watch.entered);
     EXPECT_TRUE(watch.exited);
   }
@@ -403,7 +367,7 @@ TEST_F(NativeWindowTest, OperationsFromAnotherThreadRunOnTheLoop) {
     done = true;
   });
   while (!done) {
-    pump();
+    testing::pump_pending();
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
   worker.join();
