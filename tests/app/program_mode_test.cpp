@@ -88,21 +88,19 @@ TEST(ProgramModeTest, RealExecutableRunsTheChosenMode) {
     const std::string& error = outcome->standard_error;
     const auto audit = read_audit_log(dir / "com.oskel.zintrel-app", 10);
     if (c.mode == kWindow) {
-#ifdef ZINTREL_WIN32_WINDOW_HOST
-      EXPECT_EQ(outcome->exit_code, 101) << describe(c.arguments) << error;
-      EXPECT_NE(error.find("running the application failed: the WebView2 Runtime is not installed"),
-                std::string::npos)
-          << error;
-      EXPECT_EQ(read_crash_reports(dir / "com.oskel.zintrel-app").size(), 1u)
-          << "the panic is recorded";
-#elif defined(_WIN32)
+#if defined(_WIN32) && !defined(ZINTREL_WIN32_WINDOW_HOST)
       EXPECT_EQ(outcome->exit_code, 0) << describe(c.arguments) << error;
       EXPECT_EQ(error, "") << describe(c.arguments);
       EXPECT_TRUE(read_crash_reports(dir / "com.oskel.zintrel-app").empty());
 #else
+      // Neither a WebView2 Runtime (Wine) nor a display (here) is there: the window host panics.
+#ifdef _WIN32
+      const std::string failure = "the WebView2 Runtime is not installed";
+#else
+      const std::string failure = "cannot open the display";
+#endif
       EXPECT_EQ(outcome->exit_code, 101) << describe(c.arguments) << error;
-      EXPECT_NE(error.find("running the application failed: cannot open the display"),
-                std::string::npos)
+      EXPECT_NE(error.find("running the application failed: " + failure), std::string::npos)
           << error;
       EXPECT_EQ(read_crash_reports(dir / "com.oskel.zintrel-app").size(), 1u)
           << "the panic is recorded";

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
+#include "platform/fault_text.h"
 #include "platform/process.h"
 #include "support/test_support.h"
 
@@ -13,6 +15,34 @@ using zintrel::testing::sibling_program;
 
 SysResult<ChildOutcome> run_fault(const char* handling, const char* fault) {
   return run_child(sibling_program("platform_fault_program"), {handling, fault});
+}
+
+// The handlers' writers stop at the end they are given, whatever the value.
+TEST(FaultTextTest, WritesWhatFitsBeforeTheEnd) {
+  struct Case {
+    const char* what;
+    std::uint32_t value;
+    std::size_t room;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"decimal", 0, 16, "0"},
+      {"decimal", 4294967295u, 16, "4294967295"},
+      {"decimal", 4294967295u, 4, "4294"},
+      {"hex8", 0x7E, 16, "0000007E"},
+      {"hex8", 0xC06D007Fu, 16, "C06D007F"},
+      {"hex8", 0xC06D007Fu, 3, "C06"},
+      {"text", 0, 4, "fata"},
+  };
+  for (const Case& c : cases) {
+    char buffer[16] = {};
+    const char* const end = buffer + c.room;
+    const std::string what = c.what;
+    char* out = what == "decimal" ? fault_text::append_decimal(buffer, end, c.value)
+                : what == "hex8"  ? fault_text::append_hex8(buffer, end, c.value)
+                                  : fault_text::append(buffer, end, "fatal signal");
+    EXPECT_EQ(std::string(buffer, out), c.written) << c.what << " " << c.value;
+  }
 }
 
 // The handler reports on the faulting thread, also when that thread's own stack is exhausted:

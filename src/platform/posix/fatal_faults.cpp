@@ -7,9 +7,15 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+
+#include "platform/fault_text.h"
 
 namespace zintrel::platform {
 namespace {
+
+using fault_text::append;
+using fault_text::append_decimal;
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // Room for the callback: it writes a crash report, more than the bare minimum a handler needs.
@@ -28,28 +34,11 @@ const char* signal_name(int signal_number) {
   }
 }
 
-// Appends without allocating: this runs inside the signal handler.
-char* append(char* out, const char* end, const char* text) {
-  while (*text != '\0' && out < end) *out++ = *text++;
-  return out;
-}
-
-char* append_number(char* out, const char* end, int value) {
-  char digits[12];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0 && count < 11);
-  while (count > 0 && out < end) *out++ = digits[--count];
-  return out;
-}
-
 void on_fatal_signal(int signal_number) {
   char description[64] = {};
   char* const end = description + sizeof description - 1;
   char* out = append(description, end, "fatal signal ");
-  out = append_number(out, end, signal_number);
+  out = append_decimal(out, end, static_cast<std::uint32_t>(signal_number));
   out = append(out, end, " (");
   out = append(out, end, signal_name(signal_number));
   out = append(out, end, ")");

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "platform/fault_text.h"
 #include "platform/win32/win32_support.h"
 
 // After windows.h, whose types it uses.
@@ -12,6 +13,10 @@
 
 namespace zintrel::platform {
 namespace {
+
+using fault_text::append;
+using fault_text::append_decimal;
+using fault_text::append_hex8;
 
 // Stack the system keeps back when a thread overflows, so that the filter and the callback
 // (which writes a crash report) still have room to run.
@@ -31,30 +36,6 @@ const char* exception_name(DWORD code) {
     case EXCEPTION_FLT_DIVIDE_BY_ZERO: return "divide by zero";
     default: return nullptr;
   }
-}
-
-// Appends without allocating: the heap may be what broke.
-char* append(char* out, const char* end, const char* text) {
-  while (*text != '\0' && out < end) *out++ = *text++;
-  return out;
-}
-
-char* append_decimal(char* out, const char* end, DWORD value) {
-  char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (count > 0 && out < end) *out++ = digits[--count];
-  return out;
-}
-
-char* append_hex8(char* out, const char* end, DWORD value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  for (int shift = 28; shift >= 0 && out < end; shift -= 4)
-    *out++ = kDigits[(value >> shift) & 0xF];
-  return out;
 }
 
 struct OverflowCall {
