@@ -102,7 +102,7 @@ TEST(HighDpiTest, LogicalSizesAndPhysicalMovesAt144Dpi) {
     NativeWindow& window = **made;
     owner.windows[config.label] = std::move(*made);
     window.open();
-    testing::pump_pending();
+    zintrel::testing::pump_pending();
     return window;
   };
 

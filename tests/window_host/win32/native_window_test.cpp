@@ -75,7 +75,7 @@ class NativeWindowTest : public ::testing::Test {
 
   void TearDown() override {
     owner_.windows.clear();
-    testing::pump_pending();
+    zintrel::testing::pump_pending();
   }
 
   NativeWindow& open(const host::WindowConfig& config) {
@@ -84,7 +84,7 @@ class NativeWindowTest : public ::testing::Test {
     NativeWindow& window = **made;
     owner_.windows[config.label] = std::move(*made);
     window.open();
-    testing::pump_pending();
+    zintrel::testing::pump_pending();
     return window;
   }
 
@@ -137,7 +137,7 @@ TEST_F(NativeWindowTest, HudOpensAtItsPlaceWithoutTakingTheFocus) {
   other.label = "other";
   NativeWindow& focused = open(other);
   ::SetForegroundWindow(focused.handle());
-  testing::pump_pending();
+  zintrel::testing::pump_pending();
   ASSERT_EQ(::GetForegroundWindow(), focused.handle());
 
   NativeWindow& hud = open(hud_config());
@@ -165,12 +165,12 @@ TEST_F(NativeWindowTest, IgnoringCursorEventsPassesThePointerThrough) {
   ASSERT_EQ(::WindowFromPoint(centre), hud.handle());
 
   ASSERT_TRUE(hud.set_ignore_cursor_events(true).ok());
-  testing::pump_pending();
+  zintrel::testing::pump_pending();
   EXPECT_EQ(::WindowFromPoint(centre), under.handle());
   EXPECT_TRUE(::IsWindowVisible(hud.handle()));
 
   ASSERT_TRUE(hud.set_ignore_cursor_events(false).ok());
-  testing::pump_pending();
+  zintrel::testing::pump_pending();
   EXPECT_EQ(::WindowFromPoint(centre), hud.handle());
 }
 
@@ -196,7 +196,7 @@ TEST_F(NativeWindowTest, MaximisedFillsTheWorkAreaAndRestores) {
 
   auto toggled = host::run_window_operation(window, "toggle_maximize", JsonValue());
   ASSERT_TRUE(toggled.ok()) << toggled.error();
-  testing::pump_pending();
+  zintrel::testing::pump_pending();
   EXPECT_TRUE(window.is_maximized());
   const RECT client = client_on_screen(window.handle());
   const RECT work = work_area_of(window.handle());
@@ -211,7 +211,7 @@ TEST_F(NativeWindowTest, MaximisedFillsTheWorkAreaAndRestores) {
   EXPECT_GT(owner_.count(WindowEventKind::resized), resizes);
 
   ASSERT_TRUE(host::run_window_operation(window, "toggle_maximize", JsonValue()).ok());
-  testing::pump_pending();
+  zintrel::testing::pump_pending();
   EXPECT_FALSE(window.is_maximized());
   const RECT after = window_rect(window.handle());
   EXPECT_EQ(width_of(after), width_of(before));
@@ -228,7 +228,7 @@ TEST_F(NativeWindowTest, HideShowAndCloseVetoedByBackgroundMode) {
   // The system's close, as the title bar's close asks for it.
   owner_.hide_on_close = true;
   window.request_close();
-  testing::pump_pending();
+  zintrel::testing::pump_pending();
   EXPECT_EQ(owner_.count(WindowEventKind::close_requested), 1u);
   EXPECT_TRUE(::IsWindow(window.handle()));
   EXPECT_FALSE(*window.is_visible());
@@ -238,7 +238,7 @@ TEST_F(NativeWindowTest, HideShowAndCloseVetoedByBackgroundMode) {
   ASSERT_TRUE(window.show().ok());
   HWND handle = window.handle();
   window.request_close();
-  testing::pump_pending();
+  zintrel::testing::pump_pending();
   EXPECT_FALSE(::IsWindow(handle));
   EXPECT_EQ(owner_.count(WindowEventKind::destroyed), 1u);
   EXPECT_EQ(owner_.destroyed, std::vector<std::string>{"main"});
@@ -251,7 +251,7 @@ TEST_F(NativeWindowTest, HandsOutItsHandleOnlyWhileItIsOpen) {
   EXPECT_EQ(open_handle.kind, host::NativeWindowHandle::Kind::win32_hwnd);
   EXPECT_EQ(open_handle.pointer, window.handle());
   ASSERT_TRUE(window.close().ok());
-  testing::pump_pending();
+  zintrel::testing::pump_pending();
   const host::NativeWindowHandle closed_handle = window.native_handle();
   EXPECT_EQ(closed_handle.kind, host::NativeWindowHandle::Kind::none);
   EXPECT_EQ(closed_handle.pointer, nullptr);
@@ -269,7 +269,7 @@ TEST_F(NativeWindowTest, ResizeBandStaysOutsideTheContent) {
                                                   height_of(bounds), TRUE);
                                    },
                                    nullptr});
-  testing::pump_pending();
+  zintrel::testing::pump_pending();
   const RECT outer = window_rect(window.handle());
   const RECT content = window.content_bounds();
   const int band = content.left;
@@ -350,7 +350,7 @@ TEST_F(NativeWindowTest, StartDraggingRunsTheMoveLoopUntilTheButtonIsReleased) {
     ASSERT_TRUE(dragged.ok()) << dragged.error();
     // Answered before the loop starts, which runs from the posted press.
     EXPECT_FALSE(watch.entered);
-    testing::pump_pending();
+    zintrel::testing::pump_pending();
     EXPECT_TRUE(watch.entered);
     EXPECT_TRUE(watch.exited);
   }
@@ -367,7 +367,7 @@ TEST_F(NativeWindowTest, OperationsFromAnotherThreadRunOnTheLoop) {
     done = true;
   });
   while (!done) {
-    testing::pump_pending();
+    zintrel::testing::pump_pending();
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
   worker.join();

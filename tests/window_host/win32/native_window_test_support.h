@@ -45,7 +45,7 @@ class TestWindowOwner final : public NativeWindowOwner {
     return nullptr;
   }
 
-  testing::FakeApp app{std::nullopt};
+  zintrel::testing::FakeApp app{std::nullopt};
   std::map<std::string, std::unique_ptr<NativeWindow>, std::less<>> windows;
   std::vector<host::WindowEvent> events;
   std::vector<std::string> destroyed;

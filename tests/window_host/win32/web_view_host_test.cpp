@@ -28,6 +28,7 @@ using testing::expected_for;
 using testing::FakeEnvironment;
 using testing::FakeWebView;
 using testing::narrow;
+using testing::PageRequest;
 using testing::PostedWork;
 using testing::Served;
 using testing::SettingValues;
@@ -112,43 +113,18 @@ class WebViewHostTest : public ::testing::Test {
 
   // One request of `made`'s page, answered through to the page.
   Served request(FakeWebView& made, const std::string& url) {
-    doubles::FakeCoreWebView2WebResourceRequest request;
-    request.on_get_Uri = [&](LPWSTR* out) {
-      *out = testing::co_string(wide(url));
-      return S_OK;
-    };
-    doubles::FakeCoreWebView2Deferral deferral;
-    int completed = 0;
-    deferral.on_Complete = [&] {
-      ++completed;
-      return S_OK;
-    };
-    doubles::FakeCoreWebView2WebResourceRequestedEventArgs args;
-    ICoreWebView2WebResourceResponse* handed = nullptr;
-    args.on_get_Request = [&](ICoreWebView2WebResourceRequest** out) {
-      request.AddRef();
-      *out = &request;
-      return S_OK;
-    };
-    args.on_GetDeferral = [&](ICoreWebView2Deferral** out) {
-      deferral.AddRef();
-      *out = &deferral;
-      return S_OK;
-    };
-    args.on_put_Response = [&](ICoreWebView2WebResourceResponse* response) {
-      EXPECT_EQ(completed, 0) << "the response comes before the deferral completes";
-      handed = response;
-      return S_OK;
-    };
+    PageRequest page(url);
     const std::size_t before = served_.size();
-    EXPECT_EQ(made.on_request->Invoke(&made.view, &args), S_OK);
+    EXPECT_EQ(made.on_request->Invoke(&made.view, &page.args), S_OK);
     posted_.run_all();
-    EXPECT_EQ(completed, 1);
-    EXPECT_EQ(handed, &response_);
+    EXPECT_FALSE(page.completed_before_response)
+        << "the response comes before the deferral completes";
+    EXPECT_EQ(page.completions, 1);
+    EXPECT_EQ(page.response, &response_);
     EXPECT_EQ(served_.size(), before + 1);
     // The host lets go of the request once it is answered.
-    EXPECT_EQ(args.references(), 0);
-    EXPECT_EQ(deferral.references(), 0);
+    EXPECT_EQ(page.args.references(), 0);
+    EXPECT_EQ(page.deferral.references(), 0);
     return served_.empty() ? Served{} : served_.back();
   }
 
@@ -301,39 +277,17 @@ TEST_F(WebViewHostTest, AnswersAreMadeOnAWorkerAndHandedToTheWebViewOnTheLoop) {
   FakeWebView& made = main_;
   open(made);
 
-  doubles::FakeCoreWebView2WebResourceRequest request;
-  request.on_get_Uri = [](LPWSTR* out) {
-    *out = testing::co_string(L"http://zintrel.localhost/index.html");
-    return S_OK;
-  };
-  doubles::FakeCoreWebView2Deferral deferral;
-  bool completed = false;
-  deferral.on_Complete = [&] {
-    completed = true;
-    return S_OK;
-  };
-  doubles::FakeCoreWebView2WebResourceRequestedEventArgs args;
-  args.on_get_Request = [&](ICoreWebView2WebResourceRequest** out) {
-    request.AddRef();
-    *out = &request;
-    return S_OK;
-  };
-  args.on_GetDeferral = [&](ICoreWebView2Deferral** out) {
-    deferral.AddRef();
-    *out = &deferral;
-    return S_OK;
-  };
-  args.on_put_Response = [](ICoreWebView2WebResourceResponse*) { return S_OK; };
-  ASSERT_EQ(made.on_request->Invoke(&made.view, &args), S_OK);
+  PageRequest page("http://zintrel.localhost/index.html");
+  ASSERT_EQ(made.on_request->Invoke(&made.view, &page.args), S_OK);
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(posted_.waiting(), 0u);
 
   std::thread worker(jobs.front());
   worker.join();
   EXPECT_TRUE(served_.empty()) << "the response is made on the loop, not on the worker";
-  EXPECT_FALSE(completed);
+  EXPECT_EQ(page.completions, 0);
   posted_.run_all();
-  EXPECT_TRUE(completed);
+  EXPECT_EQ(page.completions, 1);
   ASSERT_EQ(served_.size(), 1u);
   EXPECT_EQ(served_[0].status, 200);
 }

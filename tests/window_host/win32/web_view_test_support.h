@@ -101,6 +101,46 @@ inline Served expected_for(const host::AssetProvider& assets, const host::FrontE
                 std::string(answer.body.begin(), answer.body.end())};
 }
 
+// One request of a page, as the web view hands it to the host's handler: what the handler asks
+// of it is answered, and what it does with it is kept.
+struct PageRequest {
+  explicit PageRequest(std::string url_to_ask) : url(std::move(url_to_ask)) {
+    request.on_get_Uri = [this](LPWSTR* out) {
+      *out = co_string(wide(url));
+      return S_OK;
+    };
+    deferral.on_Complete = [this] {
+      ++completions;
+      return S_OK;
+    };
+    args.on_get_Request = [this](ICoreWebView2WebResourceRequest** out) {
+      request.AddRef();
+      *out = &request;
+      return S_OK;
+    };
+    args.on_GetDeferral = [this](ICoreWebView2Deferral** out) {
+      deferral.AddRef();
+      *out = &deferral;
+      return S_OK;
+    };
+    args.on_put_Response = [this](ICoreWebView2WebResourceResponse* handed) {
+      if (completions > 0) completed_before_response = true;
+      response = handed;
+      return S_OK;
+    };
+  }
+  PageRequest(const PageRequest&) = delete;
+  PageRequest& operator=(const PageRequest&) = delete;
+
+  std::string url;
+  doubles::FakeCoreWebView2WebResourceRequest request;
+  doubles::FakeCoreWebView2Deferral deferral;
+  doubles::FakeCoreWebView2WebResourceRequestedEventArgs args;
+  ICoreWebView2WebResourceResponse* response = nullptr;  // the one the handler put
+  int completions = 0;
+  bool completed_before_response = false;
+};
+
 // The event-loop thread of a test: work posted from any thread waits until the test runs it.
 class PostedWork {
  public:

@@ -36,6 +36,7 @@ namespace {
 using testing::expected_for;
 using testing::FakeEnvironment;
 using testing::FakeWebView;
+using testing::PageRequest;
 using testing::Served;
 using testing::without_nonces;
 namespace desktop = zintrel::testing;
@@ -112,41 +113,6 @@ class LoopRunner {
   }
 
   HWND window_ = nullptr;
-};
-
-// One request of a page, as the web view hands it to the host's handler.
-struct PageRequest {
-  explicit PageRequest(std::string url) : url(std::move(url)) {
-    request.on_get_Uri = [this](LPWSTR* out) {
-      *out = testing::co_string(testing::wide(this->url));
-      return S_OK;
-    };
-    deferral.on_Complete = [this] {
-      completed = true;
-      return S_OK;
-    };
-    args.on_get_Request = [this](ICoreWebView2WebResourceRequest** out) {
-      request.AddRef();
-      *out = &request;
-      return S_OK;
-    };
-    args.on_GetDeferral = [this](ICoreWebView2Deferral** out) {
-      deferral.AddRef();
-      *out = &deferral;
-      return S_OK;
-    };
-    args.on_put_Response = [this](ICoreWebView2WebResourceResponse* response) {
-      responded = response != nullptr;
-      return S_OK;
-    };
-  }
-
-  std::string url;
-  doubles::FakeCoreWebView2WebResourceRequest request;
-  doubles::FakeCoreWebView2Deferral deferral;
-  doubles::FakeCoreWebView2WebResourceRequestedEventArgs args;
-  bool responded = false;
-  bool completed = false;
 };
 
 // The answer posted to the page for the call `id`, or empty.
@@ -234,10 +200,11 @@ class WholeRun {
     });
     require(invoked != E_NOINTERFACE, "the main web view has no handler for its page's requests");
     require(invoked == S_OK, "the request handler answered " + std::to_string(invoked));
-    require(loop_->wait_until([&] { return page->completed; }), "the request was never answered");
+    require(loop_->wait_until([&] { return page->completions > 0; }),
+            "the request was never answered");
     const Served served =
         loop_->get<Served>([&] { return served_.empty() ? Served{} : served_.back(); });
-    require(page->responded, "the response was not handed to the request");
+    require(page->response != nullptr, "the response was not handed to the request");
 
     const host::AssetProvider assets(embedded_asset_table());
     // The policy as the configuration builds it for the window host.
