@@ -59,9 +59,15 @@ async function openScan(page, host) {
 
 // Starts a scan and waits for its results; answers how long the panel was in its scanning
 // phase, timed in the page by the changes of its phase attribute.
+// Scans; gives the time from the click to the results. The minimum time runs from the click: the
+// scanning phase shows once it is rendered, which on a loaded machine can come later.
 async function scan(page, panel) {
   await panel.evaluate((node) => {
     window.__phases = [];
+    node.ownerDocument.addEventListener("click", () => window.__phases.push(["click", performance.now()]), {
+      capture: true,
+      once: true,
+    });
     new MutationObserver(() => window.__phases.push([node.dataset.phase, performance.now()])).observe(node, {
       attributes: true,
       attributeFilter: ["data-phase"],
@@ -70,8 +76,8 @@ async function scan(page, panel) {
   await panel.getByRole("button", { name: "SCAN" }).click();
   await panel.and(page.locator('[data-phase="results"]')).waitFor({ timeout: 30_000 });
   const phases = await page.evaluate(() => window.__phases);
-  assert.deepEqual(phases.map(([phase]) => phase), ["scanning", "results"]);
-  return phases[1][1] - phases[0][1];
+  assert.deepEqual(phases.map(([phase]) => phase), ["click", "scanning", "results"]);
+  return phases[2][1] - phases[0][1];
 }
 
 const groupLabels = (panel) => panel.locator(".scan-group-label").allTextContents();
