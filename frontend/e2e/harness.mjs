@@ -334,6 +334,10 @@ export async function withApp(body, { hostArgs = [] } = {}) {
     const problems = watch(page);
     await body({ page, host, problems, context, service, simRoot: join(root, "sim"), appData: await roamingFolder(join(root, "sim")) });
   } finally {
+    // A test's route handler may still be waiting on its request (a poll) as the test ends; its
+    // failure when the context goes is not the test's.
+    for (const open of context?.pages() ?? []) await open.unrouteAll({ behavior: "ignoreErrors" }).catch(() => undefined);
+    await context?.unrouteAll({ behavior: "ignoreErrors" }).catch(() => undefined);
     await context?.close().catch(() => undefined);
     await host?.stop();
     await service?.stop();

@@ -57,10 +57,13 @@ test("the panel draws the PC's figures, names as text, and polls one call at a t
     for (let i = 1; i < times.length; i += 1) {
       assert.ok(times[i - 1].answered !== null && times[i].sent - times[i - 1].answered >= 1000, JSON.stringify(times));
     }
+    // The window follows the panel's size, and is resized only when that changes (the web font
+    // may arrive after the first measure and move it by a pixel), not on every poll.
     const sizes = (await windowOperations(host)).filter((entry) => entry.operation === "set_size");
-    assert.equal(sizes.length, 1, JSON.stringify(sizes));
+    assert.ok(sizes.length >= 1, JSON.stringify(sizes));
+    for (let i = 1; i < sizes.length; i += 1) assert.notDeepEqual(sizes[i].args, sizes[i - 1].args, JSON.stringify(sizes));
     const box = await panel.boundingBox();
-    assert.deepEqual(sizes[0].args, { width: Math.ceil(box.width), height: Math.ceil(box.height) });
+    assert.deepEqual(sizes.at(-1).args, { width: Math.ceil(box.width), height: Math.ceil(box.height) });
 
     const refused = await page.evaluate(async () => {
       const response = await fetch("/__zintrel/invoke", {
