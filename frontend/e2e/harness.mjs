@@ -341,6 +341,8 @@ export async function withApp(body, { hostArgs = [] } = {}) {
     await context?.close().catch(() => undefined);
     await host?.stop();
     await service?.stop();
-    await rm(root, { recursive: true, force: true });
+    // A program the host started (the elevated instance, a simulated tool) may still be writing
+    // its last state file for a moment after the host has gone.
+    await rm(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }

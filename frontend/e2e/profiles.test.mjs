@@ -7,7 +7,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { call, screenshot, withApp } from "./harness.mjs";
+import { call, recordToasts, screenshot, withApp } from "./harness.mjs";
 
 const frontend = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const fileNameCases = JSON.parse(
@@ -33,7 +33,8 @@ function withFolder(body) {
 
 test("a profile is saved, applied, exported, imported for review and deleted", { timeout: 120_000 }, () =>
   withFolder((folder) =>
-    withApp(async ({ page, host, problems }) => {
+    withApp(async ({ page, host, problems, context }) => {
+      await recordToasts(context);
       await openProfiles(page, host);
       await page.getByText("No saved profiles yet.").waitFor();
       const applied = ["dark_mode", "show_file_extensions"];
@@ -72,7 +73,10 @@ test("a profile is saved, applied, exported, imported for review and deleted", {
       assert.deepEqual(await appliedIds(host), []);
       assert.equal(await importedRow.getByRole("button", { name: "Export · Night/Owl" }).count(), 0);
       await importedRow.getByRole("button", { name: "Apply · Night/Owl" }).click();
-      await page.locator(".toast-message", { hasText: "2 tweaks applied" }).nth(1).waitFor();
+      // The first apply's toast may have gone by now (each stays 4 s): count every one shown.
+      await page.waitForFunction(
+        () => window.__toasts.filter(([, text]) => text?.includes("2 tweaks applied")).length === 2,
+      );
       assert.deepEqual(await appliedIds(host), applied);
 
       // Cancelled dialogs leave no message.
