@@ -252,7 +252,7 @@ fetch_source() {  # <source package> <version>
   touch "$dir/.unpacked"
 }
 
-# The source version a library is built at, or nothing when apt offers none.
+# The source version a library is built at; ends the run when apt offers none.
 package_version() {  # <dev package>
   local version
   version="$(source_version "$1")"
@@ -263,11 +263,8 @@ package_version() {  # <dev package>
   echo "$version"
 }
 
-build_package() {  # <source package> <dev package>
-  local name="$1" version prefix
-  version="$(source_version "$2")"
-  prefix="$cache/$name-${version#*:}"
-  local hash; hash="$(recipe_hash "$name")"
+build_package() {  # <source package> <version> <recipe hash>
+  local name="$1" version="$2" hash="$3" prefix="$cache/$1-${2#*:}"
   echo "windows-deps: building $name $version for Windows"
   local start=$SECONDS tree="$cache/sources/.build-$name"
   rm -rf "$prefix" "$tree" && cp -a "$cache/sources/$name-${version#*:}" "$tree"
@@ -307,21 +304,22 @@ rm -f "$apt_dir/.updated"
 # side by side, since much of each build is a configure script or one large file, which keep a
 # single processor busy. minizip compiles against zlib's headers: zlib leads the list and is
 # built first.
-stale=()
+stale=()  # "<name> <version> <hash>" of each library to build
 for entry in "${packages[@]}"; do
   name="${entry%%:*}"
   version="$(package_version "${entry#*:}")"
-  [[ "$(cat "$cache/$name-${version#*:}/.ok" 2>/dev/null)" == "$(recipe_hash "$name")" ]] &&
-    continue
+  hash="$(recipe_hash "$name")"
+  [[ "$(cat "$cache/$name-${version#*:}/.ok" 2>/dev/null)" == "$hash" ]] && continue
   fetch_source "$name" "$version"
-  stale+=("$entry")
+  stale+=("$name $version $hash")
 done
 pids=()
-for entry in "${stale[@]}"; do
-  if [[ "${entry%%:*}" == zlib ]]; then
-    build_package zlib "${entry#*:}"
+for library in "${stale[@]}"; do
+  read -r name version hash <<< "$library"
+  if [[ "$name" == zlib ]]; then
+    build_package "$name" "$version" "$hash"
   else
-    build_package "${entry%%:*}" "${entry#*:}" &
+    build_package "$name" "$version" "$hash" &
     pids+=($!)
   fi
 done
