@@ -143,7 +143,7 @@ export function AccountMenu(props: AccountMenuProps) {
             />
           </section>
           <section className="account-menu-section">
-            <h4 className="account-menu-heading">{s.menu.language}</h4>
+            <h2 className="account-menu-heading">{s.menu.language}</h2>
             <div className="account-languages">
               {LANG_CODES.map((code) => (
                 <button key={code} type="button" className="account-language" aria-pressed={code === lang} onClick={() => setLang(code)}>
@@ -154,7 +154,7 @@ export function AccountMenu(props: AccountMenuProps) {
             </div>
           </section>
           <section className="account-menu-section">
-            <h4 className="account-menu-heading">{s.menu.theme}</h4>
+            <h2 className="account-menu-heading">{s.menu.theme}</h2>
             <div className="account-themes">
               {THEMES.map((option) => (
                 <button
@@ -174,9 +174,9 @@ export function AccountMenu(props: AccountMenuProps) {
           </section>
           <section className="account-menu-section">
             <div className="account-reports">
-              <h4 className="account-menu-heading" id="account-reports-heading">
+              <h2 className="account-menu-heading" id="account-reports-heading">
                 {s.menu.errorReports}
-              </h4>
+              </h2>
               <button
                 type="button"
                 role="switch"
@@ -194,7 +194,7 @@ export function AccountMenu(props: AccountMenuProps) {
             <p className="account-menu-text">{s.menu.errorReportsBody}</p>
           </section>
           <section className="account-menu-section">
-            <h4 className="account-menu-heading">{s.menu.support}</h4>
+            <h2 className="account-menu-heading">{s.menu.support}</h2>
             <button type="button" className="account-support" onClick={() => void openUrl(SUPPORT_URL).catch(() => undefined)}>
               {s.menu.reportIssue}
               <svg width="12" height="12" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth={2} strokeLinecap="round" aria-hidden="true">
@@ -203,7 +203,7 @@ export function AccountMenu(props: AccountMenuProps) {
             </button>
           </section>
           <section className="account-menu-section">
-            <h4 className="account-menu-heading">{s.menu.about}</h4>
+            <h2 className="account-menu-heading">{s.menu.about}</h2>
             <p className="account-menu-text">{s.menu.aboutBody}</p>
           </section>
         </AccountMenuPanel>

@@ -156,7 +156,7 @@ export function AccountPanel(props: AccountPanelProps) {
 
   return (
     <form className="account-panel" data-view={view} onSubmit={(event) => void submit(event)}>
-      <h3 className="account-heading">{s.menu.account}</h3>
+      <h2 className="account-heading">{s.menu.account}</h2>
       {view === 'register' && (
         <>
           <input className="account-input" type="text" placeholder={s.auth.firstName} aria-label={s.auth.firstName} value={firstName} onChange={(e) => setFirstName(e.target.value)} />

@@ -30,7 +30,7 @@ export function TweakCard({ s, tweak, index, texts, changesOpen, busy, onToggleC
       </div>
       <div className="tweak-card-text">
         <div className="tweak-card-heading">
-          <h3 className="type-card">{texts.name}</h3>
+          <h2 className="type-card">{texts.name}</h2>
           {tweak.changes.length > 0 ? (
             <ChangesToggle open={changesOpen} label={s.transparency.title} hive={tweak.hive} onClick={onToggleChanges} />
           ) : (

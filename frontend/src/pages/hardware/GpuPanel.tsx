@@ -35,9 +35,9 @@ export function GpuPanel({ s, gpu, history, watchSeconds, picker }: GpuPanelProp
       <div className="flex items-start justify-between gap-3">
         <div className="min-w-0">
           <div className="text-[10.5px] font-semibold uppercase tracking-[0.14em] text-accent">{texts.gpuLabel}</div>
-          <h3 className="truncate text-[15px] font-semibold" title={gpu.name}>
+          <h2 className="truncate text-[15px] font-semibold" title={gpu.name}>
             {gpu.name}
-          </h3>
+          </h2>
           {gpu.driver_version !== null && gpu.driver_version !== '' && (
             <div className="text-[11.5px] text-ink-3">{fillPlaceholders(texts.gpuDriver, { version: gpu.driver_version })}</div>
           )}

@@ -91,6 +91,8 @@ export function PowerProfilePicker({ s, info, onApplied, pushToast }: PowerProfi
           const profile = profileTexts(s, key);
           const profileGoal = profileTarget(info, key);
           const chosen = key === selected;
+          // The muted captions fade too far into the accent tint of the chosen button.
+          const caption = chosen ? 'text-ink-2' : 'text-ink-3';
           return (
             <button
               key={key}
@@ -108,11 +110,11 @@ export function PowerProfilePicker({ s, info, onApplied, pushToast }: PowerProfi
                 </span>
               </div>
               {profileGoal !== null && (
-                <div className={`mt-0.5 text-[11px] ${profileGoal.lockClockMhz !== null ? 'text-accent' : 'text-ink-3'}`}>
+                <div className={`mt-0.5 text-[11px] ${profileGoal.lockClockMhz !== null ? 'text-accent' : caption}`}>
                   {clockText(s, profileGoal)}
                 </div>
               )}
-              <p className="mt-1 text-[11px] leading-relaxed text-ink-3">{profile.hint}</p>
+              <p className={`mt-1 text-[11px] leading-relaxed ${caption}`}>{profile.hint}</p>
             </button>
           );
         })}

@@ -124,7 +124,7 @@ describe('the graphics-card panels', () => {
     expect(metric(first, en.hardware.power)).toEqual(['100 W', '200 W limit']);
     expect(first.querySelector('[data-power-picker]')).not.toBeNull();
 
-    expect(second.querySelector('h3')!.textContent).toBe('<b>Card B</b>');
+    expect(second.querySelector('h2')!.textContent).toBe('<b>Card B</b>');
     expect(second.querySelector('b')).toBeNull();
     expect(second.querySelector('[data-no-temp]')!.textContent).toBe(en.hardware.noTempSensor);
     expect(metric(second, en.hardware.load)).toEqual(['—', undefined]);

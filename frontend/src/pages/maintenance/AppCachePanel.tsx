@@ -130,7 +130,7 @@ export function AppCachePanel({ s, onToast }: { s: UiTexts; onToast: PushToast }
           <p className="cleanup-note">{texts.permanentNote}</p>
           {CATEGORIES.filter((category) => items.some((item) => item.category === category)).map((category) => (
             <section key={category} className="app-cache-section" data-category={category}>
-              <h4>{categoryLabel(texts, category)}</h4>
+              <h3>{categoryLabel(texts, category)}</h3>
               {items
                 .filter((item) => item.category === category)
                 .map((item) => (

@@ -41,7 +41,7 @@ export function BrowserCleanupCard({ s, onToast }: { s: UiTexts; onToast: PushTo
           <GlobeIcon size={18} />
         </span>
         <div className="disk-card-copy">
-          <h3>{texts.title}</h3>
+          <h2 className="type-card">{texts.title}</h2>
           <p>{texts.description}</p>
         </div>
       </div>

@@ -25,10 +25,10 @@ export function CleanupTargetCard({ s, info, text, busy, onRun }: CleanupTargetC
         {style.icon}
       </span>
       <div className="cleanup-card-copy">
-        <h3>
+        <h2 className="type-card">
           {text.name}
           {info.requires_admin && <AdminBadge label={s.badges.admin} />}
-        </h3>
+        </h2>
         <p>{text.description}</p>
       </div>
       <button type="button" className="tool-primary-action" disabled={busy} onClick={() => onRun(info)}>

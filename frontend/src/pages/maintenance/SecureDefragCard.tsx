@@ -96,9 +96,9 @@ export function SecureDefragCard({ s, drive, mediaType, pushToast }: SecureDefra
   return (
     <div className="tool-panel defrag-card" data-testid="secure-defrag">
       <div className="defrag-head">
-        <h3>
+        <h2 className="type-card">
           {s.secureDefrag.title} <AdminBadge label={s.badges.admin} />
-        </h3>
+        </h2>
         <span className="defrag-chip">
           {drive} · {mediaType}
         </span>

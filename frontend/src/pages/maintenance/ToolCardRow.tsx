@@ -19,7 +19,7 @@ export function ToolCardRow({ testId, tint, icon, title, text, children }: ToolC
         {icon}
       </span>
       <div className="disk-card-copy">
-        <h3>{title}</h3>
+        <h2 className="type-card">{title}</h2>
         <p>{text}</p>
       </div>
       {children}

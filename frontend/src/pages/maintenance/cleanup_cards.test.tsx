@@ -102,11 +102,11 @@ describe('CleanupTargetCard', () => {
       <CleanupTargetCard s={en} info={info} text={{ name: info.name, description: 'text' }} busy={busy} onRun={onRun} />
     );
     view = await render(card(update, false));
-    expect(text('h3')).toBe('Clear Windows Update cacheAdmin');
+    expect(text('h2')).toBe('Clear Windows Update cacheAdmin');
     await click(button('Clean up'));
     expect(onRun).toHaveBeenCalledWith(update);
     await view.rerender(card(temp, true));
-    expect(text('h3')).toBe('Clean temporary files');
+    expect(text('h2')).toBe('Clean temporary files');
     expect(button('...')!.disabled).toBe(true);
   });
 });

@@ -154,7 +154,7 @@ describe('AppCachePanel', () => {
     await act(async () => finish(items));
     await settle();
     expect(text('[data-testid="app-cache-counter"]')).toBeNull();
-    expect(all('section h4').map((h) => h.textContent)).toEqual(['Game launchers', 'Developer tools']);
+    expect(all('section h3').map((h) => h.textContent)).toEqual(['Game launchers', 'Developer tools']);
     expect(all('.app-cache-name').map((n) => n.textContent)).toEqual(['Steam web cache', 'pip package cache', 'odd name']);
     expect(text('.cookie-running')).toBe('steam.exe is running, so its files will be skipped.');
     expect(view!.container.textContent).toContain('4.0 MB selected');

@@ -28,7 +28,7 @@ export function NextSteps({ t, onNavigate }: { t: OverviewTexts; onNavigate: (pa
           <span className="icon-module flex h-10 w-10 items-center justify-center">
             <NavIcon page="performance" />
           </span>
-          <h3 className="text-[16px] font-semibold text-ink">{t.scanTitle}</h3>
+          <h3 className="type-card text-ink">{t.scanTitle}</h3>
           <p className="text-[12.5px] text-ink-3">{t.scanDescription}</p>
           <button type="button" className="tool-primary-action mt-auto self-start" onClick={() => onNavigate('scan')}>
             {t.scanAction} →

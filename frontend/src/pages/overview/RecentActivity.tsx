@@ -90,7 +90,7 @@ export function RecentActivity({ s, t, lang, tweaks, onNavigate }: RecentActivit
   return (
     <section className="panel p-4" data-recent-activity={shown.state}>
       <div className="mb-2 flex items-center justify-between gap-3">
-        <h2 className="text-[14px] font-semibold text-ink">{t.recent}</h2>
+        <h2 className="type-card text-ink">{t.recent}</h2>
         <button type="button" className="text-[12px] font-semibold text-accent hover:underline" onClick={() => onNavigate('ledger')}>
           {t.viewHistory} →
         </button>

@@ -16,10 +16,10 @@ export function IpMaskNotice({ s, onExplain }: IpMaskNoticeProps) {
         <ShieldCheckIcon size={20} />
       </span>
       <div className="ip-mask-copy">
-        <h3>
+        <h2 className="type-card">
           {s.ipMask.title}
           <SoonBadge label={s.badges.soon} />
-        </h3>
+        </h2>
         <p>{s.ipMask.description}</p>
       </div>
       <button type="button" className="ip-mask-button" onClick={onExplain}>

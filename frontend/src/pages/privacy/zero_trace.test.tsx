@@ -101,7 +101,7 @@ describe('IpMaskNotice', () => {
     const host = installScriptedHost({});
     let explained = 0;
     const view = await render(createElement(IpMaskNotice, { s: en, onExplain: () => (explained += 1) }));
-    expect(view.container.querySelector('h3')!.textContent).toBe('Mask IP (VPN)COMING SOON');
+    expect(view.container.querySelector('h2')!.textContent).toBe('Mask IP (VPN)COMING SOON');
     const learn = view.container.querySelector<HTMLButtonElement>('.ip-mask-button')!;
     expect(learn.textContent).toBe('Learn more');
     await act(async () => learn.click());

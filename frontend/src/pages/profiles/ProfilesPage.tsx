@@ -168,7 +168,9 @@ export function ProfilesPage({ s, lang, tweaks, onChanged, pushToast }: Profiles
 
       <section className="tool-panel profiles-save">
         <div className="profiles-save-head">
-          <label htmlFor="profile-name">{t.saveHeading}</label>
+          <label htmlFor="profile-name" className="panel-title">
+            {t.saveHeading}
+          </label>
           <button type="button" className="tool-secondary-action" onClick={() => void importProfile()}>
             <FolderIcon /> {t.importButton}
           </button>
@@ -197,7 +199,9 @@ export function ProfilesPage({ s, lang, tweaks, onChanged, pushToast }: Profiles
 
       {imported !== null && (
         <section className="tool-panel profiles-imported" aria-label={t.importButton}>
-          <h3>{t.importButton}</h3>
+          <header className="profiles-block-head">
+            <h2 className="panel-title">{t.importButton}</h2>
+          </header>
           <ul className="profile-list">
             <ProfileRow {...rowProps} profile={imported.profile} imported />
           </ul>
@@ -208,7 +212,9 @@ export function ProfilesPage({ s, lang, tweaks, onChanged, pushToast }: Profiles
       )}
 
       <section className="tool-panel profiles-saved" aria-busy={loading} aria-label={t.savedHeading}>
-        <h3>{t.savedHeading}</h3>
+        <header className="profiles-block-head">
+          <h2 className="panel-title">{t.savedHeading}</h2>
+        </header>
         {listError !== null && (
           <div className="profiles-list-error" role="alert">
             <span>{listError}</span>
