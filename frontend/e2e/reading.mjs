@@ -57,7 +57,7 @@ export const boxHeads = (page) =>
       if (!head || !box.contains(head)) return [];
       const style = getComputedStyle(head);
       const rank = head.matches(".panel-title, .tool-header :is(h1, h2, h3, h4, h5, h6)") ? "panel" : "card";
-      return [{ text: head.textContent.trim(), tag: head.tagName.toLowerCase(), rank, type: `${style.fontSize} ${style.fontWeight}` }];
+      return [{ text: head.textContent.trim(), rank, type: `${style.fontSize} ${style.fontWeight}` }];
     });
   });
 
