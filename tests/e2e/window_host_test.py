@@ -510,50 +510,52 @@ def first_close_ever(zintrel, root):
         run.close()
 
 
-def background_off(zintrel, root):
-    """Runs on the data folder of background_on: the page's storage is still there."""
+def closing_main_ends(zintrel, root, what, before_close):
+    """With background mode off, closing the main window ends the program cleanly, once
+    `before_close` has set the scene."""
     run = Run(zintrel, {"background-mode-disabled": "disabled"}, root)
     try:
-        kept = run.driver.script("return localStorage.getItem('e2e-probe')")
-        expect(kept == "kept", f"local storage after a restart: {kept!r}")
+        before_close(run)
         run.driver.post_only("plugin:window|close")
-        run.ended_cleanly("closing the main window")
+        run.ended_cleanly(f"closing the main window{what}")
     finally:
         run.close()
+
+
+def background_off(zintrel, root):
+    """Runs on the data folder of background_on: the page's storage is still there."""
+    def storage_kept(run):
+        kept = run.driver.script("return localStorage.getItem('e2e-probe')")
+        expect(kept == "kept", f"local storage after a restart: {kept!r}")
+
+    closing_main_ends(zintrel, root, "", storage_kept)
 
 
 def background_off_with_overlay(zintrel, root):
     """Closing the main window ends the program though the overlay is still open."""
-    run = Run(zintrel, {"background-mode-disabled": "disabled"}, root)
-    try:
-        d = run.driver
-        expect(d.call("open_hud_overlay") == {"ok": True, "value": None}, "open_hud_overlay")
+    def overlay_open(run):
+        expect(run.driver.call("open_hud_overlay") == {"ok": True, "value": None},
+               "open_hud_overlay")
         wait_for("the overlay's X window", lambda: x_windows("Zintrel HUD"))
-        d.post_only("plugin:window|close")
-        run.ended_cleanly("closing the main window with the overlay open")
-    finally:
-        run.close()
+
+    closing_main_ends(zintrel, root, " with the overlay open", overlay_open)
 
 
 def background_off_during_scan(zintrel, root):
     """Closing the main window ends the program while a duplicate scan still reads its files."""
-    run = Run(zintrel, {"background-mode-disabled": "disabled"}, root)
-    try:
+    def scan_running(run):
         # Equal sizes, so the scan reads every byte of them; sparse, so they take no disk.
         files = Path(root) / "large-files"
         files.mkdir()
         for index in range(100):
             with open(files / f"part-{index:03}.bin", "wb") as part:
                 part.truncate(500_000_000)
-        d = run.driver
-        d.post_only("scan_duplicates", {"root": str(files)})
+        run.driver.post_only("scan_duplicates", {"root": str(files)})
         time.sleep(1)
-        expect(d.script("return (window.__answers || {}).scan_duplicates === undefined"),
+        expect(run.driver.script("return (window.__answers || {}).scan_duplicates === undefined"),
                "the scan ended before the window closed")
-        d.post_only("plugin:window|close")
-        run.ended_cleanly("closing the main window during a duplicate scan")
-    finally:
-        run.close()
+
+    closing_main_ends(zintrel, root, " during a duplicate scan", scan_running)
 
 
 def main():

@@ -53,13 +53,17 @@ Result<std::string> DesktopApp::window_operation(std::string_view target,
   return answer;
 }
 
-Status DesktopApp::restart_process() {
-  auto program = platform::current_executable_path();
-  if (!program.ok()) return Fail(program.error().text());
-  auto started = platform::ChildProcess::spawn(*program, {});
+Status start_anew(const std::filesystem::path& program, const std::function<void(int)>& exit) {
+  auto started = platform::ChildProcess::spawn(program, {});
   if (!started.ok()) return Fail(started.error().text());
   exit(0);
   return Ok();
+}
+
+Status DesktopApp::restart_process() {
+  auto program = platform::current_executable_path();
+  if (!program.ok()) return Fail(program.error().text());
+  return start_anew(*program, [this](int code) { exit(code); });
 }
 
 std::optional<Result<std::string>> DesktopApp::other_operation(std::string_view window,

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,7 +59,7 @@ class DesktopApp : public host::AppHandle, public HostOperations {
   // HostOperations
   Result<std::string> window_operation(std::string_view target, std::string_view operation,
                                        const JsonValue& args) final;
-  // Starts this program's executable anew, then ends this application with 0 (`exit`).
+  // start_anew with this process's own executable and this application's `exit`.
   Status restart_process() final;
   // Every page receives every event, so listening to one needs no bookkeeping.
   std::optional<Result<std::string>> other_operation(std::string_view window, std::string_view key,
@@ -97,6 +98,12 @@ class DesktopApp : public host::AppHandle, public HostOperations {
   host::AssetProvider assets_;
   host::FrontEndSite site_;
 };
+
+// Starts `program` anew without arguments, then ends this application through `exit` with 0
+// (the host's exit, which removes its icon and windows first). Returns only when the program
+// could not be started, or when `exit` returned.
+[[nodiscard]] Status start_anew(const std::filesystem::path& program,
+                                const std::function<void(int)>& exit);
 
 // Registers the updater as a shared state when start-up asked for its plugin.
 void register_updater(const std::vector<host::Plugin>& plugins, const host::AppContext& context,

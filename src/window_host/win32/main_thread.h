@@ -41,7 +41,8 @@ class MainThread {
     if (is_current()) return work();
     auto promise = std::make_shared<std::promise<T>>();
     auto result = promise->get_future();
-    post([promise, work = std::move(work)] { promise->set_value(work()); });
+    // The piece alone holds the promise, so that freeing it unrun breaks the promise.
+    post([promise = std::move(promise), work = std::move(work)] { promise->set_value(work()); });
     try {
       return result.get();
     } catch (const std::future_error&) {  // freed unrun: its promise was broken

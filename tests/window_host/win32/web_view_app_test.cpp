@@ -24,20 +24,28 @@ host::WindowConfig window_config(std::string label, std::string url) {
   return config;
 }
 
+// The application with its one configured window, `main`.
+host::AppContext main_only_context() {
+  host::AppContext context;
+  context.identifier = "com.oskel.zintrel-app";
+  context.product_name = "zintrel-app";
+  context.windows.push_back(window_config("main", "index.html"));
+  return context;
+}
+
+WebViewLoading loading_from(FakeEnvironment& environment) {
+  return [&environment]() -> Expected<WebViewEntryPoints, WebViewFailure> {
+    return environment.loader();
+  };
+}
+
 // The overlay's web view cannot be made: only the overlay closes, the main window and its page
 // go on, and opening the overlay again asks for a web view anew.
 TEST(WebViewAppTest, AFailingHudWebViewClosesOnlyTheHud) {
   FakeEnvironment environment;
   FakeWebView main;
   FakeWebView hud;
-  host::AppContext context;
-  context.identifier = "com.oskel.zintrel-app";
-  context.product_name = "zintrel-app";
-  context.windows.push_back(window_config("main", "index.html"));
-  Win32App app(std::move(context), host::ManagedStates(), nullptr,
-               [&environment]() -> Expected<WebViewEntryPoints, WebViewFailure> {
-                 return environment.loader();
-               });
+  Win32App app(main_only_context(), host::ManagedStates(), nullptr, loading_from(environment));
 
   bool hud_open_after_failure = true;
   bool main_open_after_failure = false;
@@ -82,14 +90,7 @@ TEST(WebViewAppTest, EmitReachesEveryPageAndEmitToOnlyItsWindowsPageInOrder) {
   FakeEnvironment environment;
   FakeWebView main;
   FakeWebView hud;
-  host::AppContext context;
-  context.identifier = "com.oskel.zintrel-app";
-  context.product_name = "zintrel-app";
-  context.windows.push_back(window_config("main", "index.html"));
-  Win32App app(std::move(context), host::ManagedStates(), nullptr,
-               [&environment]() -> Expected<WebViewEntryPoints, WebViewFailure> {
-                 return environment.loader();
-               });
+  Win32App app(main_only_context(), host::ManagedStates(), nullptr, loading_from(environment));
 
   // What each page had received when the events had been carried out, read behind them.
   std::vector<std::string> main_received;

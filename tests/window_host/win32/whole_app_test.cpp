@@ -533,12 +533,19 @@ TEST_F(WholeAppTest, RunsFromStartUpToTheTraysExit) {
 // With background mode off, closing the main window ends the application with 0 within
 // kEndWait, whatever else still runs, and records no crash.
 TEST_F(WholeAppTest, ClosingTheMainWindowEndsTheApplication) {
-  const Ending endings[] = {Ending::main_closed, Ending::main_closed_with_overlay,
-                            Ending::main_closed_while_emitting, Ending::main_closed_while_asking};
+  const struct {
+    const char* name;
+    Ending ending;
+  } cases[] = {
+      {"nothing else going on", Ending::main_closed},
+      {"the overlay open", Ending::main_closed_with_overlay},
+      {"a task sending events", Ending::main_closed_while_emitting},
+      {"a task asking the loop", Ending::main_closed_while_asking},
+  };
   write_marker("background-mode-disabled", "disabled");
-  for (const Ending ending : endings) {
-    SCOPED_TRACE(static_cast<int>(ending));
-    EXPECT_EXIT(run_whole_application(ending), ::testing::ExitedWithCode(0), kAllStepsPassed);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(run_whole_application(c.ending), ::testing::ExitedWithCode(0), kAllStepsPassed);
     expect_no_crash_record();
   }
 }
