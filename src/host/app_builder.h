@@ -33,7 +33,9 @@ class AppBuilder {
   virtual void invoke_handler(InvokeHandler handler) = 0;
 
   // Runs the setup hook and then the event loop on the calling thread until the application
-  // ends; gives the loop's exit code, or the host's error when building or running failed.
+  // ends. A window host then ends the process at once with the loop's exit code, as workers
+  // may still hold the application (window_host/bridge/desktop_app.h); a host without windows
+  // gives the code back. Gives the host's error when building or running failed.
   [[nodiscard]] virtual Result<int> run(AppContext context) = 0;
 };
 

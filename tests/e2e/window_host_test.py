@@ -5,7 +5,7 @@ Starts the real program on a fresh simulated PC through WebKit's WebDriver, wait
 page, keeps a screenshot, calls commands from the page, opens the overlay window and checks it as
 the X server sees it, and closes the window: with background mode on the window hides and the
 program keeps running (the first close ever records its notice), with background mode off the
-program ends.
+program ends, with 0 and no crash record, also while the overlay is open or a long command runs.
 
 Usage: window_host_test.py <zintrel> <artefact folder>
 """
@@ -29,6 +29,7 @@ from pathlib import Path
 BUNDLE = "com.oskel.zintrel-app"
 APP_PAGE = "zintrel://localhost/index.html"
 STEP_TIMEOUT = 60  # seconds for any one wait; a 2-core CI machine starts WebKit slowly
+END_TIMEOUT = 15  # seconds from closing the main window to the program's end
 
 # Posts one call the way the front end's transport does and hands back the host's envelope.
 CALL_SCRIPT = """
@@ -96,11 +97,15 @@ class Driver:
         return self.request("POST", self.s("/execute/async"),
                             {"script": TEXT_CALL_SCRIPT, "args": [text]})
 
-    def post_only(self, command):
-        """Posts a call without waiting for its answer (a close may end the page first)."""
+    def post_only(self, command, args=None):
+        """Posts a call without waiting for its answer (a close may end the page first); the
+        answer, once there, is kept in window.__answers[command]."""
         try:
-            self.script("window.webkit.messageHandlers.zintrel.postMessage("
-                        "{command: arguments[0], args: {}}); return true;", [command])
+            self.script("window.__answers = window.__answers || {};"
+                        "window.webkit.messageHandlers.zintrel.postMessage("
+                        "{command: arguments[0], args: arguments[1]})"
+                        ".then(reply => { window.__answers[arguments[0]] = reply; });"
+                        "return true;", [command, args or {}])
         except AssertionError:  # the page went away before the driver heard back
             pass
 
@@ -161,9 +166,10 @@ def descendants(root):
     return tree
 
 
-def program_pids(parent, name):
-    """Processes called `name` whose parent is `parent`."""
-    return [pid for pid, ppid, comm in process_table() if ppid == parent and comm == name[:15]]
+def program_pids(root, name):
+    """Processes called `name` below `root`."""
+    below = set(descendants(root)[1:])
+    return [pid for pid, _, comm in process_table() if pid in below and comm == name[:15]]
 
 
 def alive(pid):
@@ -205,6 +211,11 @@ class Run:
         self.data.mkdir(parents=True, exist_ok=True)
         for name, content in markers.items():
             (self.data / name).write_text(content)
+        # The driver starts the program through a script that keeps its exit code.
+        self.exit_file = root / "exit-code"
+        recorder = root / "record-exit"
+        recorder.write_text(f'#!/bin/sh\n"{zintrel}" "$@"\necho $? > "{self.exit_file}"\n')
+        recorder.chmod(0o755)
         port = free_port()
         # The driver's output holds the program's and its web processes' too.
         self.log = root / "webdriver.log"
@@ -216,7 +227,7 @@ class Run:
         try:
             wait_for("the WebDriver",
                      lambda: self.driver.request("GET", "/status", timeout=5) is not None)
-            self.driver.start(zintrel)
+            self.driver.start(str(recorder))
             pids = []
             wait_for("the program",
                      lambda: pids.extend(program_pids(self.driver_process.pid, "zintrel")) or pids)
@@ -247,6 +258,17 @@ class Run:
                 print(f"threads of {pid}:\n{stacks[-20000:]}", file=sys.stderr)
         output = self.log.read_bytes()[-20000:].decode(errors="replace")
         print(f"the driver's output:\n{output}", file=sys.stderr)
+
+    def ended_cleanly(self, what):
+        """Waits for the program to end after `what`: with 0, within END_TIMEOUT, and without a
+        crash record."""
+        wait_for(f"the program to end after {what}", lambda: not alive(self.pid), END_TIMEOUT)
+        wait_for("its exit code", lambda: self.exit_file.read_text().strip() != "", END_TIMEOUT)
+        code = self.exit_file.read_text().strip()
+        expect(code == "0", f"the program ended with {code} after {what}")
+        crashes = self.data / "crash-log.jsonl"
+        expect(not crashes.exists(),
+               f"a crash was recorded after {what}: {crashes.read_text()[:500] if crashes.exists() else ''}")
 
     def close(self):
         self.driver.end()
@@ -488,29 +510,71 @@ def first_close_ever(zintrel, root):
         run.close()
 
 
-def background_off(zintrel, root):
-    """Runs on the data folder of background_on: the page's storage is still there."""
+def closing_main_ends(zintrel, root, what, before_close):
+    """With background mode off, closing the main window ends the program cleanly, once
+    `before_close` has set the scene."""
     run = Run(zintrel, {"background-mode-disabled": "disabled"}, root)
     try:
-        kept = run.driver.script("return localStorage.getItem('e2e-probe')")
-        expect(kept == "kept", f"local storage after a restart: {kept!r}")
+        before_close(run)
         run.driver.post_only("plugin:window|close")
-        wait_for("the program to end", lambda: not alive(run.pid))
+        run.ended_cleanly(f"closing the main window{what}")
     finally:
         run.close()
+
+
+def background_off(zintrel, root):
+    """Runs on the data folder of background_on: the page's storage is still there."""
+    def storage_kept(run):
+        kept = run.driver.script("return localStorage.getItem('e2e-probe')")
+        expect(kept == "kept", f"local storage after a restart: {kept!r}")
+
+    closing_main_ends(zintrel, root, "", storage_kept)
+
+
+def background_off_with_overlay(zintrel, root):
+    """Closing the main window ends the program though the overlay is still open."""
+    def overlay_open(run):
+        expect(run.driver.call("open_hud_overlay") == {"ok": True, "value": None},
+               "open_hud_overlay")
+        wait_for("the overlay's X window", lambda: x_windows("Zintrel HUD"))
+
+    closing_main_ends(zintrel, root, " with the overlay open", overlay_open)
+
+
+def background_off_during_scan(zintrel, root):
+    """Closing the main window ends the program while a duplicate scan still reads its files."""
+    def scan_running(run):
+        # Equal sizes, so the scan reads every byte of them; sparse, so they take no disk.
+        files = Path(root) / "large-files"
+        files.mkdir()
+        for index in range(100):
+            with open(files / f"part-{index:03}.bin", "wb") as part:
+                part.truncate(500_000_000)
+        run.driver.post_only("scan_duplicates", {"root": str(files)})
+        time.sleep(1)
+        expect(run.driver.script("return (window.__answers || {}).scan_duplicates === undefined"),
+               "the scan ended before the window closed")
+
+    closing_main_ends(zintrel, root, " during a duplicate scan", scan_running)
 
 
 def main():
     zintrel, artefacts = sys.argv[1], sys.argv[2]
     Path(artefacts).mkdir(parents=True, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="zintrel-e2e-") as kept, \
-            tempfile.TemporaryDirectory(prefix="zintrel-e2e-") as fresh:
+            tempfile.TemporaryDirectory(prefix="zintrel-e2e-") as fresh, \
+            tempfile.TemporaryDirectory(prefix="zintrel-e2e-") as overlay, \
+            tempfile.TemporaryDirectory(prefix="zintrel-e2e-") as scan:
         background_on(zintrel, artefacts, kept)
         print("background mode on: window hidden, program running")
         first_close_ever(zintrel, fresh)
         print("first close: notice recorded")
         background_off(zintrel, kept)
         print("background mode off: storage kept, program ended")
+        background_off_with_overlay(zintrel, overlay)
+        print("background mode off, overlay open: program ended")
+        background_off_during_scan(zintrel, scan)
+        print("background mode off, scan running: program ended")
 
 
 if __name__ == "__main__":

@@ -2,15 +2,10 @@
 
 #include <gtk/gtk.h>
 
-#include <algorithm>
-
 #include "commands/async_runtime.h"
 #include "host/registering_builder.h"
-#include "host/save_dialog.h"
 #include "platform/environment.h"
 #include "platform/process.h"
-#include "updater/curl_transport.h"
-#include "updater/updater.h"
 #include "window_host/bridge/page_message.h"
 #include "window_host/gtk/dialogs.h"
 #include "window_host/gtk/front_end_scheme.h"
@@ -43,28 +38,6 @@ constexpr bool kDeveloperExtras =
     false;
 #endif
 
-// The native save dialog for commands that run on a worker: the dialog itself runs on the
-// event loop while the worker waits.
-class NativeSaveDialogService final : public host::SaveDialogService {
- public:
-  explicit NativeSaveDialogService(GtkApp& app) : app_(app) {}
-
-  Result<host::SaveDialogAnswer> show_save_dialog(const host::SaveDialogRequest& request) override {
-    if (on_main_thread()) return Fail("the save dialog cannot wait on the event-loop thread");
-    FileDialogOptions options;
-    options.title = request.title;
-    options.default_path = request.proposed_file_name;
-    options.filters = request.filters;
-    auto chosen = run_on_main<Result<std::optional<std::string>>>(
-        [&] { return app_.save_dialog(request.owner_window, options); });
-    if (!chosen.ok()) return Fail(chosen.error());
-    return host::SaveDialogAnswer{*chosen};
-  }
-
- private:
-  GtkApp& app_;
-};
-
 std::string take_json(char* text) {
   std::string result = text ? text : "";
   g_free(text);
@@ -81,20 +54,21 @@ void answer_page(WebKitScriptMessageReply* reply, JSCContext* js, const host::Re
 
 GtkApp::GtkApp(host::AppContext context, host::ManagedStates states,
                host::WindowEventHandler window_handler)
-    : context_(std::move(context)),
-      states_(std::move(states)),
-      window_handler_(std::move(window_handler)),
-      resolver_(host::make_path_resolver(context_.identifier)),
-      assets_(context_.assets),
-      site_{std::string(kAppOrigin), context_.security.content_security_policy,
-            context_.web_services} {
-  states_.manage<host::SaveDialogService>(std::make_shared<NativeSaveDialogService>(*this));
+    : DesktopApp(std::move(context), std::move(states), std::move(window_handler),
+                 std::string(kAppOrigin)) {
+  register_save_dialog(on_main_thread);
 }
 
 GtkApp::~GtkApp() {
   tray_.reset();
   windows_.clear();
   if (web_context_) g_object_unref(web_context_);
+}
+
+void GtkApp::close_everything() {
+  tray_.reset();
+  for (auto& [label, open] : windows_) open.window->destroy();
+  gdk_display_flush(gdk_display_get_default());
 }
 
 Status GtkApp::create_web_context() {
@@ -128,7 +102,7 @@ Status GtkApp::create_web_context() {
           g_signal_connect(
               session, "create-web-view",
               G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
-                WebWindow* main = static_cast<GtkApp*>(data)->find_window("main");
+                WebWindow* main = static_cast<GtkApp*>(data)->find_window(kMainWindowLabel);
                 return main ? main->web_view() : nullptr;
               }),
               self);
@@ -153,7 +127,8 @@ Result<int> GtkApp::run(const host::SetupHook& setup, WebViewFontSetup& fonts) {
   view_options_ = WebViewOptions{web_context_, kDeveloperExtras, automation_};
   for (const auto& config : context_.windows) {
     if (!config.create) continue;
-    windows_.emplace(config.label, std::make_unique<WebWindow>(*this, config, view_options_));
+    windows_.add(config.label,
+                 OpenWindow{std::make_unique<WebWindow>(*this, config, view_options_)});
   }
   if (setup) {
     if (auto set_up = setup(*this); !set_up.ok()) return Fail(set_up.error());
@@ -163,52 +138,50 @@ Result<int> GtkApp::run(const host::SetupHook& setup, WebViewFontSetup& fonts) {
   return exit_code_;
 }
 
-void GtkApp::emit(std::string_view event, std::string payload_json) {
-  std::string script = "window.__zintrelEvent?.(" + event_message_json(event, payload_json) + ");";
-  post_to_main([this, script = std::move(script)] {
-    for (auto& [label, window] : windows_) window->run_page_script(script);
+void GtkApp::send_event(const std::optional<std::string>& label, const std::string& message) {
+  const std::string script = "window.__zintrelEvent?.(" + message + ");";
+  if (label) {
+    if (WebWindow* target = find_window(*label)) target->run_page_script(script);
+    return;
+  }
+  for (auto& [name, open] : windows_) open.window->run_page_script(script);
+}
+
+void GtkApp::run_on_loop(const std::function<void()>& work) {
+  (void)run_on_main<bool>([&] {
+    work();
+    return true;
   });
 }
 
-void GtkApp::emit_to(std::string_view window, std::string_view event, std::string payload_json) {
-  std::string script = "window.__zintrelEvent?.(" + event_message_json(event, payload_json) + ");";
-  post_to_main([this, label = std::string(window), script = std::move(script)] {
-    if (WebWindow* target = find_window(label)) target->run_page_script(script);
-  });
+void GtkApp::post_to_loop(std::function<void()> work) { post_to_main(std::move(work)); }
+
+DesktopApp::OpenWindowRef GtkApp::open_window_ref(std::string_view label) {
+  OpenWindow* open = windows_.find_open(label);
+  return open ? OpenWindowRef{open->window.get(), open->window.get()} : OpenWindowRef{};
 }
 
-WebWindow* GtkApp::find_window(std::string_view label) const {
-  const auto it = windows_.find(label);
-  return it == windows_.end() ? nullptr : it->second.get();
-}
-
-host::Window* GtkApp::get_window(std::string_view label) {
-  // A closed window stays in the list until its destroy signal has finished.
-  return run_on_main<host::Window*>([&]() -> host::Window* {
-    WebWindow* window = find_window(label);
-    return window && !window->closed() ? window : nullptr;
-  });
+WebWindow* GtkApp::find_window(std::string_view label) {
+  OpenWindow* open = windows_.find(label);
+  return open ? open->window.get() : nullptr;
 }
 
 Result<host::Window*> GtkApp::create_window(const host::WindowConfig& config) {
   return run_on_main<Result<host::Window*>>([&]() -> Result<host::Window*> {
     if (!web_context_) return Fail("the application is not running");
-    const auto it = windows_.find(config.label);
-    if (it != windows_.end()) {
-      if (!it->second->closed()) return Fail("a window labelled " + config.label + " exists");
+    auto room = windows_.make_room(config.label);
+    if (!room.ok()) return Fail(room.error());
+    if (*room) {
       // A closed one whose release is still queued: released here instead, after its signal.
-      WebWindow* closed = it->second.release();
-      windows_.erase(it);
-      post_to_main([closed] { delete closed; });
+      post_to_main([closed = std::make_shared<OpenWindow>(std::move(**room))] {});
     }
-    auto window = std::make_unique<WebWindow>(*this, config, view_options_);
-    WebWindow* made = window.get();
-    windows_.emplace(config.label, std::move(window));
-    return static_cast<host::Window*>(made);
+    OpenWindow& made = windows_.add(
+        config.label, OpenWindow{std::make_unique<WebWindow>(*this, config, view_options_)});
+    return static_cast<host::Window*>(made.window.get());
   });
 }
 
-GtkWindow* GtkApp::native_window(std::string_view label) const {
+GtkWindow* GtkApp::native_window(std::string_view label) {
   WebWindow* window = find_window(label);
   return window ? window->native() : nullptr;
 }
@@ -228,9 +201,7 @@ void GtkApp::show_message_dialog(host::MessageDialogOptions settings) {
 }
 
 void GtkApp::exit(int code) {
-  tray_.reset();
-  for (auto& [label, window] : windows_) window->destroy();
-  gdk_display_flush(gdk_display_get_default());
+  close_everything();
   platform::exit_process_now(code);
 }
 
@@ -268,36 +239,8 @@ Status GtkApp::open_url(std::string_view url) {
   return Ok();
 }
 
-Result<std::string> GtkApp::window_operation(std::string_view target, std::string_view operation,
-                                             const JsonValue& args) {
-  return run_on_main<Result<std::string>>([&]() -> Result<std::string> {
-    WebWindow* window = find_window(target);
-    if (!window) return Fail("window not found");
-    return host::run_window_operation(*window, operation, args);
-  });
-}
-
-Status GtkApp::restart_process() {
-  auto program = platform::current_executable_path();
-  if (!program.ok()) return Fail(program.error().text());
-  auto started = platform::ChildProcess::spawn(*program, {});
-  if (!started.ok()) return Fail(started.error().text());
-  exit(0);
-  return Ok();
-}
-
-std::optional<Result<std::string>> GtkApp::other_operation(std::string_view window,
-                                                           std::string_view key,
-                                                           const JsonValue& args) {
-  // Every page receives every event, so listening needs no bookkeeping here.
-  if (key == "plugin:event|listen" || key == "plugin:event|unlisten") {
-    return Result<std::string>(std::string("null"));
-  }
-  return HostOperations::other_operation(window, key, args);
-}
-
 void GtkApp::on_window_event(WebWindow& window, host::WindowEvent& event) {
-  if (window_handler_) window_handler_(window, event);
+  handle_window_event(window, event);
 }
 
 void GtkApp::on_page_message(WebWindow& window, JSCValue* message,
@@ -341,9 +284,11 @@ void GtkApp::on_window_destroyed(WebWindow& window) {
   // Released once GTK has finished with the window's signal, unless a new window has taken
   // the label meanwhile.
   post_to_main([this, label, gone = &window] {
-    const auto it = windows_.find(label);
-    if (it != windows_.end() && it->second.get() == gone) windows_.erase(it);
-    if (windows_.empty()) gtk_main_quit();
+    const bool ends = windows_.release(
+        label, [gone](const OpenWindow& open) { return open.window.get() == gone; });
+    if (!ends) return;
+    close_everything();
+    gtk_main_quit();
   });
 }
 
@@ -356,13 +301,10 @@ namespace {
 class GtkBuilder final : public host::RegisteringBuilder {
  public:
   Result<int> run(host::AppContext context) override {
-    if (std::find(plugins_.begin(), plugins_.end(), host::Plugin::updater) != plugins_.end()) {
-      states_.manage(std::make_shared<updater::Updater>(
-          updater::UpdaterOptions{context.updater, context.version},
-          updater::make_curl_transport({"zintrel/" + context.version, std::nullopt})));
-    }
-    GtkApp app(std::move(context), std::move(states_), std::move(window_handler_));
-    return app.run(setup_, fonts_);
+    register_updater(plugins_, context, states_);
+    return run_to_the_end(std::make_unique<GtkApp>(std::move(context), std::move(states_),
+                                                   std::move(window_handler_)),
+                          [this](GtkApp& app) { return app.run(setup_, fonts_); });
   }
 
  private:

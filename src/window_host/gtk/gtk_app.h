@@ -2,7 +2,7 @@
 // notification-area icon, dialogs and the pages' message channel.
 #pragma once
 
-#include <map>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -10,18 +10,18 @@
 #include "host/app_context.h"
 #include "host/app_handle.h"
 #include "host/desktop.h"
-#include "host/front_end_server.h"
 #include "host/managed_states.h"
-#include "host/path_resolver.h"
 #include "host/window.h"
 #include "window_host/bridge/bridge.h"
+#include "window_host/bridge/desktop_app.h"
+#include "window_host/bridge/window_table.h"
 #include "window_host/gtk/tray_indicator.h"
 #include "window_host/gtk/web_view_fonts.h"
 #include "window_host/gtk/web_window.h"
 
 namespace zintrel::window_host::gtk {
 
-class GtkApp final : public host::AppHandle, public HostOperations, public WindowOwner {
+class GtkApp final : public DesktopApp, public WindowOwner {
  public:
   GtkApp(host::AppContext context, host::ManagedStates states,
          host::WindowEventHandler window_handler);
@@ -29,16 +29,10 @@ class GtkApp final : public host::AppHandle, public HostOperations, public Windo
 
   // Puts the web view's font configuration in place (`fonts`), starts GTK on this thread,
   // creates the configured windows, runs the setup hook and then the loop until the
-  // application ends; gives the exit code.
+  // application ends (see DesktopApp); gives the exit code.
   [[nodiscard]] Result<int> run(const host::SetupHook& setup, WebViewFontSetup& fonts);
 
   // AppHandle
-  const host::PathResolver& path() const override { return *resolver_; }
-  host::ManagedStates& states() override { return states_; }
-  const host::AppContext& context() const override { return context_; }
-  void emit(std::string_view event, std::string payload_json) override;
-  void emit_to(std::string_view window, std::string_view event, std::string payload_json) override;
-  host::Window* get_window(std::string_view label) override;
   Result<host::Window*> create_window(const host::WindowConfig& config) override;
   Status create_tray_icon(host::TrayIconOptions settings) override;
   void show_message_dialog(host::MessageDialogOptions settings) override;
@@ -52,11 +46,6 @@ class GtkApp final : public host::AppHandle, public HostOperations, public Windo
   Status message_dialog(std::string_view window,
                         const host::MessageDialogOptions& settings) override;
   Status open_url(std::string_view url) override;
-  Result<std::string> window_operation(std::string_view target, std::string_view operation,
-                                       const JsonValue& args) override;
-  Status restart_process() override;
-  std::optional<Result<std::string>> other_operation(std::string_view window, std::string_view key,
-                                                     const JsonValue& args) override;
 
   // WindowOwner
   host::AppHandle& owner_app() override { return *this; }
@@ -67,20 +56,28 @@ class GtkApp final : public host::AppHandle, public HostOperations, public Windo
   void on_window_destroyed(WebWindow& window) override;
 
  private:
-  [[nodiscard]] Status create_web_context();
-  GtkWindow* native_window(std::string_view label) const;
-  WebWindow* find_window(std::string_view label) const;
+  // DesktopApp
+  void run_on_loop(const std::function<void()>& work) override;
+  void post_to_loop(std::function<void()> work) override;
+  OpenWindowRef open_window_ref(std::string_view label) override;
+  void send_event(const std::optional<std::string>& label, const std::string& message) override;
 
-  host::AppContext context_;
-  host::ManagedStates states_;
-  host::WindowEventHandler window_handler_;
-  std::unique_ptr<host::PathResolver> resolver_;
-  host::AssetProvider assets_;
-  host::FrontEndSite site_;
+  struct OpenWindow {
+    std::unique_ptr<WebWindow> window;
+    bool closed() const { return window->closed(); }
+  };
+
+  [[nodiscard]] Status create_web_context();
+  GtkWindow* native_window(std::string_view label);
+  // The window with this label, closed or not.
+  WebWindow* find_window(std::string_view label);
+  // Removes the icon and every window, without reporting anything.
+  void close_everything();
+
   WebKitWebContext* web_context_ = nullptr;
   bool automation_ = false;
   WebViewOptions view_options_;
-  std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;
+  WindowTable<OpenWindow> windows_;
   std::unique_ptr<TrayIndicator> tray_;
   std::filesystem::path data_dir_;
   int exit_code_ = 0;

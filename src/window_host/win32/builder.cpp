@@ -1,11 +1,10 @@
 #include "window_host/win32/builder.h"
 
-#include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "host/registering_builder.h"
-#include "updater/curl_transport.h"
-#include "updater/updater.h"
+#include "window_host/bridge/desktop_app.h"
 #include "window_host/win32/win32_app.h"
 
 namespace zintrel::window_host::win32 {
@@ -18,14 +17,11 @@ class Win32Builder final : public host::RegisteringBuilder {
   explicit Win32Builder(WebViewLoading web_view) : web_view_(std::move(web_view)) {}
 
   Result<int> run(host::AppContext context) override {
-    if (std::find(plugins_.begin(), plugins_.end(), host::Plugin::updater) != plugins_.end()) {
-      states_.manage(std::make_shared<updater::Updater>(
-          updater::UpdaterOptions{context.updater, context.version},
-          updater::make_curl_transport({"zintrel/" + context.version, std::nullopt})));
-    }
-    Win32App app(std::move(context), std::move(states_), std::move(window_handler_),
-                 std::move(web_view_));
-    return app.run(setup_);
+    register_updater(plugins_, context, states_);
+    return run_to_the_end(
+        std::make_unique<Win32App>(std::move(context), std::move(states_),
+                                   std::move(window_handler_), std::move(web_view_)),
+        [this](Win32App& app) { return app.run(setup_); });
   }
 
  private:

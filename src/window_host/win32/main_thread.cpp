@@ -8,9 +8,8 @@ namespace zintrel::window_host::win32 {
 namespace {
 
 constexpr wchar_t kMessageWindowClassName[] = L"ZintrelMainThread";
-constexpr UINT kRunPosted = WM_APP + 1;
-
-using Work = std::function<void()>;
+// One is posted for each piece of work; the piece itself waits in the queue.
+constexpr UINT kRunNext = WM_APP + 1;
 
 }  // namespace
 
@@ -27,21 +26,41 @@ Result<std::unique_ptr<MainThread>> MainThread::create() {
   HWND window = ::CreateWindowExW(0, kMessageWindowClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                   nullptr, type.hInstance, nullptr);
   if (!window) return Fail("cannot create the event loop's window: " + last_error_text());
-  return std::unique_ptr<MainThread>(new MainThread(window, ::GetCurrentThreadId()));
+  std::unique_ptr<MainThread> made(new MainThread(window, ::GetCurrentThreadId()));
+  ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(made.get()));
+  return made;
 }
 
 MainThread::~MainThread() {
-  ::DestroyWindow(window_);
-  // What was posted and never ran is released, not run.
-  MSG message;
-  while (::PeekMessageW(&message, nullptr, kRunPosted, kRunPosted, PM_REMOVE)) {
-    delete reinterpret_cast<Work*>(message.lParam);
+  std::deque<std::function<void()>> left;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    open_ = false;
+    left.swap(queue_);
   }
+  ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  ::DestroyWindow(window_);
+  // Freed outside the lock: a piece's captures may post again, which is refused now.
+  left.clear();
 }
 
 void MainThread::post(std::function<void()> work) const {
-  auto* posted = new Work(std::move(work));
-  if (!::PostMessageW(window_, kRunPosted, 0, reinterpret_cast<LPARAM>(posted))) delete posted;
+  std::unique_lock<std::mutex> guard(lock_);
+  if (!open_) {
+    guard.unlock();
+    return;  // `work` is freed as it goes out of scope
+  }
+  queue_.push_back(std::move(work));
+  // When the system's queue is full the piece stays queued and runs on a later turn.
+  (void)::PostMessageW(window_, kRunNext, 0, 0);
+}
+
+std::function<void()> MainThread::take_next() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (queue_.empty()) return nullptr;
+  std::function<void()> next = std::move(queue_.front());
+  queue_.pop_front();
+  return next;
 }
 
 LoopThread MainThread::loop_thread() const {
@@ -67,12 +86,15 @@ int MainThread::run_message_loop() {
 }
 
 LRESULT CALLBACK MainThread::window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == kRunPosted) {
-    std::unique_ptr<Work> work(reinterpret_cast<Work*>(lparam));
+  if (message == kRunNext) {
+    const auto* self =
+        reinterpret_cast<const MainThread*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    std::function<void()> work = self ? self->take_next() : nullptr;
+    if (!work) return 0;
     // No exception of ours may unwind into the system's code that called us: a fault here ends
     // the process as a panic does (std::terminate reports the exception being handled).
     try {
-      (*work)();
+      work();
     } catch (...) {
       std::terminate();
     }

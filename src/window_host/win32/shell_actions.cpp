@@ -8,7 +8,6 @@
 #include <string>
 
 #include "platform/error_messages.h"
-#include "platform/process.h"
 #include "window_host/win32/wide_text.h"
 
 namespace zintrel::window_host::win32 {
@@ -34,19 +33,6 @@ Status open_url(std::string_view url) {
   if (SUCCEEDED(apartment)) ::CoUninitialize();
   if (!opened) return Fail("failed to open " + text + ": " + platform::windows_error(error).text());
   return Ok();
-}
-
-Status start_anew(const std::filesystem::path& program, const std::function<void(int)>& exit) {
-  auto started = platform::ChildProcess::spawn(program, {});
-  if (!started.ok()) return Fail(started.error().text());
-  exit(0);
-  return Ok();
-}
-
-Status restart_process(const std::function<void(int)>& exit) {
-  auto program = platform::current_executable_path();
-  if (!program.ok()) return Fail(program.error().text());
-  return start_anew(*program, exit);
 }
 
 }  // namespace zintrel::window_host::win32

@@ -5,10 +5,8 @@
 #include <utility>
 
 #include "commands/async_runtime.h"
-#include "host/save_dialog.h"
 #include "platform/error_messages.h"
 #include "platform/process.h"
-#include "window_host/win32/save_dialog_service.h"
 #include "window_host/win32/shell_actions.h"
 
 namespace zintrel::window_host::win32 {
@@ -37,26 +35,25 @@ std::string shown_name(const host::AppContext& context) {
 
 Win32App::Win32App(host::AppContext context, host::ManagedStates states,
                    host::WindowEventHandler window_handler, WebViewLoading web_view)
-    : context_(std::move(context)),
-      states_(std::move(states)),
-      window_handler_(std::move(window_handler)),
-      web_view_loading_(std::move(web_view)),
-      resolver_(host::make_path_resolver(context_.identifier)),
-      assets_(context_.assets),
-      site_{std::string(kAppOrigin), context_.security.content_security_policy,
-            context_.web_services} {}
+    : DesktopApp(std::move(context), std::move(states), std::move(window_handler),
+                 std::string(kAppOrigin)),
+      web_view_loading_(std::move(web_view)) {}
 
 Win32App::~Win32App() {
-  tray_.reset();
-  for (auto& [label, window] : windows_) {
-    window.web_view.reset();
-    window.native->destroy();
-  }
+  close_everything();
   windows_.clear();
   channel_.reset();
   environment_.reset();
   loop_.reset();
   if (com_joined_) ::CoUninitialize();
+}
+
+void Win32App::close_everything() {
+  tray_.reset();
+  for (auto& [label, window] : windows_) {
+    window.web_view.reset();
+    window.native->destroy();
+  }
 }
 
 DialogHost Win32App::dialog_host() {
@@ -101,7 +98,7 @@ Result<int> Win32App::run(const host::SetupHook& setup) {
   }
   if (auto started = start_web_views(*web_view); !started.ok()) return Fail(started.error());
   // The tuning report's save runs on a worker, which waits while the dialog runs here.
-  states_.manage<host::SaveDialogService>(std::make_shared<NativeSaveDialogService>(dialog_host()));
+  register_save_dialog([loop = loop_.get()] { return loop->is_current(); });
 
   for (const auto& config : context_.windows) {
     if (!config.create) continue;
@@ -130,43 +127,49 @@ Result<NativeWindow*> Win32App::open_window(const host::WindowConfig& config) {
     callbacks.on_message = [this, label = config.label](std::string source_uri, std::string text) {
       channel_->take(label, source_uri, text);
     };
-    callbacks.on_failed = [this](const std::string& error) { fail_web_view(error); };
+    callbacks.on_failed = [this, label = config.label](const std::string& error) {
+      fail_web_view(label, error);
+    };
     open.web_view =
         WebViewHost::create(*environment_, window->handle(), std::move(options), callbacks);
     WebViewHost* view = open.web_view.get();
     window->set_content(WindowContent{[view](const RECT& bounds) { view->set_bounds(bounds); },
                                       [view] { view->focus(); }});
   }
-  windows_.insert_or_assign(config.label, std::move(open));
+  windows_.add(config.label, std::move(open));
   window->open();
   return window;
 }
 
 void Win32App::send_to_page(std::string_view label, const std::string& text) {
-  const auto it = windows_.find(label);
-  if (it == windows_.end() || it->second.native->closed() || !it->second.web_view) return;
-  it->second.web_view->post_message(text);
+  OpenWindow* window = windows_.find_open(label);
+  if (window && window->web_view) window->web_view->post_message(text);
 }
 
-void Win32App::send_to_pages(const std::string& text) {
-  for (auto& [label, window] : windows_) {
-    if (!window.native->closed() && window.web_view) window.web_view->post_message(text);
+void Win32App::send_event(const std::optional<std::string>& label, const std::string& message) {
+  if (label) return send_to_page(*label, message);
+  for (auto& [name, window] : windows_) {
+    if (!window.closed() && window.web_view) window.web_view->post_message(message);
   }
 }
 
-void Win32App::emit(std::string_view event, std::string payload_json) {
-  loop_->post([this, text = event_message_json(event, payload_json)] { send_to_pages(text); });
-}
-
-void Win32App::emit_to(std::string_view window, std::string_view event, std::string payload_json) {
-  loop_->post([this, label = std::string(window), text = event_message_json(event, payload_json)] {
-    send_to_page(label, text);
+void Win32App::run_on_loop(const std::function<void()>& work) {
+  (void)loop_->run<bool>([&] {
+    work();
+    return true;
   });
 }
 
+void Win32App::post_to_loop(std::function<void()> work) { loop_->post(std::move(work)); }
+
+DesktopApp::OpenWindowRef Win32App::open_window_ref(std::string_view label) {
+  NativeWindow* window = window_named(label);
+  return {window, window};
+}
+
 NativeWindow* Win32App::window_named(std::string_view label) {
-  const auto it = windows_.find(label);
-  return it == windows_.end() || it->second.native->closed() ? nullptr : it->second.native.get();
+  OpenWindow* window = windows_.find_open(label);
+  return window ? window->native.get() : nullptr;
 }
 
 HWND Win32App::native_handle(std::string_view label) {
@@ -174,23 +177,15 @@ HWND Win32App::native_handle(std::string_view label) {
   return window ? window->handle() : nullptr;
 }
 
-host::Window* Win32App::get_window(std::string_view label) {
-  return loop_->run<host::Window*>([&]() -> host::Window* { return window_named(label); });
-}
-
 Result<host::Window*> Win32App::create_window(const host::WindowConfig& config) {
   if (!loop_) return Fail("the application is not running");
   return loop_->run<Result<host::Window*>>([&]() -> Result<host::Window*> {
-    const auto it = windows_.find(config.label);
-    if (it != windows_.end()) {
-      if (!it->second.native->closed()) {
-        return Fail("a window labelled " + config.label + " exists");
-      }
+    auto room = windows_.make_room(config.label);
+    if (!room.ok()) return Fail(room.error());
+    if (*room) {
       // A closed one whose release is still queued: released once the system has finished with
       // it, as it would have been.
-      auto closed = std::make_shared<OpenWindow>(std::move(it->second));
-      windows_.erase(it);
-      loop_->post([closed] {});
+      loop_->post([closed = std::make_shared<OpenWindow>(std::move(**room))] {});
     }
     auto opened = open_window(config);
     if (!opened.ok()) return Fail(opened.error());
@@ -212,16 +207,9 @@ void Win32App::show_message_dialog(host::MessageDialogOptions settings) {
 }
 
 void Win32App::exit(int code) {
-  auto clean_up = [this] {
-    tray_.reset();
-    for (auto& [label, window] : windows_) {
-      window.web_view.reset();
-      window.native->destroy();
-    }
-  };
   if (loop_) {
     loop_->run<bool>([&] {
-      clean_up();
+      close_everything();
       return true;
     });
   }
@@ -245,52 +233,39 @@ Status Win32App::message_dialog(std::string_view window,
 
 Status Win32App::open_url(std::string_view url) { return win32::open_url(url); }
 
-Result<std::string> Win32App::window_operation(std::string_view target, std::string_view operation,
-                                               const JsonValue& args) {
-  return loop_->run<Result<std::string>>([&]() -> Result<std::string> {
-    NativeWindow* window = window_named(target);
-    if (!window) return Fail("window not found");
-    return host::run_window_operation(*window, operation, args);
-  });
-}
-
-Status Win32App::restart_process() {
-  return win32::restart_process([this](int code) { exit(code); });
-}
-
-std::optional<Result<std::string>> Win32App::other_operation(std::string_view window,
-                                                             std::string_view key,
-                                                             const JsonValue& args) {
-  // Every page receives every event, so listening needs no bookkeeping here.
-  if (key == "plugin:event|listen" || key == "plugin:event|unlisten") {
-    return Result<std::string>(std::string("null"));
-  }
-  return HostOperations::other_operation(window, key, args);
-}
-
 void Win32App::on_window_event(NativeWindow& window, host::WindowEvent& event) {
-  if (window_handler_) window_handler_(window, event);
+  handle_window_event(window, event);
 }
 
 void Win32App::on_window_destroyed(NativeWindow& window) {
-  const std::string label = window.label();
   // Released once the system has finished with the window's messages, unless a new window has
   // taken the label meanwhile.
-  loop_->post([this, label, gone = &window] {
-    const auto it = windows_.find(label);
-    if (it != windows_.end() && it->second.native.get() == gone) windows_.erase(it);
-    if (windows_.empty()) ::PostQuitMessage(exit_code_);
+  loop_->post([this, label = window.label(), gone = &window] {
+    const bool ends = windows_.release(
+        label, [gone](const OpenWindow& open) { return open.native.get() == gone; });
+    if (!ends) return;
+    close_everything();
+    ::PostQuitMessage(exit_code_);
   });
 }
 
-void Win32App::fail_web_view(const std::string& detail) {
+void Win32App::fail_web_view(const std::string& label, const std::string& detail) {
+  if (label != kMainWindowLabel) {
+    // That window closes alone, and opening it again tries anew; only the main window's page
+    // failing, or the browser process ending (which every web view reports), ends the program.
+    if (OpenWindow* window = windows_.find_open(label)) {
+      window->web_view.reset();
+      (void)window->native->close();
+    }
+    return;
+  }
   if (failure_) return;
   failure_ = WebViewFailure{WebViewProblem::runtime_failed, detail};
   // Told after the web view's handler has returned: a modal loop inside it would hang the web
   // view.
   loop_->post([this] {
     show_missing_runtime(shown_name(context_), *failure_);
-    for (auto& [label, window] : windows_) window.web_view.reset();
+    close_everything();
     ::PostQuitMessage(exit_code_);
   });
 }

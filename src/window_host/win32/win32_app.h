@@ -3,7 +3,6 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,13 +10,12 @@
 #include "host/app_builder.h"
 #include "host/app_context.h"
 #include "host/app_handle.h"
-#include "host/asset_provider.h"
 #include "host/desktop.h"
-#include "host/front_end_server.h"
 #include "host/managed_states.h"
-#include "host/path_resolver.h"
 #include "host/window.h"
 #include "window_host/bridge/bridge.h"
+#include "window_host/bridge/desktop_app.h"
+#include "window_host/bridge/window_table.h"
 #include "window_host/win32/dialogs.h"
 #include "window_host/win32/main_thread.h"
 #include "window_host/win32/missing_runtime.h"
@@ -38,7 +36,7 @@ WebViewLoading web_view_beside_program();
 
 // Everything but the constructor and `run` happens on the event-loop thread, or is carried there
 // from the calling thread and waited for (inline when called there).
-class Win32App final : public host::AppHandle, public HostOperations, public NativeWindowOwner {
+class Win32App final : public DesktopApp, public NativeWindowOwner {
  public:
   Win32App(host::AppContext context, host::ManagedStates states,
            host::WindowEventHandler window_handler, WebViewLoading web_view);
@@ -46,17 +44,12 @@ class Win32App final : public host::AppHandle, public HostOperations, public Nat
 
   // On the calling thread, which becomes the event-loop thread: joins the single-threaded COM
   // apartment, finds the web view (else tells the user what is missing and fails with it),
-  // creates the configured windows, runs the setup hook and then the loop until the last window
-  // is gone; gives the exit code, or the error of a web view that failed meanwhile.
+  // creates the configured windows, runs the setup hook and then the loop until the application
+  // ends (see DesktopApp); gives the exit code, or the error of a web view of `main` that failed
+  // meanwhile.
   [[nodiscard]] Result<int> run(const host::SetupHook& setup);
 
   // AppHandle
-  const host::PathResolver& path() const override { return *resolver_; }
-  host::ManagedStates& states() override { return states_; }
-  const host::AppContext& context() const override { return context_; }
-  void emit(std::string_view event, std::string payload_json) override;
-  void emit_to(std::string_view window, std::string_view event, std::string payload_json) override;
-  host::Window* get_window(std::string_view label) override;
   Result<host::Window*> create_window(const host::WindowConfig& config) override;
   Status create_tray_icon(host::TrayIconOptions settings) override;
   void show_message_dialog(host::MessageDialogOptions settings) override;
@@ -70,11 +63,6 @@ class Win32App final : public host::AppHandle, public HostOperations, public Nat
   Status message_dialog(std::string_view window,
                         const host::MessageDialogOptions& settings) override;
   Status open_url(std::string_view url) override;
-  Result<std::string> window_operation(std::string_view target, std::string_view operation,
-                                       const JsonValue& args) override;
-  Status restart_process() override;
-  std::optional<Result<std::string>> other_operation(std::string_view window, std::string_view key,
-                                                     const JsonValue& args) override;
 
   // NativeWindowOwner
   host::AppHandle& owner_app() override { return *this; }
@@ -86,32 +74,35 @@ class Win32App final : public host::AppHandle, public HostOperations, public Nat
   TrayIcon* tray_icon() const { return tray_.get(); }
 
  private:
+  // DesktopApp
+  void run_on_loop(const std::function<void()>& work) override;
+  void post_to_loop(std::function<void()> work) override;
+  OpenWindowRef open_window_ref(std::string_view label) override;
+  void send_event(const std::optional<std::string>& label, const std::string& message) override;
+
   struct OpenWindow {
     std::unique_ptr<NativeWindow> native;
     std::unique_ptr<WebViewHost> web_view;  // destroyed before its window
+    bool closed() const { return native->closed(); }
   };
 
   [[nodiscard]] Result<NativeWindow*> open_window(const host::WindowConfig& config);
   [[nodiscard]] Status start_web_views(const WebViewEntryPoints& loader);
-  // Posts a text to the page of one window, or of every window.
+  // Posts a text to the page of one window.
   void send_to_page(std::string_view label, const std::string& text);
-  void send_to_pages(const std::string& text);
-  // A web view that failed once the loop ran: the user is told, and the loop ends with it.
-  void fail_web_view(const std::string& detail);
+  // The web view of the window `label` failed once the loop ran. A window other than `main`
+  // closes alone; for `main` the user is told, and the loop ends with the failure.
+  void fail_web_view(const std::string& label, const std::string& detail);
+  // Removes the icon and every window, without reporting anything.
+  void close_everything();
   HWND native_handle(std::string_view label);
   DialogHost dialog_host();
 
-  host::AppContext context_;
-  host::ManagedStates states_;
-  host::WindowEventHandler window_handler_;
   WebViewLoading web_view_loading_;
-  std::unique_ptr<host::PathResolver> resolver_;
-  host::AssetProvider assets_;
-  host::FrontEndSite site_;
   std::unique_ptr<MainThread> loop_;
   std::unique_ptr<WebViewEnvironment> environment_;
   std::unique_ptr<PageChannel> channel_;
-  std::map<std::string, OpenWindow, std::less<>> windows_;
+  WindowTable<OpenWindow> windows_;
   std::unique_ptr<TrayIcon> tray_;
   std::optional<WebViewFailure> failure_;
   bool com_joined_ = false;

@@ -17,7 +17,7 @@
 #include "common/utf.h"
 #include "desktop_test_support.h"
 #include "support/test_support.h"
-#include "window_host/win32/save_dialog_service.h"
+#include "window_host/bridge/save_dialog_service.h"
 
 namespace zintrel::window_host::win32 {
 namespace {
@@ -412,10 +412,15 @@ TEST(SaveDialogServiceTest, RunsTheDialogOnTheLoopWhileTheWorkerWaits) {
   OwnerWindow owner;
   TestLoop loop;
   std::vector<std::string> asked;
-  NativeSaveDialogService service(DialogHost(loop.loop_thread(), [&](std::string_view label) {
+  const DialogHost dialogs(loop.loop_thread(), [&](std::string_view label) {
     asked.emplace_back(label);
     return owner.get();
-  }));
+  });
+  HostSaveDialogService service(
+      [&](std::string_view window, const FileDialogOptions& options) {
+        return dialogs.save_dialog(window, options);
+      },
+      [&] { return dialogs.loop().is_current(); });
   host::SaveDialogRequest request;
   request.title = "Save the report";
   request.filters = {{"Markdown", {"md"}}};
@@ -443,8 +448,12 @@ TEST(SaveDialogServiceTest, RunsTheDialogOnTheLoopWhileTheWorkerWaits) {
 
 TEST(SaveDialogServiceTest, RefusesToWaitOnTheLoopThread) {
   TestLoop loop;
-  NativeSaveDialogService service(
-      DialogHost(loop.loop_thread(), [](std::string_view) { return HWND{nullptr}; }));
+  const DialogHost dialogs(loop.loop_thread(), [](std::string_view) { return HWND{nullptr}; });
+  HostSaveDialogService service(
+      [&](std::string_view window, const FileDialogOptions& options) {
+        return dialogs.save_dialog(window, options);
+      },
+      [&] { return dialogs.loop().is_current(); });
   host::SaveDialogRequest request;
   request.title = "Never shown";
   // Should the dialog show after all, it would hold this thread: the watcher closes it.

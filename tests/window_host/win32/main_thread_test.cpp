@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
+
+#include "common/result.h"
 
 namespace zintrel::window_host::win32 {
 namespace {
@@ -98,6 +104,74 @@ TEST(MainThreadTest, TheLoopsLoopThreadRunsAndWaits) {
   run_loop_until([&] { return done.load(); });
   worker.join();
   EXPECT_TRUE(ran);
+}
+
+// Takes the loop's wake-up messages out of this thread's queue until `count` have come, one for
+// each piece posted, without running anything: the pieces stay queued in the loop.
+void wait_for_posts(int count) {
+  MSG message;
+  wchar_t name[64];
+  while (count > 0) {
+    if (!::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      ::Sleep(1);
+      continue;
+    }
+    if (message.hwnd && ::GetClassNameW(message.hwnd, name, 64) &&
+        std::wstring_view(name) == L"ZintrelMainThread") {
+      --count;
+    }
+  }
+}
+
+// The loop goes (the application ends) with work still queued: the work is freed without
+// running, and a worker waiting for an answer gets its type's empty one instead of waiting on.
+TEST(MainThreadTest, WorkLeftWhenTheLoopGoesIsFreedAndItsWaiterAnswersEmpty) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const MainThread&)> ask;
+    std::string answered;
+  };
+  int value = 7;
+  const Case cases[] = {
+      {"a result",
+       [](const MainThread& loop) {
+         Result<int> got = loop.run<Result<int>>([] { return Result<int>(1); });
+         return got.ok() ? std::to_string(*got) : got.error();
+       },
+       kLoopEnded},
+      {"a status",
+       [](const MainThread& loop) {
+         Status got = loop.run<Status>([] { return Status(Ok()); });
+         return got.ok() ? std::string("ok") : got.error();
+       },
+       kLoopEnded},
+      {"a flag",
+       [](const MainThread& loop) {
+         return std::string(loop.run<bool>([] { return true; }) ? "true" : "false");
+       },
+       "false"},
+      {"a pointer",
+       [&value](const MainThread& loop) {
+         return std::string(loop.run<int*>([&value] { return &value; }) ? "set" : "null");
+       },
+       "null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto loop = MainThread::create();
+    ASSERT_TRUE(loop.ok()) << loop.error();
+    auto held = std::make_shared<int>(0);
+    const std::weak_ptr<int> watch = held;
+    (*loop)->post([held = std::move(held)] { ADD_FAILURE() << "work ran after the loop went"; });
+    std::string answered;
+    std::thread waiter([&] { answered = c.ask(**loop); });
+    // Both pieces are queued; the loop goes without running them.
+    wait_for_posts(2);
+    loop->reset();
+    waiter.join();
+    EXPECT_TRUE(watch.expired()) << "work left in the queue was not freed";
+    EXPECT_EQ(answered, c.answered);
+  }
 }
 
 }  // namespace

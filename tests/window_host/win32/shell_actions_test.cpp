@@ -1,6 +1,7 @@
 // Opening URLs and starting the program anew. Nothing here opens a real address: under Wine
 // that would start the machine's own browser.
 #include "window_host/win32/shell_actions.h"
+#include "window_host/bridge/desktop_app.h"
 
 #include <windows.h>
 

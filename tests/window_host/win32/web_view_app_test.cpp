@@ -24,18 +24,73 @@ host::WindowConfig window_config(std::string label, std::string url) {
   return config;
 }
 
-TEST(WebViewAppTest, EmitReachesEveryPageAndEmitToOnlyItsWindowsPageInOrder) {
-  FakeEnvironment environment;
-  FakeWebView main;
-  FakeWebView hud;
+// The application with its one configured window, `main`.
+host::AppContext main_only_context() {
   host::AppContext context;
   context.identifier = "com.oskel.zintrel-app";
   context.product_name = "zintrel-app";
   context.windows.push_back(window_config("main", "index.html"));
-  Win32App app(std::move(context), host::ManagedStates(), nullptr,
-               [&environment]() -> Expected<WebViewEntryPoints, WebViewFailure> {
-                 return environment.loader();
-               });
+  return context;
+}
+
+WebViewLoading loading_from(FakeEnvironment& environment) {
+  return [&environment]() -> Expected<WebViewEntryPoints, WebViewFailure> {
+    return environment.loader();
+  };
+}
+
+// The overlay's web view cannot be made: only the overlay closes, the main window and its page
+// go on, and opening the overlay again asks for a web view anew.
+TEST(WebViewAppTest, AFailingHudWebViewClosesOnlyTheHud) {
+  FakeEnvironment environment;
+  FakeWebView main;
+  FakeWebView hud;
+  Win32App app(main_only_context(), host::ManagedStates(), nullptr, loading_from(environment));
+
+  bool hud_open_after_failure = true;
+  bool main_open_after_failure = false;
+  bool reopened = false;
+  bool main_view_closed = true;
+  std::size_t asked_after_reopening = 0;
+  std::vector<std::string> main_received;
+  std::thread closer;
+  auto ran = app.run([&](host::AppHandle& handle) -> Status {
+    environment.arrive();
+    environment.controller_arrives(0, main);
+    if (auto made = handle.create_window(window_config("hud", "overlay.html")); !made.ok()) {
+      return Fail(made.error());
+    }
+    environment.controller_fails(1, E_ACCESSDENIED);
+    closer = std::thread([&] {
+      // Behind the failure's report and the window's release, which the loop runs in turn.
+      for (int turn = 0; turn < 50 && handle.get_window("hud"); ++turn) ::Sleep(10);
+      hud_open_after_failure = handle.get_window("hud") != nullptr;
+      main_open_after_failure = handle.get_window("main") != nullptr;
+      handle.emit_to("main", "still-here", "null");
+      reopened = handle.create_window(window_config("hud", "overlay.html")).ok();
+      (void)handle.get_window("main");
+      asked_after_reopening = environment.controllers_asked.size();
+      main_received = main.posted;
+      main_view_closed = main.closed;
+      if (host::Window* window = handle.get_window("main")) (void)window->close();
+    });
+    return Ok();
+  });
+  closer.join();
+  ASSERT_TRUE(ran.ok()) << ran.error();
+  EXPECT_FALSE(hud_open_after_failure);
+  EXPECT_TRUE(main_open_after_failure);
+  EXPECT_EQ(main_received, (std::vector<std::string>{R"({"event":"still-here","payload":null})"}));
+  EXPECT_TRUE(reopened);
+  EXPECT_EQ(asked_after_reopening, 3u) << "opening the overlay again asked for no web view";
+  EXPECT_FALSE(main_view_closed);
+}
+
+TEST(WebViewAppTest, EmitReachesEveryPageAndEmitToOnlyItsWindowsPageInOrder) {
+  FakeEnvironment environment;
+  FakeWebView main;
+  FakeWebView hud;
+  Win32App app(main_only_context(), host::ManagedStates(), nullptr, loading_from(environment));
 
   // What each page had received when the events had been carried out, read behind them.
   std::vector<std::string> main_received;

@@ -363,6 +363,11 @@ struct FakeEnvironment {
     auto handler = std::move(controllers_asked.at(index));
     handler->Invoke(S_OK, &made.controller);
   }
+  // The controller asked for `index`-th could not be made.
+  void controller_fails(std::size_t index, HRESULT result) {
+    auto handler = std::move(controllers_asked.at(index));
+    handler->Invoke(result, nullptr);
+  }
 };
 
 }  // namespace zintrel::window_host::win32::testing

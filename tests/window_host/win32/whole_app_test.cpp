@@ -1,8 +1,9 @@
 // The window application as the program starts it, on the Windows host under Wine: start-up's
 // own registrations and generated context, through the Windows builder's real run, with web
-// views made of the generated doubles where the loader's entry points are found. The tray's
-// Exit ends the process, so the run is a child process of the test, which checks its exit code:
-// each step that fails ends the child at once, with its reason and another code.
+// views made of the generated doubles where the loader's entry points are found. The
+// application ends its process, so each run is a child process of the test, which checks its
+// exit code and that it left no crash record: each step that fails ends the child at once, with
+// its reason and another code.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -20,11 +21,15 @@
 #include <utility>
 
 #include "app/run_app.h"
+#include "commands/async_runtime.h"
 #include "common/json.h"
 #include "common/json_read.h"
 #include "config/app_config.h"
 #include "config/embedded_assets.h"
+#include "crash/crash_log.h"
+#include "crash/crash_reporter.h"
 #include "desktop_test_support.h"
+#include "paths/data_dir.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "window_host/win32/web_view_test_support.h"
@@ -48,6 +53,8 @@ constexpr char kAllStepsPassed[] = "every step of the run passed";
 constexpr char kPage[] = "http://zintrel.localhost/index.html";
 constexpr auto kStepWait = std::chrono::seconds(30);
 constexpr auto kRunWait = std::chrono::seconds(240);
+// From closing the main window to the end of the process.
+constexpr auto kEndWait = std::chrono::seconds(10);
 
 constexpr wchar_t kNoticeTitle[] = L"Zintrel is running in the background";
 constexpr wchar_t kNoticeMessage[] =
@@ -138,10 +145,27 @@ HWND hwnd_of(host::Window* window) {
   return static_cast<HWND>(handle.pointer);
 }
 
+// How a run goes once the main page is up.
+enum class Ending {
+  // The main page served and called, the overlay opened, the main window closed into the
+  // background with its notice, and the tray's Exit.
+  through_the_tray,
+  // Background mode off: the main window closed, with nothing else going on,
+  main_closed,
+  // with the overlay open,
+  main_closed_with_overlay,
+  // while a task of the runtime keeps sending events to the pages,
+  main_closed_while_emitting,
+  // while a task of the runtime keeps asking the loop for a window.
+  main_closed_while_asking,
+  // The main page asks for the restart.
+  restart,
+};
+
 // The web views of the run and the steps that drive it. It lives until the process ends.
 class WholeRun {
  public:
-  WholeRun() {
+  explicit WholeRun(Ending ending) : ending_(ending) {
     environment_.environment.on_CreateWebResourceResponse =
         [this](IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
                ICoreWebView2WebResourceResponse** out) {
@@ -176,16 +200,84 @@ class WholeRun {
 
  private:
   void drive(host::AppHandle& app) {
-    current_step = "serving the main page";
-    serve_main_page();
-    current_step = "answering list_tweaks";
-    answer_list_tweaks();
-    current_step = "opening the overlay";
-    open_overlay(app);
-    current_step = "closing the main window";
-    close_main_window(app);
-    current_step = "exiting from the tray";
-    exit_from_tray();
+    switch (ending_) {
+      case Ending::through_the_tray:
+        current_step = "serving the main page";
+        serve_main_page();
+        current_step = "answering list_tweaks";
+        answer_list_tweaks();
+        current_step = "opening the overlay";
+        open_overlay(app);
+        current_step = "closing the main window";
+        close_main_window(app);
+        current_step = "exiting from the tray";
+        exit_from_tray();
+        return;
+      case Ending::main_closed: break;
+      case Ending::main_closed_with_overlay:
+        current_step = "opening the overlay";
+        open_overlay(app);
+        break;
+      case Ending::main_closed_while_emitting:
+        current_step = "starting a task that sends events";
+        keep_busy(app, [&app] {
+          app.emit("test-tick", "null");
+          app.emit_to("main", "test-tick", "null");
+        });
+        break;
+      case Ending::main_closed_while_asking:
+        current_step = "starting a task that asks the loop";
+        keep_busy(app, [&app] { (void)app.get_window("main"); });
+        break;
+      case Ending::restart:
+        current_step = "restarting from the page";
+        restart_from_page();
+        return;
+    }
+    current_step = "closing the main window with background mode off";
+    end_by_closing_main(app);
+  }
+
+  // Runs `work` over and over on a worker of the application's runtime, as a command would.
+  static void keep_busy(host::AppHandle& app, std::function<void()> work) {
+    auto runtime = app.states().get<AsyncRuntime>();
+    require(runtime != nullptr, "the application has no runtime");
+    std::atomic<bool> started{false};
+    runtime->spawn([work = std::move(work), &started] {
+      started = true;
+      for (;;) {
+        work();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + kStepWait;
+    while (!started && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    require(started, "the task did not start");
+  }
+
+  // The system's close of the main window, with background mode off: the application ends.
+  void end_by_closing_main(host::AppHandle& app) {
+    const HWND main = hwnd_of(app.get_window("main"));
+    require(main != nullptr && ::IsWindowVisible(main), "no main window on screen");
+    std::fprintf(stderr, "%s\n", kAllStepsPassed);
+    std::fflush(stderr);
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    std::this_thread::sleep_for(kEndWait);
+    fail_run("the application still runs 10 s after its main window closed");
+  }
+
+  // The page's restart starts the program anew, here the test program, which runs no test
+  // then; this process ends with 0.
+  void restart_from_page() {
+    require(::SetEnvironmentVariableW(L"GTEST_FILTER", L"NoTest.None") != FALSE,
+            "the restarted program's filter could not be set");
+    std::fprintf(stderr, "%s\n", kAllStepsPassed);
+    std::fflush(stderr);
+    post_from_main(9, "plugin:process|restart");
+    std::this_thread::sleep_for(kEndWait);
+    fail_run("the application still runs 10 s after the restart: " + answer_to(main_, 9));
   }
 
   void serve_main_page() {
@@ -332,6 +424,7 @@ class WholeRun {
     fail_run("the application still runs after Exit");
   }
 
+  Ending ending_;
   FakeEnvironment environment_;
   FakeWebView main_;
   FakeWebView hud_;
@@ -374,25 +467,93 @@ class DrivenBuilder final : public host::AppBuilder {
   WholeRun& run_;
 };
 
-void run_whole_application() {
+// The child: the program's own entry, with the crash reporter in place as run_app installs it,
+// and its exit code from where the program ends, returning from main included.
+void run_whole_application(Ending ending) {
+  install_crash_reporter(app_data_dir_from_env(), "app");
   std::thread([] {
     std::this_thread::sleep_for(kRunWait);
     fail_run("the run took too long");
   }).detach();
-  auto* run = new WholeRun();  // used by the loop and the driving thread until the process ends
+  auto* run = new WholeRun(ending);  // used by the loop and the driving thread until the end
   const int code =
       run_app_on(std::make_unique<DrivenBuilder>(create_win32_app_builder(run->loading()), *run));
-  fail_run("the application ended by itself with " + std::to_string(code));
+  std::exit(code);
 }
 
-TEST(WholeAppTest, RunsFromStartUpToTheTraysExit) {
-  auto roaming = platform::roaming_app_data_folder();
-  ASSERT_TRUE(roaming.ok());
-  const std::filesystem::path data = *roaming / kTestIdentifier;
-  std::error_code ignored;
-  std::filesystem::remove_all(data, ignored);  // background mode on, the notice not yet seen
-  EXPECT_EXIT(run_whole_application(), ::testing::ExitedWithCode(0), kAllStepsPassed);
-  std::filesystem::remove_all(data, ignored);
+// Runs the child with the host's data folder fresh (`markers` in it) and APPDATA, where the
+// crash reporter writes, in a folder of the test's: the child ends with 0 once every step
+// passed, and records no crash.
+class WholeAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto roaming = platform::roaming_app_data_folder();
+    ASSERT_TRUE(roaming.ok());
+    data_ = *roaming / kTestIdentifier;
+    crash_folder_ = std::filesystem::temp_directory_path() / "zintrel-whole-app-test-appdata";
+    std::error_code ignored;
+    std::filesystem::remove_all(data_, ignored);
+    std::filesystem::remove_all(crash_folder_, ignored);
+    std::filesystem::create_directories(data_);
+    const std::wstring appdata = crash_folder_.wstring();
+    ASSERT_NE(::GetEnvironmentVariableW(L"APPDATA", saved_appdata_, MAX_PATH), 0u);
+    ASSERT_TRUE(::SetEnvironmentVariableW(L"APPDATA", appdata.c_str()));
+  }
+  void TearDown() override {
+    ::SetEnvironmentVariableW(L"APPDATA", saved_appdata_);
+    std::error_code ignored;
+    std::filesystem::remove_all(data_, ignored);
+    std::filesystem::remove_all(crash_folder_, ignored);
+  }
+
+  void write_marker(const char* name, const char* content) {
+    std::FILE* file = std::fopen((data_ / name).string().c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs(content, file);
+    std::fclose(file);
+  }
+
+  void expect_no_crash_record() {
+    const std::filesystem::path log = crash_folder_ / "com.oskel.zintrel-app" / kCrashLogFileName;
+    EXPECT_FALSE(std::filesystem::exists(log)) << "a crash was recorded in " << log.string();
+  }
+
+  std::filesystem::path data_;
+  std::filesystem::path crash_folder_;
+  wchar_t saved_appdata_[MAX_PATH] = {};
+};
+
+TEST_F(WholeAppTest, RunsFromStartUpToTheTraysExit) {
+  // Background mode on, the notice not yet seen.
+  EXPECT_EXIT(run_whole_application(Ending::through_the_tray), ::testing::ExitedWithCode(0),
+              kAllStepsPassed);
+  expect_no_crash_record();
+}
+
+// With background mode off, closing the main window ends the application with 0 within
+// kEndWait, whatever else still runs, and records no crash.
+TEST_F(WholeAppTest, ClosingTheMainWindowEndsTheApplication) {
+  const struct {
+    const char* name;
+    Ending ending;
+  } cases[] = {
+      {"nothing else going on", Ending::main_closed},
+      {"the overlay open", Ending::main_closed_with_overlay},
+      {"a task sending events", Ending::main_closed_while_emitting},
+      {"a task asking the loop", Ending::main_closed_while_asking},
+  };
+  write_marker("background-mode-disabled", "disabled");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(run_whole_application(c.ending), ::testing::ExitedWithCode(0), kAllStepsPassed);
+    expect_no_crash_record();
+  }
+}
+
+TEST_F(WholeAppTest, TheRestartEndsThisProcessWithZero) {
+  EXPECT_EXIT(run_whole_application(Ending::restart), ::testing::ExitedWithCode(0),
+              kAllStepsPassed);
+  expect_no_crash_record();
 }
 
 }  // namespace
