@@ -1,0 +1,28 @@
+// Reading a large reply (a duplicate scan over about 4,500 files) through parseExactJson, beside
+// JSON.parse and the by-hand reader it falls back on. Not part of the test command:
+// `npx vitest bench --run src/host/exact_json.bench.ts` prints how many times faster JSON.parse
+// is than each of the other two.
+import { bench, describe } from 'vitest';
+import { parseExactJson, parseExactJsonByHand } from './exact_json';
+
+const reply = JSON.stringify(
+  Array.from({ length: 1500 }, (_, group) => ({
+    size: group * 7_919_000_003 + 1,
+    paths: Array.from(
+      { length: 2 + (group % 3) },
+      (_, copy) => `C:\\Users\\ana\\Pictures\\${2000 + (group % 25)}\\IMG_${group} (${copy}).jpg`,
+    ),
+  })),
+);
+
+describe(`a duplicate scan's reply of ${reply.length} characters`, () => {
+  bench("JSON.parse", () => {
+    JSON.parse(reply);
+  });
+  bench("parseExactJson", () => {
+    parseExactJson(reply);
+  });
+  bench("parseExactJsonByHand", () => {
+    parseExactJsonByHand(reply);
+  });
+});
