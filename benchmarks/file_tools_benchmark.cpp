@@ -30,6 +30,7 @@
 
 #include "bench_app.h"
 #include "commands/invoke_command.h"
+#include "common/json.h"
 #include "common/json_read.h"
 #include "common/utf.h"
 #include "files/file_removal.h"

@@ -20,8 +20,28 @@ if ((${#missing[@]} > 0)); then
   sudo_cmd=()
   if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # A fresh machine may still run package jobs of its own. apt-get fails at once on a lock they
+  # hold (update even with DPkg::Lock::Timeout, and install waits under it without a word), so
+  # each command is tried again every 5 s while it fails on a lock, for up to 10 minutes in all;
+  # any other failure ends the set-up at once.
+  lock_deadline=$((SECONDS + 600)) lock_said=""
+  apt_get() {
+    local errors
+    until { errors="$("${sudo_cmd[@]}" apt-get "$@" 2>&1 1>&3)"; } 3>&1; do
+      if [[ "$errors" != *"Could not get lock"* ]] || ((SECONDS >= lock_deadline)); then
+        echo "$errors" >&2
+        return 1
+      fi
+      if [[ -z "$lock_said" ]]; then
+        echo "Waiting for another package job to release apt's locks (up to 10 minutes)"
+        lock_said=yes
+      fi
+      sleep 5
+    done
+    if [[ -n "$errors" ]]; then echo "$errors" >&2; fi
+  }
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # The front end's node modules, from its lock file: installed when missing or when the lock

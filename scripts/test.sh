@@ -26,6 +26,9 @@ stage "C++ formatting"
 
 stage "Linux build"
 "$root/scripts/build.sh" linux
+# Built so that they cannot rot unseen; they measure the machine, so they are never run here.
+stage "Linux build: benchmarks"
+cmake --build "$root/build/linux" --target benchmarks --parallel "$jobs" || status=1
 stage "Windows build"
 "$root/scripts/build.sh" windows
 

@@ -1,9 +1,9 @@
 #include "avatar/account_picture.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "common/base64.h"
+#include "common/hex.h"
 #include "common/text.h"
 #include "common/unicode_props.h"
 #include "paths/data_dir.h"
@@ -61,10 +61,9 @@ std::uint64_t account_key_hash(std::string_view key) {
 }
 
 fs::path avatar_path(const fs::path& data_dir, std::string_view email) {
-  char digits[17];
-  std::snprintf(digits, sizeof digits, "%016llx",
-                static_cast<unsigned long long>(account_key_hash(normalize_account_key(email))));
-  return data_dir / ("avatar-" + std::string(digits) + ".jpg");
+  std::string name = "avatar-";
+  append_hex(name, account_key_hash(normalize_account_key(email)), 16, HexCase::lower);
+  return data_dir / (name + ".jpg");
 }
 
 Result<std::string> decode_avatar_data_url(std::string_view data_url) {

@@ -3,22 +3,10 @@
 #include <string>
 #include <type_traits>
 
+#include "common/hex.h"
 #include "common/json.h"
 
 namespace zintrel {
-namespace {
-
-std::string upper_hex(std::uint32_t value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), kDigits[value & 0xF]);
-    value >>= 4;
-  } while (value != 0);
-  return digits;
-}
-
-}  // namespace
 
 const char* PlannedChange::kind_name() const {
   return std::visit(
@@ -41,7 +29,7 @@ PlannedChange registry_change_dword(std::string_view path, std::string_view valu
       .path = std::string(path),
       .value_name = std::string(value_name),
       .value_type = "REG_DWORD",
-      .sets_to = std::to_string(value) + " (0x" + upper_hex(value) + ")",
+      .sets_to = std::to_string(value) + " (0x" + to_hex(value, HexCase::upper) + ")",
   };
 }
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <iterator>
 #include <limits>
 #include <utility>
 
+#include "common/hex.h"
 #include "common/json.h"
 
 namespace zintrel {
@@ -212,9 +212,7 @@ std::string quote(std::string_view text) {
       case '\0': out += "\\0"; break;
       default:
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-          char escaped[16];
-          std::snprintf(escaped, sizeof escaped, "\\u{%x}", static_cast<unsigned>(c));
-          out += escaped;
+          out += "\\u{" + to_hex(static_cast<unsigned char>(c), HexCase::lower) + "}";
         } else {
           out += c;
         }

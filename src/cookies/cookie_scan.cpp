@@ -32,12 +32,15 @@ void remove_work_dir(const fs::path& folder) {
   fs::remove_all(folder, ignored);
 }
 
+// Counts the hosts of a copy of the database with its companions. A hot `-journal` left by a
+// browser killed during a commit rolls the copy back on its read-write open, as it would roll the
+// live file back; without it the copy would be read torn. The live files are only read.
 std::optional<std::vector<HostCount>> counts_of_copy(const fs::path& database,
                                                      std::string_view browser_id,
                                                      const fs::path& work_dir) {
   const fs::path copy = work_dir / database.filename();
   if (!platform::copy_file_new(database, copy).ok()) return std::nullopt;
-  for (const char* suffix : {"-wal", "-shm"}) {
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
     const fs::path companion = sqlite_companion(database, suffix);
     if (entry_present(companion))
       (void)platform::copy_file_new(companion, sqlite_companion(copy, suffix));

@@ -50,8 +50,9 @@ CookieLayout cookie_layout(std::string_view browser_id);
 // A new folder "zintrel-cookies-<nanoseconds since 1970>" in the user's temporary folder.
 [[nodiscard]] Result<std::filesystem::path> make_cookie_work_dir();
 
-// One browser's counts from copies of its database and its "-wal" and "-shm" files; nullopt when
-// it has no database or the copy cannot be read. The working folder is always removed.
+// One browser's counts from copies of its database and its "-wal", "-shm" and "-journal" files,
+// the copy opened read-write so that a hot journal rolls it back; nullopt when it has no database
+// or the copy cannot be read. The working folder is always removed.
 std::optional<CookieBrowserScan> scan_browser_cookies(const CookieWhitelist& whitelist,
                                                       const BrowserInfo& browser);
 

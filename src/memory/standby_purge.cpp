@@ -1,8 +1,8 @@
 #include "memory/standby_purge.h"
 
-#include <cstdio>
 #include <string>
 
+#include "common/hex.h"
 #include "handover/elevated_job.h"
 #include "paths/data_dir.h"
 #include "platform/memory_purge.h"
@@ -10,12 +10,6 @@
 
 namespace zintrel {
 namespace {
-
-std::string upper_hex(std::uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
-  return text;
-}
 
 Result<std::string> any_payload(std::string_view text) { return std::string(text); }
 std::string payload_text(const std::string& payload) { return payload; }
@@ -63,7 +57,7 @@ Result<PurgeResult> purge_standby_list(std::uint64_t free_before_mb) {
   }
   const std::uint32_t status = platform::purge_standby_list_now();
   if (status != 0) {
-    return Fail("Windows refused the memory purge (status 0x" + upper_hex(status) +
+    return Fail("Windows refused the memory purge (status 0x" + to_hex(status, HexCase::upper) +
                 "). This needs administrator rights.");
   }
   return PurgeResult{free_before_mb, available_memory_mb()};

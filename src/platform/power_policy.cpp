@@ -1,35 +1,23 @@
 #include "platform/power_policy.h"
 
+#include "common/hex.h"
+
 namespace zintrel::platform {
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-void append_hex(std::string& out, std::uint64_t value, int digits) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
-}
-
-}  // namespace
 
 std::string power_guid_text(const PowerGuid& guid) {
   std::string text;
   text.reserve(36);
-  append_hex(text, guid.data1, 8);
+  append_hex(text, guid.data1, 8, HexCase::lower);
   text += '-';
-  append_hex(text, guid.data2, 4);
+  append_hex(text, guid.data2, 4, HexCase::lower);
   text += '-';
-  append_hex(text, guid.data3, 4);
+  append_hex(text, guid.data3, 4, HexCase::lower);
   text += '-';
-  append_hex(text, guid.data4[0], 2);
-  append_hex(text, guid.data4[1], 2);
+  append_hex(text, guid.data4[0], 2, HexCase::lower);
+  append_hex(text, guid.data4[1], 2, HexCase::lower);
   text += '-';
-  for (std::size_t i = 2; i < guid.data4.size(); ++i) append_hex(text, guid.data4[i], 2);
+  for (std::size_t i = 2; i < guid.data4.size(); ++i)
+    append_hex(text, guid.data4[i], 2, HexCase::lower);
   return text;
 }
 
@@ -38,7 +26,7 @@ std::optional<PowerGuid> power_guid_from_hex(std::string_view text) {
   std::size_t digits = 0;
   for (const char c : text) {
     if (c == '-') continue;
-    const int value = hex_value(c);
+    const int value = hex_digit_value(c);
     if (value < 0 || digits == 32) return std::nullopt;
     bytes[digits / 2] = static_cast<std::uint8_t>(bytes[digits / 2] << 4 | value);
     ++digits;

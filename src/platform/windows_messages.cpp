@@ -1,6 +1,6 @@
 #include "platform/windows_messages.h"
 
-#include <cstdio>
+#include "common/hex.h"
 
 namespace zintrel::platform {
 
@@ -69,9 +69,7 @@ const char* known_windows_error_message(std::uint32_t code) {
 }
 
 std::string unknown_windows_error_message(std::uint32_t code) {
-  char text[32];
-  std::snprintf(text, sizeof text, "Unknown error (0x%X)", static_cast<unsigned>(code));
-  return text;
+  return "Unknown error (0x" + to_hex(code, HexCase::upper) + ")";
 }
 
 }  // namespace zintrel::platform

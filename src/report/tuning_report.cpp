@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "catalog/tweak_category.h"
+#include "common/hex.h"
 #include "common/text.h"
 #include "common/utf.h"
 #include "common/version.h"
@@ -52,13 +53,6 @@ void write_section(const std::string& title, const std::vector<std::string>& ids
   write_report_table(rows, out);
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::optional<std::string> percent_decode(std::string_view text) {
   std::string out;
   for (std::size_t at = 0; at < text.size(); ++at) {
@@ -67,8 +61,8 @@ std::optional<std::string> percent_decode(std::string_view text) {
       continue;
     }
     if (at + 2 >= text.size()) return std::nullopt;
-    const int high = hex_value(text[at + 1]);
-    const int low = hex_value(text[at + 2]);
+    const int high = hex_digit_value(text[at + 1]);
+    const int low = hex_digit_value(text[at + 2]);
     if (high < 0 || low < 0) return std::nullopt;
     out.push_back(static_cast<char>(high * 16 + low));
     at += 2;

@@ -9,6 +9,7 @@
 #include "catalog/processor_power_settings.h"
 #include "catalog/registry_group_table.h"
 #include "catalog/registry_tweak_table.h"
+#include "common/hex.h"
 #include "common/text.h"
 #include "registry/registry_access.h"
 
@@ -23,15 +24,9 @@ constexpr std::string_view kTcpInterfacesPrefix =
 
 bool same_name(std::string_view a, std::string_view b) { return equals_ignoring_ascii_case(a, b); }
 
-bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 int digit_value(char c, unsigned base) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  const int value = hex_digit_value(c);
+  return value >= 0 && static_cast<unsigned>(value) < base ? value : -1;
 }
 
 // Decimal digits with an optional "+", or "0x", an optional "+" and hexadecimal digits; at
@@ -298,7 +293,7 @@ bool is_guid(std::string_view text) {
   if (text.size() != 36) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
-    if (hyphen_place ? text[i] != '-' : !is_hex_digit(text[i])) return false;
+    if (hyphen_place ? text[i] != '-' : hex_digit_value(text[i]) < 0) return false;
   }
   return true;
 }

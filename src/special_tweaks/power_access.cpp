@@ -3,6 +3,7 @@
 #include <set>
 #include <span>
 
+#include "common/hex.h"
 #include "common/text.h"
 #include "common/utf.h"
 #include "registry/registry_access.h"
@@ -23,10 +24,6 @@ bool is_white_space(long code_point) {
          code_point == 0x3000;
 }
 
-bool is_ascii_hex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // Split at every "-": exactly five pieces of 8, 4, 4, 4 and 12 ASCII hexadecimal digits.
 bool is_guid_word(std::string_view word) {
   constexpr std::size_t kPieces[] = {8, 4, 4, 4, 12};
@@ -35,7 +32,7 @@ bool is_guid_word(std::string_view word) {
     const std::string_view piece = word.substr(0, dash);
     if (piece.size() != kPieces[i]) return false;
     for (const char c : piece) {
-      if (!is_ascii_hex(c)) return false;
+      if (hex_digit_value(c) < 0) return false;
     }
     const bool last = i + 1 == std::size(kPieces);
     if (last != (dash == std::string_view::npos)) return false;

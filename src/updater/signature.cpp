@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/base64.h"
+#include "common/lines.h"
 
 namespace zintrel::updater {
 namespace {
@@ -23,27 +24,14 @@ struct SignatureFile {
   std::array<std::uint8_t, 64> global_signature{};
 };
 
-// The file's lines without their line ends; a final line may lack its line feed, and a
-// carriage return before a line feed is dropped.
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    at = end + 1;
-  }
-  return lines;
-}
-
 Result<SignatureFile> read_signature_file(std::string_view signature_base64) {
   auto decoded = base64_decode(signature_base64);
   if (!decoded.ok()) return Fail(kNotASignature);
-  const std::vector<std::string> lines = lines_of(std::string(decoded->begin(), decoded->end()));
-  if (lines.size() != 4 || !lines[0].starts_with("untrusted comment: ") ||
+  const std::string text(decoded->begin(), decoded->end());
+  // The format is its first four lines; what follows them (a blank line, more text) is ignored,
+  // as the signing tool itself reads the file.
+  const std::vector<std::string_view> lines = split_lines(text);
+  if (lines.size() < 4 || !lines[0].starts_with("untrusted comment: ") ||
       !lines[2].starts_with(kTrustedPrefix)) {
     return Fail(kNotASignature);
   }

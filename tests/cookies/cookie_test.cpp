@@ -9,6 +9,7 @@
 #include "cookies/cookie_db_fixture.h"
 #include "cookies/cookie_scan.h"
 #include "cookies/cookie_whitelist.h"
+#include "cookies/sqlite_db.h"
 
 #ifndef _WIN32
 #include "browsers/running_processes.h"
@@ -106,6 +107,44 @@ TEST_F(CookieCommandsTest, TheScanCountsCopiesOfBothLayoutsIncludingTheWriteAhea
             R"("removable":1,"top_removable":[{"host":"b.org","count":1}]})");
   EXPECT_TRUE(fs::exists(fs::path(chrome_db()) += "-wal")) << "the browser's files are untouched";
   EXPECT_EQ(rows_of(chrome_db()), 30);
+}
+
+// What a browser killed during a commit in rollback-journal mode leaves: a main file that the
+// open transaction already overwrote in part, and the hot journal that undoes it.
+TEST_F(CookieCommandsTest, TheScanOfADatabaseLeftMidCommitCountsWhatItHeldBefore) {
+  const fs::path live = data_dir().parent_path() / "writer" / "Cookies";
+  const fs::path live_journal = sqlite_companion(live, "-journal");
+  const fs::path profile_journal = sqlite_companion(chrome_db(), "-journal");
+  make_db(live, false, {{"keep.com", 40}, {"a.net", 60}});
+  run_sql(live, "UPDATE cookies SET name = hex(randomblob(500))");  // rows over many pages
+  call("set_cookie_whitelist", R"({"entries":["keep.com"]})");
+  ASSERT_TRUE(platform::create_directories(chrome_db().parent_path()).ok());
+  ASSERT_TRUE(platform::copy_file_new(live, chrome_db()).ok());
+  const host::Reply before = call("scan_cookies");
+  ASSERT_TRUE(before.success) << before.json;
+  const Json counted = Json::parse(before.json);
+  ASSERT_EQ(counted.size(), 1u);
+  ASSERT_EQ(counted[0]["total"], 100);
+  ASSERT_EQ(counted[0]["removable"], 60);
+  fs::remove(chrome_db());
+
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(path_to_utf8(live).c_str(), &writer), SQLITE_OK);
+  // A cache of two pages spills the change into the main file before the commit.
+  ASSERT_EQ(sqlite3_exec(writer,
+                         "PRAGMA cache_size=2; BEGIN; DELETE FROM cookies WHERE host_key='a.net';"
+                         "UPDATE cookies SET name = name || name;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  ASSERT_TRUE(platform::copy_file_new(live, chrome_db()).ok());
+  ASSERT_NE(rows_of(chrome_db()), 100) << "without its journal the main file reads torn";
+  ASSERT_TRUE(platform::copy_file_new(live_journal, profile_journal).ok());
+
+  EXPECT_EQ(call("scan_cookies"), before);
+  EXPECT_EQ(read_text(profile_journal), read_text(live_journal))
+      << "the browser's journal is left as it was";
+  sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(writer);
 }
 
 TEST_F(CookieCommandsTest, CleanHandlesEachChosenBrowserOnceInTableOrderAndUndoBringsItBack) {

@@ -23,9 +23,11 @@
 #include "platform/sim/state/sim_system_info.h"
 #include "sysmon/fake_system_info.h"
 #else
+#include <windows.h>
+
 #include <algorithm>
 
-#include "platform/desktop_window.h"
+#include "platform/process.h"
 #include "platform/system_info.h"
 #include "sysmon/sysmon_state.h"
 #endif
@@ -297,23 +299,25 @@ TEST_F(HudSnapshotCommandTest, TheForegroundWindowsProcessIsNamedAndItsFramesCou
 
 #ifdef _WIN32  // Windows' desktop, under headless Wine on the build machines
 
-// Without a display, Wine's desktop window is still in front, and it belongs to Wine's own
-// explorer.exe: the overlay names it as it names Explorer's desktop on Windows, and finds no
-// frames of it.
-TEST(HeadlessForegroundTest, TheDesktopIsInFrontAndTheSnapshotNamesExplorer) {
-  const std::optional<std::uint32_t> pid = platform::foreground_window_process_id();
-  ASSERT_TRUE(pid.has_value());
-  ASSERT_NE(*pid, 0u);
+// Under Wine the desktop window belongs to Wine's own explorer.exe, as Explorer's desktop does on
+// Windows: the overlay names its process "explorer", as it names the desktop when that is in
+// front. Which window is in front is hud_display_tests' to check, on a display: here it depends
+// on what the suites sharing the Wine prefix opened and closed before.
+TEST(HeadlessDesktopTest, TheOverlayNamesTheDesktopsProcessExplorer) {
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(::GetDesktopWindow(), &pid);
+  ASSERT_NE(pid, 0u) << "no desktop window";
   const std::vector<platform::ListedProcess> processes = platform::system_info().list_processes();
   const auto owner = std::find_if(processes.begin(), processes.end(),
-                                  [&](const platform::ListedProcess& p) { return p.id == *pid; });
+                                  [&](const platform::ListedProcess& p) { return p.id == pid; });
   ASSERT_NE(owner, processes.end());
   EXPECT_EQ(owner->image_name, "explorer.exe");
+  EXPECT_EQ(platform::foreground_process_info(pid),
+            (platform::ForegroundProcess{"explorer", pid, "Normal"}));
 
   const std::shared_ptr<SysMonState> state = new_sysmon_state();
   const HudSnapshot snapshot = hud_snapshot(*state);
-  EXPECT_EQ(snapshot.foreground, (platform::ForegroundProcess{"explorer", *pid, "Normal"}));
-  EXPECT_FALSE(snapshot.fps.has_value());
+  EXPECT_FALSE(snapshot.fps.has_value()) << "no frames are counted";
   EXPECT_GT(snapshot.ram_total_mb, 0u);
 }
 #endif

@@ -459,20 +459,34 @@ TEST(SignatureTest, EachPartOfTheSignatureFileCounts) {
   auto public_key = decode_updater_public_key(key->public_key_setting());
   ASSERT_TRUE(public_key.ok());
   const std::string file = "MZ the file";
-  const auto edit = [](const std::string& signature, const std::string& from,
-                       const std::string& to) {
+  const auto text_of = [](const std::string& signature) {
     const auto bytes = *base64_decode(signature);
-    std::string text(bytes.begin(), bytes.end());
+    return std::string(bytes.begin(), bytes.end());
+  };
+  const auto edit = [&](const std::string& signature, const std::string& from,
+                        const std::string& to) {
+    std::string text = text_of(signature);
     text.replace(text.find(from), from.size(), to);
+    return base64_encode(text);
+  };
+  // The signature file with its second line's bytes (algorithm, key id, signature) changed.
+  const auto edit_signature_line = [&](const std::string& signature, auto change) {
+    std::string text = text_of(signature);
+    const std::size_t line = text.find('\n') + 1;
+    const std::size_t end = text.find('\n', line);
+    auto raw = *base64_decode(text.substr(line, end - line));
+    change(raw);
+    text.replace(line, end - line, base64_encode(raw));
     return base64_encode(text);
   };
   const std::string ed = update_signer::sign(*key, file, SignatureAlgorithm::file);
   const std::string prehashed = update_signer::sign(*key, file, SignatureAlgorithm::prehashed);
-  const struct {
-    const char* name;
+  struct Case {
+    std::string name;
     std::string signature;
     std::optional<std::string_view> failure;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"Ed", ed, std::nullopt},
       {"ED", prehashed, std::nullopt},
       {"another comment", edit(ed, "timestamp:0", "timestamp:1"), updater::kVerificationFailed},
@@ -480,6 +494,32 @@ TEST(SignatureTest, EachPartOfTheSignatureFileCounts) {
       {"three lines", edit(ed, "trusted comment: timestamp:0\n", ""),
        "the update's signature is not a minisign signature"},
   };
+  // Line ends and what follows the fourth line do not count; the four lines still do.
+  const std::pair<const char*, std::string (*)(std::string)> layouts[] = {
+      {"CRLF line ends",
+       [](std::string text) {
+         std::string crlf;
+         for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+         return crlf;
+       }},
+      {"no final line feed", [](std::string text) { return text.substr(0, text.size() - 1); }},
+      {"a blank line after", [](std::string text) { return text + "\n"; }},
+      {"a fifth line", [](std::string text) { return text + "untrusted comment: =="; }},
+  };
+  const std::pair<const char*, std::string> variants[] = {
+      {"", ed},
+      {", a signature byte changed",
+       edit_signature_line(ed, [](std::vector<std::uint8_t>& raw) { raw[40] ^= 1; })},
+      {", the trusted comment changed", edit(ed, "timestamp:0", "timestamp:1")},
+  };
+  for (const auto& [layout, reshape] : layouts) {
+    for (const auto& [change, signature] : variants) {
+      cases.push_back({std::string(layout) + change, base64_encode(reshape(text_of(signature))),
+                       std::string_view(change).empty()
+                           ? std::nullopt
+                           : std::optional(updater::kVerificationFailed)});
+    }
+  }
   for (const auto& c : cases) {
     const Status verified = updater::verify_signature(file, c.signature, *public_key);
     EXPECT_EQ(verified.ok(), !c.failure) << c.name;
@@ -489,15 +529,10 @@ TEST(SignatureTest, EachPartOfTheSignatureFileCounts) {
   }
   // The prehashed signature does not pass as one over the file itself, nor the other way.
   const auto swap_id = [&](const std::string& signature, char from, char to) {
-    const auto bytes = *base64_decode(signature);
-    std::string text(bytes.begin(), bytes.end());
-    const std::size_t line = text.find('\n') + 1;
-    const std::size_t end = text.find('\n', line);
-    auto raw = *base64_decode(text.substr(line, end - line));
-    EXPECT_EQ(raw[1], static_cast<std::uint8_t>(from));
-    raw[1] = static_cast<std::uint8_t>(to);
-    text.replace(line, end - line, base64_encode(raw));
-    return base64_encode(text);
+    return edit_signature_line(signature, [&](std::vector<std::uint8_t>& raw) {
+      EXPECT_EQ(raw[1], static_cast<std::uint8_t>(from));
+      raw[1] = static_cast<std::uint8_t>(to);
+    });
   };
   EXPECT_FALSE(updater::verify_signature(file, swap_id(ed, 'd', 'D'), *public_key).ok());
   EXPECT_FALSE(updater::verify_signature(file, swap_id(prehashed, 'D', 'd'), *public_key).ok());

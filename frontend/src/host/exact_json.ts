@@ -3,8 +3,36 @@
 // a processor from 53 up) is read as a bigint, and a bigint is written as its exact digits. Every
 // other value reads and writes as with JSON.parse and JSON.stringify.
 
-// Parses `text`; throws a SyntaxError as JSON.parse does for text that is not JSON.
+// Parses `text`; throws a SyntaxError as JSON.parse does for text that is not JSON. A double holds
+// every integer below 2^53 exactly, and 2^53 has 16 digits: a text without a run of 16 digits
+// holds no integer beyond that range and goes to JSON.parse, which gives the same value faster.
 export function parseExactJson(text: string): unknown {
+  return hasSixteenDigitRun(text) ? parseExactJsonByHand(text) : JSON.parse(text);
+}
+
+// Whether `text` holds 16 ASCII digits in a row. Such a run covers one of every 16 places, so
+// only those are looked at, and the run around a digit found there is measured; a regular
+// expression, reading every character, costs nearly as much as JSON.parse itself.
+function hasSixteenDigitRun(text: string): boolean {
+  const isDigit = (at: number) => {
+    const code = text.charCodeAt(at);
+    return code >= 48 && code <= 57;
+  };
+  for (let at = 15; at < text.length; at += 16) {
+    if (!isDigit(at)) continue;
+    let start = at;
+    while (start > 0 && isDigit(start - 1)) start--;
+    let end = at;
+    while (end + 1 < text.length && isDigit(end + 1)) end++;
+    if (end - start >= 15) return true;
+    // A later run starts after end + 1, so one of every 16 places from here still meets it.
+    at = end;
+  }
+  return false;
+}
+
+// The same reading of every text, value by value, each integer beyond 2^53 as a bigint.
+export function parseExactJsonByHand(text: string): unknown {
   let at = 0;
 
   const fail = (): never => {

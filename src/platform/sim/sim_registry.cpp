@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/hex.h"
 #include "common/text.h"
 #include "platform/error_messages.h"
 #include "platform/registry.h"
@@ -48,23 +49,17 @@ Json new_key(std::string_view name) {
 }
 
 bool is_hex(const std::string& text) {
-  return text.size() % 2 == 0 && std::all_of(text.begin(), text.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-         });
+  return text.size() % 2 == 0 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return hex_digit_value(c) >= 0; });
 }
 
-using sim::registry_form::hex;
-
+// The bytes of a text that is_hex accepted.
 std::vector<std::uint8_t> from_hex(const std::string& text) {
-  const auto digit = [](char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return c - 'A' + 10;
-  };
   std::vector<std::uint8_t> bytes;
   bytes.reserve(text.size() / 2);
   for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-    bytes.push_back(static_cast<std::uint8_t>(digit(text[i]) * 16 + digit(text[i + 1])));
+    bytes.push_back(
+        static_cast<std::uint8_t>(hex_digit_value(text[i]) * 16 + hex_digit_value(text[i + 1])));
   }
   return bytes;
 }
@@ -300,9 +295,11 @@ class SimRegistryKey final : public RegistryKey {
       Json& values = key["values"];
       if (Json* value = find_named(values, name)) {
         (*value)["type"] = data.type;
-        (*value)["data"] = hex(data.bytes);
+        (*value)["data"] = bytes_to_hex(data.bytes, HexCase::lower);
       } else {
-        values.push_back(Json{{"name", name}, {"type", data.type}, {"data", hex(data.bytes)}});
+        values.push_back(Json{{"name", name},
+                              {"type", data.type},
+                              {"data", bytes_to_hex(data.bytes, HexCase::lower)}});
       }
       return {};
     });

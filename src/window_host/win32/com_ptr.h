@@ -1,4 +1,8 @@
-// An owned reference to a COM object, for the host's web view objects (MinGW has no WRL).
+// An owned reference to a COM object, for the host's web view objects. MinGW's <wrl/client.h> has
+// a ComPtr, but its As() takes the interface id from __uuidof, which GCC knows only for
+// interfaces declared to it with __CRT_UUID_DECL; the WebView2 SDK's header declares its
+// interfaces with MIDL_INTERFACE alone. So the host keeps this pointer of its own, whose query()
+// takes the interface id (IID_...) by name.
 #pragma once
 
 #include <unknwn.h>

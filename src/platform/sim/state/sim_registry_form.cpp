@@ -1,5 +1,6 @@
 #include "platform/sim/state/sim_registry_form.h"
 
+#include "common/hex.h"
 #include "common/json.h"
 #include "common/text.h"
 #include "common/utf.h"
@@ -28,17 +29,6 @@ Json& key_at(Json& hive, std::string_view path) {
   return *key;
 }
 
-std::string hex(const std::vector<std::uint8_t>& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (const std::uint8_t byte : bytes) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 0xF];
-  }
-  return text;
-}
-
 RegistryData dword_data(std::uint32_t value) {
   return {kRegDword,
           {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
@@ -52,7 +42,8 @@ RegistryData sz_data(std::string_view text) {
 }
 
 Json file_value(std::string_view name, const RegistryData& data) {
-  return Json{{"name", name}, {"type", data.type}, {"data", hex(data.bytes)}};
+  return Json{
+      {"name", name}, {"type", data.type}, {"data", bytes_to_hex(data.bytes, HexCase::lower)}};
 }
 
 }  // namespace zintrel::platform::sim::registry_form

@@ -17,8 +17,6 @@ Json& subkey(Json& key, std::string_view name);
 // The key at a backslash-separated path below `hive`, created with its parents when missing.
 Json& key_at(Json& hive, std::string_view path);
 
-std::string hex(const std::vector<std::uint8_t>& bytes);
-
 RegistryData dword_data(std::uint32_t value);
 // UTF-16LE with its terminating NUL, as Windows stores a REG_SZ.
 RegistryData sz_data(std::string_view text);

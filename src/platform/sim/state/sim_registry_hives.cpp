@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "common/hex.h"
 #include "common/text.h"
 #include "common/utf.h"
 #include "platform/sim/state/sim_app_caches.h"
@@ -45,7 +46,6 @@ Json default_registry_hive(std::string_view name, const fs::path* root) {
 }
 
 Result<std::string> top_level_key_file(std::string_view name) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   if (name.empty()) return Fail("the simulated PC's registry holds a key with no name");
   std::string file;
   file.reserve(name.size());
@@ -53,8 +53,7 @@ Result<std::string> top_level_key_file(std::string_view name) {
     const auto byte = static_cast<unsigned char>(name[i]);
     if (byte < 0x20 || byte == 0x7F || byte == '/' || byte == '%' || (i == 0 && byte == '.')) {
       file += '%';
-      file += kDigits[byte >> 4];
-      file += kDigits[byte & 0xF];
+      append_hex(file, byte, 2, HexCase::upper);
     } else {
       file += ascii_to_lower(name[i]);
     }
