@@ -160,6 +160,8 @@ TEST(WebViewAppTest, TheWebViewFollowsEverySizeOfItsWindow) {
   context.product_name = "zintrel-app";
   context.windows.push_back(window_config("main", "index.html"));
   context.windows.back().title = "main under test";
+  // Frameless as the application's own, whose frame the window partly removes.
+  context.windows.back().decorations = false;
   Win32App app(std::move(context), host::ManagedStates(), nullptr,
                [&environment]() -> Expected<WebViewEntryPoints, WebViewFailure> {
                  return environment.loader();
