@@ -83,30 +83,36 @@ UINT dpi_of_monitor(HMONITOR monitor) {
   return ::GetDpiForSystem();
 }
 
-// The DPI at which a place given in logical pixels lands: that of the monitor which holds the
-// place once converted at that monitor's own DPI, as a window there reports its place. Where no
-// monitor holds it, that of the nearest monitor.
-UINT dpi_at(double x, double y) {
+// The DPI at which to convert a place given in logical pixels: that of the monitor which holds
+// the place once converted at that monitor's own DPI, as a window there reports its place, so
+// that the place comes back as it was stored. Where no monitor does (a place stored at another
+// monitor's scale), the DPI of one whose conversion lands on some monitor, so that the window
+// opens on the screen; else the system's.
+UINT dpi_for_place(double x, double y) {
   struct Search {
     double x;
     double y;
-    UINT dpi;
-  } search{x, y, 0};
+    UINT own = 0;      // the DPI of a monitor that holds the place converted at it
+    UINT landing = 0;  // the DPI of a monitor at which the place lands on some monitor
+  } search{x, y};
   ::EnumDisplayMonitors(
       nullptr, nullptr,
       [](HMONITOR monitor, HDC, LPRECT area, LPARAM data) -> BOOL {
         auto& wanted = *reinterpret_cast<Search*>(data);
         const UINT dpi = dpi_of_monitor(monitor);
         const POINT place{scaled(wanted.x, dpi), scaled(wanted.y, dpi)};
-        if (!::PtInRect(area, place)) return TRUE;
-        wanted.dpi = dpi;
-        return FALSE;
+        if (::PtInRect(area, place)) {
+          wanted.own = dpi;
+          return FALSE;
+        }
+        if (!wanted.landing && ::MonitorFromPoint(place, MONITOR_DEFAULTTONULL)) {
+          wanted.landing = dpi;
+        }
+        return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));
-  if (search.dpi != 0) return search.dpi;
-  const UINT system = ::GetDpiForSystem();
-  return dpi_of_monitor(
-      ::MonitorFromPoint(POINT{scaled(x, system), scaled(y, system)}, MONITOR_DEFAULTTONEAREST));
+  if (search.own) return search.own;
+  return search.landing ? search.landing : ::GetDpiForSystem();
 }
 
 // Whether the task bar hides itself along `edge` (ABE_LEFT…) of the monitor.
@@ -233,7 +239,7 @@ Result<std::unique_ptr<NativeWindow>> NativeWindow::create(NativeWindowOwner& ow
   int width = CW_USEDEFAULT;
   int height = CW_USEDEFAULT;
   if (config.x && config.y) {
-    const UINT dpi = dpi_at(*config.x, *config.y);
+    const UINT dpi = dpi_for_place(*config.x, *config.y);
     x = scaled(*config.x, dpi);
     y = scaled(*config.y, dpi);
     width = scaled(config.width, dpi);
@@ -262,11 +268,8 @@ Result<std::unique_ptr<NativeWindow>> NativeWindow::create(NativeWindowOwner& ow
   width = self.physical(config.width) + frame.left + frame.right;
   height = self.physical(config.height) + frame.top + frame.bottom;
   UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED;
-  x = 0;
-  y = 0;
   if (config.x && config.y) {
-    x = self.physical(*config.x);
-    y = self.physical(*config.y);
+    flags |= SWP_NOMOVE;  // where it was made
   } else if (config.center) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
