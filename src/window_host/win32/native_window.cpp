@@ -62,7 +62,7 @@ void keep_shadow(HWND window) {
   (void)extend(window, &margins);
 }
 
-int scaled(double logical, UINT dpi) {
+int physical_at(double logical, UINT dpi) {
   return static_cast<int>(std::lround(logical * dpi / kLogicalDpi));
 }
 
@@ -100,7 +100,7 @@ UINT dpi_for_place(double x, double y) {
       [](HMONITOR monitor, HDC, LPRECT area, LPARAM data) -> BOOL {
         auto& wanted = *reinterpret_cast<Search*>(data);
         const UINT dpi = dpi_of_monitor(monitor);
-        const POINT place{scaled(wanted.x, dpi), scaled(wanted.y, dpi)};
+        const POINT place{physical_at(wanted.x, dpi), physical_at(wanted.y, dpi)};
         if (::PtInRect(area, place)) {
           wanted.own = dpi;
           return FALSE;
@@ -185,7 +185,7 @@ HWND make_top_edge(HWND parent) {
   return edge;
 }
 
-bool register_class(WNDCLASSEXW& type) {
+bool register_class_once(WNDCLASSEXW& type) {
   return ::RegisterClassExW(&type) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
@@ -201,14 +201,14 @@ bool register_window_classes(WNDPROC procedure) {
   type.hIcon = ::LoadIconW(type.hInstance, MAKEINTRESOURCEW(1));
   type.lpszClassName = kWindowClassName;
   // A second application in the process (tests) finds the classes registered already.
-  if (!register_class(type)) return false;
+  if (!register_class_once(type)) return false;
   WNDCLASSEXW edge{};
   edge.cbSize = sizeof(edge);
   edge.lpfnWndProc = top_edge_procedure;
   edge.hInstance = type.hInstance;
   edge.hCursor = type.hCursor;
   edge.lpszClassName = kTopEdgeClassName;
-  return register_class(edge);
+  return register_class_once(edge);
 }
 
 }  // namespace
@@ -240,10 +240,10 @@ Result<std::unique_ptr<NativeWindow>> NativeWindow::create(NativeWindowOwner& ow
   int height = CW_USEDEFAULT;
   if (config.x && config.y) {
     const UINT dpi = dpi_for_place(*config.x, *config.y);
-    x = scaled(*config.x, dpi);
-    y = scaled(*config.y, dpi);
-    width = scaled(config.width, dpi);
-    height = scaled(config.height, dpi);
+    x = physical_at(*config.x, dpi);
+    y = physical_at(*config.y, dpi);
+    width = physical_at(config.width, dpi);
+    height = physical_at(config.height, dpi);
   }
   // The window procedure takes the object from the creation parameters on the first message.
   HWND window =
