@@ -1,6 +1,7 @@
 // One window of the Windows host: a top-level native window made from a WindowConfig, which a
 // web view's child window fills. Sizes in the configuration and in set_size are logical pixels,
-// scaled by the window's DPI; moved events carry physical pixels.
+// scaled by the window's DPI; a configured place is made at the DPI of the monitor where it
+// lands, which the window then has; moved events carry physical pixels.
 //
 // A frameless window that may be resized keeps the system's frame styles, so snapping, the
 // Win+arrow keys, the task bar's minimise and the shadow work. WM_NCCALCSIZE takes only the top
