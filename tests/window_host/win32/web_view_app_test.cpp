@@ -135,14 +135,7 @@ TEST(WebViewAppTest, TheHudWindowShowsWhatLiesBelowAndLetsClicksThrough) {
   FakeEnvironment environment;
   FakeWebView main;
   FakeWebView hud;
-  host::AppContext context;
-  context.identifier = "com.oskel.zintrel-app";
-  context.product_name = "zintrel-app";
-  context.windows.push_back(window_config("main", "index.html"));
-  Win32App app(std::move(context), host::ManagedStates(), nullptr,
-               [&environment]() -> Expected<WebViewEntryPoints, WebViewFailure> {
-                 return environment.loader();
-               });
+  Win32App app(main_only_context(), host::ManagedStates(), nullptr, loading_from(environment));
   host::WindowConfig overlay = window_config("hud", "overlay.html");
   overlay.title = "hud under test";
   overlay.decorations = false;
@@ -210,17 +203,11 @@ TEST(WebViewAppTest, TheHudWindowShowsWhatLiesBelowAndLetsClicksThrough) {
 TEST(WebViewAppTest, TheWebViewFollowsEverySizeOfItsWindow) {
   FakeEnvironment environment;
   FakeWebView main;
-  host::AppContext context;
-  context.identifier = "com.oskel.zintrel-app";
-  context.product_name = "zintrel-app";
-  context.windows.push_back(window_config("main", "index.html"));
+  host::AppContext context = main_only_context();
   context.windows.back().title = "main under test";
   // Frameless as the application's own, whose frame the window partly removes.
   context.windows.back().decorations = false;
-  Win32App app(std::move(context), host::ManagedStates(), nullptr,
-               [&environment]() -> Expected<WebViewEntryPoints, WebViewFailure> {
-                 return environment.loader();
-               });
+  Win32App app(std::move(context), host::ManagedStates(), nullptr, loading_from(environment));
   RECT client_before{};
   RECT client_after{};
   std::vector<RECT> bounds_before;
