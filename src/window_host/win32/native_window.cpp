@@ -1,6 +1,7 @@
 #include "window_host/win32/native_window.h"
 
 #include <dwmapi.h>
+#include <shellapi.h>
 
 #include <cmath>
 #include <exception>
@@ -12,8 +13,12 @@ namespace zintrel::window_host::win32 {
 namespace {
 
 constexpr wchar_t kWindowClassName[] = L"ZintrelWindow";
+constexpr wchar_t kTopEdgeClassName[] = L"ZintrelWindowTopEdge";
 constexpr const char* kClosed = "the window is closed";
 constexpr double kLogicalDpi = USER_DEFAULT_SCREEN_DPI;
+// What a maximised window leaves free along an edge where the task bar hides itself, so that
+// the pointer can still reach it there.
+constexpr int kHiddenTaskBarReach = 2;
 
 struct Styles {
   DWORD style = 0;
@@ -33,6 +38,9 @@ Styles styles_of(const host::WindowConfig& config) {
     styles.style = WS_POPUP;
   }
   styles.style |= WS_CLIPCHILDREN;
+  // No redirection surface: the window shows only its content's composition, and where that
+  // paints nothing, what lies below. Only possible at creation.
+  if (config.transparent) styles.extended |= WS_EX_NOREDIRECTIONBITMAP;
   if (config.skip_taskbar) styles.extended |= WS_EX_TOOLWINDOW;
   if (config.always_on_top) styles.extended |= WS_EX_TOPMOST;
   if (!config.focusable) styles.extended |= WS_EX_NOACTIVATE;
@@ -54,7 +62,134 @@ void keep_shadow(HWND window) {
   (void)extend(window, &margins);
 }
 
-ATOM register_window_class(WNDPROC procedure) {
+int physical_at(double logical, UINT dpi) {
+  return static_cast<int>(std::lround(logical * dpi / kLogicalDpi));
+}
+
+// A monitor's own DPI (shcore, loaded only when a window asks); the system's where it cannot
+// be read.
+UINT dpi_of_monitor(HMONITOR monitor) {
+  using GetDpi = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  static const GetDpi get_dpi = [] {
+    HMODULE library = ::LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return library ? reinterpret_cast<GetDpi>(
+                         reinterpret_cast<void*>(::GetProcAddress(library, "GetDpiForMonitor")))
+                   : nullptr;
+  }();
+  constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+  UINT x = 0;
+  UINT y = 0;
+  if (get_dpi && SUCCEEDED(get_dpi(monitor, kEffectiveDpi, &x, &y)) && x != 0) return x;
+  return ::GetDpiForSystem();
+}
+
+// The DPI at which to convert a place given in logical pixels: that of the monitor which holds
+// the place once converted at that monitor's own DPI, as a window there reports its place, so
+// that the place comes back as it was stored. Where no monitor does (a place stored at another
+// monitor's scale), the DPI of one whose conversion lands on some monitor, so that the window
+// opens on the screen; else the system's.
+UINT dpi_for_place(double x, double y) {
+  struct Search {
+    double x;
+    double y;
+    UINT own = 0;      // the DPI of a monitor that holds the place converted at it
+    UINT landing = 0;  // the DPI of a monitor at which the place lands on some monitor
+  } search{x, y};
+  ::EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, LPRECT area, LPARAM data) -> BOOL {
+        auto& wanted = *reinterpret_cast<Search*>(data);
+        const UINT dpi = dpi_of_monitor(monitor);
+        const POINT place{physical_at(wanted.x, dpi), physical_at(wanted.y, dpi)};
+        if (::PtInRect(area, place)) {
+          wanted.own = dpi;
+          return FALSE;
+        }
+        if (!wanted.landing && ::MonitorFromPoint(place, MONITOR_DEFAULTTONULL)) {
+          wanted.landing = dpi;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  if (search.own) return search.own;
+  return search.landing ? search.landing : ::GetDpiForSystem();
+}
+
+// Whether the task bar hides itself along `edge` (ABE_LEFT…) of the monitor.
+bool task_bar_hides_on(UINT edge, const RECT& monitor) {
+  APPBARDATA bar{};
+  bar.cbSize = sizeof(bar);
+  bar.uEdge = edge;
+  bar.rc = monitor;
+  return ::SHAppBarMessage(ABM_GETAUTOHIDEBAREX, &bar) != 0;
+}
+
+// The client area of a maximised window whose frame is removed, which reaches past the monitor
+// by its frame: the monitor's work area. That is the whole monitor along an edge where the task
+// bar hides itself; a strip is left there.
+void fit_maximized_client_area(RECT& area) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  if (!::GetMonitorInfoW(::MonitorFromRect(&area, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  area = monitor.rcWork;
+  const RECT& whole = monitor.rcMonitor;
+  if (area.left == whole.left && task_bar_hides_on(ABE_LEFT, whole)) {
+    area.left += kHiddenTaskBarReach;
+  }
+  if (area.top == whole.top && task_bar_hides_on(ABE_TOP, whole)) area.top += kHiddenTaskBarReach;
+  if (area.right == whole.right && task_bar_hides_on(ABE_RIGHT, whole)) {
+    area.right -= kHiddenTaskBarReach;
+  }
+  if (area.bottom == whole.bottom && task_bar_hides_on(ABE_BOTTOM, whole)) {
+    area.bottom -= kHiddenTaskBarReach;
+  }
+}
+
+// The strip over a window's top edge, above the content, whose window (another process's, for
+// a web view) would take the pointer there. It answers the hit test as its parent does and hands
+// the parent the presses on it, so that the window resizes from its top edge. Layered at the
+// least opacity that still takes the pointer, so that the page below shows through it.
+LRESULT CALLBACK top_edge_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_NCHITTEST: {
+      const LRESULT hit = ::SendMessageW(::GetParent(window), message, wparam, lparam);
+      return hit == HTCLIENT ? HTTRANSPARENT : hit;
+    }
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK: return ::SendMessageW(::GetParent(window), message, wparam, lparam);
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT paint{};
+      ::BeginPaint(window, &paint);
+      ::EndPaint(window, &paint);
+      return 0;
+    }
+    default: return ::DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+HWND make_top_edge(HWND parent) {
+  constexpr DWORD kStyle = WS_CHILD | WS_CLIPSIBLINGS;
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  HWND edge = ::CreateWindowExW(WS_EX_LAYERED | WS_EX_NOPARENTNOTIFY, kTopEdgeClassName, L"",
+                                kStyle, 0, 0, 0, 0, parent, nullptr, instance, nullptr);
+  if (edge && !::SetLayeredWindowAttributes(edge, 0, 1, LWA_ALPHA)) {
+    // A system without layered child windows: a plain strip, which still takes the pointer.
+    ::DestroyWindow(edge);
+    edge = nullptr;
+  }
+  if (!edge) {
+    edge = ::CreateWindowExW(WS_EX_NOPARENTNOTIFY, kTopEdgeClassName, L"", kStyle, 0, 0, 0, 0,
+                             parent, nullptr, instance, nullptr);
+  }
+  return edge;
+}
+
+bool register_class_once(WNDCLASSEXW& type) {
+  return ::RegisterClassExW(&type) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+bool register_window_classes(WNDPROC procedure) {
   WNDCLASSEXW type{};
   type.cbSize = sizeof(type);
   type.lpfnWndProc = procedure;
@@ -65,7 +200,15 @@ ATOM register_window_class(WNDPROC procedure) {
   // switcher ask for; the system picks the small one from it. None in a test program.
   type.hIcon = ::LoadIconW(type.hInstance, MAKEINTRESOURCEW(1));
   type.lpszClassName = kWindowClassName;
-  return ::RegisterClassExW(&type);
+  // A second application in the process (tests) finds the classes registered already.
+  if (!register_class_once(type)) return false;
+  WNDCLASSEXW edge{};
+  edge.cbSize = sizeof(edge);
+  edge.lpfnWndProc = top_edge_procedure;
+  edge.hInstance = type.hInstance;
+  edge.hCursor = type.hCursor;
+  edge.lpszClassName = kTopEdgeClassName;
+  return register_class_once(edge);
 }
 
 }  // namespace
@@ -82,38 +225,51 @@ T NativeWindow::on_loop(std::function<T(NativeWindow&)> work) const {
 Result<std::unique_ptr<NativeWindow>> NativeWindow::create(NativeWindowOwner& owner,
                                                            const MainThread& loop,
                                                            const host::WindowConfig& config) {
-  // A second application in the process (tests) finds the class registered already.
-  if (!register_window_class(window_proc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+  if (!register_window_classes(window_proc)) {
     return Fail("cannot register the window class: " + last_error_text());
   }
   std::unique_ptr<NativeWindow> made(new NativeWindow(owner, loop, config));
   const Styles styles = styles_of(config);
   const std::wstring title = shown_text(config.title.value_or(""));
+  // A window takes the DPI of the monitor it is made on, and keeps it as long as it stays there:
+  // a configured place is made at the DPI of the monitor where it lands, the scale the window
+  // then reports, so that a place stored from the window's moves opens there again.
+  int x = CW_USEDEFAULT;
+  int y = CW_USEDEFAULT;
+  int width = CW_USEDEFAULT;
+  int height = CW_USEDEFAULT;
+  if (config.x && config.y) {
+    const UINT dpi = dpi_for_place(*config.x, *config.y);
+    x = physical_at(*config.x, dpi);
+    y = physical_at(*config.y, dpi);
+    width = physical_at(config.width, dpi);
+    height = physical_at(config.height, dpi);
+  }
   // The window procedure takes the object from the creation parameters on the first message.
-  HWND window = ::CreateWindowExW(styles.extended, kWindowClassName, title.c_str(), styles.style,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  nullptr, nullptr, ::GetModuleHandleW(nullptr), made.get());
+  HWND window =
+      ::CreateWindowExW(styles.extended, kWindowClassName, title.c_str(), styles.style, x, y, width,
+                        height, nullptr, nullptr, ::GetModuleHandleW(nullptr), made.get());
   if (!window) return Fail("cannot create the window " + config.label + ": " + last_error_text());
   NativeWindow& self = *made;
   if (!config.closable) {
     ::EnableMenuItem(::GetSystemMenu(window, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
   }
-  if (self.frame_removed() && config.shadow) keep_shadow(window);
-
-  // The size and place in the window's own DPI, which is known once it exists.
-  RECT frame{0, 0, self.physical(config.width), self.physical(config.height)};
-  if (!self.frame_removed()) {
-    ::AdjustWindowRectExForDpi(&frame, styles.style, FALSE, styles.extended,
-                               ::GetDpiForWindow(window));
+  if (self.frame_removed()) {
+    if (config.shadow) keep_shadow(window);
+    self.top_edge_ = make_top_edge(window);
+    if (!self.top_edge_) {
+      return Fail("cannot create the window " + config.label + ": " + last_error_text());
+    }
   }
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
-  int x = 0;
-  int y = 0;
+
+  // The size and place in the window's own DPI, which is known once it exists; the frame's
+  // change applies from here on.
+  const RECT frame = self.frame();
+  width = self.physical(config.width) + frame.left + frame.right;
+  height = self.physical(config.height) + frame.top + frame.bottom;
+  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED;
   if (config.x && config.y) {
-    x = self.physical(*config.x);
-    y = self.physical(*config.y);
+    flags |= SWP_NOMOVE;  // where it was made
   } else if (config.center) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
@@ -156,47 +312,63 @@ int NativeWindow::physical(double logical) const {
   return static_cast<int>(std::lround(logical * (dpi ? dpi : kLogicalDpi) / kLogicalDpi));
 }
 
-int NativeWindow::resize_band() const {
+RECT NativeWindow::frame() const {
+  RECT outer{0, 0, 0, 0};
+  const Styles styles = styles_of(config_);
+  ::AdjustWindowRectExForDpi(&outer, styles.style, FALSE, styles.extended,
+                             window_ ? ::GetDpiForWindow(window_) : USER_DEFAULT_SCREEN_DPI);
+  // What WM_NCCALCSIZE keeps of the frame: all but its top.
+  return RECT{-outer.left, frame_removed() ? 0 : -outer.top, outer.right, outer.bottom};
+}
+
+int NativeWindow::top_edge() const {
   if (!window_ || !frame_removed() || ::IsZoomed(window_)) return 0;
   const UINT dpi = ::GetDpiForWindow(window_);
-  return ::GetSystemMetricsForDpi(SM_CXSIZEFRAME, dpi) +
+  return ::GetSystemMetricsForDpi(SM_CYSIZEFRAME, dpi) +
          ::GetSystemMetricsForDpi(SM_CXPADDEDBORDER, dpi);
 }
 
 RECT NativeWindow::content_bounds() const {
   RECT client{};
-  if (!window_) return client;
-  ::GetClientRect(window_, &client);
-  const int band = resize_band();
-  if (client.right - client.left <= 2 * band || client.bottom - client.top <= 2 * band) {
-    return client;
-  }
-  ::InflateRect(&client, -band, -band);
+  if (window_) ::GetClientRect(window_, &client);
   return client;
 }
 
-LRESULT NativeWindow::hit_test(POINT screen) const {
-  const int band = resize_band();
-  if (band == 0) return HTCLIENT;
+LRESULT NativeWindow::hit_test_top_edge(POINT screen) const {
+  const int edge = top_edge();
   RECT bounds{};
-  ::GetWindowRect(window_, &bounds);
-  const bool left = screen.x < bounds.left + band;
-  const bool right = screen.x >= bounds.right - band;
-  const bool top = screen.y < bounds.top + band;
-  const bool bottom = screen.y >= bounds.bottom - band;
-  if (top && left) return HTTOPLEFT;
-  if (top && right) return HTTOPRIGHT;
-  if (bottom && left) return HTBOTTOMLEFT;
-  if (bottom && right) return HTBOTTOMRIGHT;
-  if (left) return HTLEFT;
-  if (right) return HTRIGHT;
-  if (top) return HTTOP;
-  if (bottom) return HTBOTTOM;
-  return HTCLIENT;
+  if (edge == 0 || !::GetWindowRect(window_, &bounds) || !::PtInRect(&bounds, screen) ||
+      screen.y >= bounds.top + edge) {
+    return HTNOWHERE;
+  }
+  // The corners reach along the top as far as the edge is high, from the visible sides.
+  POINT client[2] = {};
+  RECT area{};
+  ::GetClientRect(window_, &area);
+  client[1] = POINT{area.right, area.bottom};
+  ::MapWindowPoints(window_, nullptr, client, 2);
+  if (screen.x < client[0].x + edge) return HTTOPLEFT;
+  if (screen.x >= client[1].x - edge) return HTTOPRIGHT;
+  return HTTOP;
+}
+
+void NativeWindow::place_top_edge() {
+  if (!top_edge_ || !window_) return;
+  const int edge = top_edge();
+  if (edge == 0) {
+    ::ShowWindow(top_edge_, SW_HIDE);
+    return;
+  }
+  RECT client{};
+  ::GetClientRect(window_, &client);
+  // Above the content, whose window may have come later.
+  ::SetWindowPos(top_edge_, HWND_TOP, 0, 0, client.right, edge, SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 void NativeWindow::place_content() {
-  if (content_.place && window_) content_.place(content_bounds());
+  if (!window_) return;
+  if (content_.place) content_.place(content_bounds());
+  place_top_edge();
 }
 
 void NativeWindow::set_content(WindowContent content) {
@@ -261,7 +433,8 @@ host::NativeWindowHandle NativeWindow::native_handle() const {
 Status NativeWindow::set_ignore_cursor_events(bool ignore) {
   return on_loop<Status>([ignore](NativeWindow& window) -> Status {
     // A layered window marked transparent is passed over by the system's hit test, so every
-    // press and motion reaches the window below it.
+    // press and motion reaches the window below it. Layered only while it lets the pointer
+    // through, so that the window is drawn as ever while it takes it.
     constexpr LONG_PTR kPassThrough = WS_EX_LAYERED | WS_EX_TRANSPARENT;
     LONG_PTR extended = ::GetWindowLongPtrW(window.window_, GWL_EXSTYLE);
     extended = ignore ? (extended | kPassThrough) : (extended & ~kPassThrough);
@@ -269,8 +442,12 @@ Status NativeWindow::set_ignore_cursor_events(bool ignore) {
     if (!::SetWindowLongPtrW(window.window_, GWL_EXSTYLE, extended) && ::GetLastError() != 0) {
       return Fail("cannot let mouse input through: " + last_error_text());
     }
-    // A layered window shows nothing until it is told how to be drawn: wholly opaque here.
-    if (ignore) ::SetLayeredWindowAttributes(window.window_, 0, 255, LWA_ALPHA);
+    // A layered window with a redirection surface shows nothing until it is told how to be
+    // drawn: wholly opaque here. A transparent window has no such surface to layer; an opacity
+    // would give it one, an opaque sheet over what lies below, so it is left as it is drawn.
+    if (ignore && !window.config_.transparent) {
+      ::SetLayeredWindowAttributes(window.window_, 0, 255, LWA_ALPHA);
+    }
     return Ok();
   });
 }
@@ -328,14 +505,11 @@ Status NativeWindow::start_dragging() {
 
 Status NativeWindow::set_size(double width, double height) {
   return on_loop<Status>([width, height](NativeWindow& window) -> Status {
-    RECT frame{0, 0, window.physical(width), window.physical(height)};
-    if (!window.frame_removed()) {
-      const Styles styles = styles_of(window.config_);
-      ::AdjustWindowRectExForDpi(&frame, styles.style, FALSE, styles.extended,
-                                 ::GetDpiForWindow(window.window_));
-    }
-    if (!::SetWindowPos(window.window_, nullptr, 0, 0, frame.right - frame.left,
-                        frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+    const RECT frame = window.frame();
+    if (!::SetWindowPos(window.window_, nullptr, 0, 0,
+                        window.physical(width) + frame.left + frame.right,
+                        window.physical(height) + frame.top + frame.bottom,
+                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
       return Fail("cannot resize the window: " + last_error_text());
     }
     return Ok();
@@ -375,37 +549,37 @@ LRESULT NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   HWND window = window_;
   switch (message) {
     case WM_NCCALCSIZE:
-      if (wparam && frame_removed()) {
-        // No frame: the whole window is client area. Maximised, the window reaches past the
-        // monitor by its frame's width; its client area is then the monitor's work area.
-        auto* sizes = reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam);
+      if (frame_removed()) {
+        RECT& proposed = wparam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0]
+                                : *reinterpret_cast<RECT*>(lparam);
         if (::IsZoomed(window)) {
-          MONITORINFO monitor{};
-          monitor.cbSize = sizeof(monitor);
-          if (::GetMonitorInfoW(::MonitorFromRect(&sizes->rgrc[0], MONITOR_DEFAULTTONEAREST),
-                                &monitor)) {
-            sizes->rgrc[0] = monitor.rcWork;
-          }
+          fit_maximized_client_area(proposed);
+        } else {
+          // The system's frame but for its top: the client area reaches the window's top.
+          const LONG top = proposed.top;
+          ::DefWindowProcW(window, message, wparam, lparam);
+          proposed.top = top;
         }
         return 0;
       }
       break;
     case WM_NCHITTEST:
-      if (frame_removed())
-        return hit_test(
+      if (frame_removed()) {
+        const LRESULT top = hit_test_top_edge(
             POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))});
+        if (top != HTNOWHERE) return top;
+      }
+      break;  // The system answers for the borders it keeps and for the client area.
+    case WM_ERASEBKGND:
+      // Nothing of the window's own shows; a transparent window shows what lies below.
+      if (config_.transparent) return 1;
       break;
     case WM_GETMINMAXINFO: {
       auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
-      // The frame's share of the window's size, for a window that keeps its frame.
-      RECT frame{0, 0, 0, 0};
-      if (!frame_removed()) {
-        const Styles styles = styles_of(config_);
-        ::AdjustWindowRectExForDpi(&frame, styles.style, FALSE, styles.extended,
-                                   ::GetDpiForWindow(window));
-      }
-      const int frame_width = frame.right - frame.left;
-      const int frame_height = frame.bottom - frame.top;
+      // The frame's share of the window's size.
+      const RECT frame = this->frame();
+      const int frame_width = frame.left + frame.right;
+      const int frame_height = frame.top + frame.bottom;
       if (config_.min_width) limits->ptMinTrackSize.x = physical(*config_.min_width) + frame_width;
       if (config_.min_height) {
         limits->ptMinTrackSize.y = physical(*config_.min_height) + frame_height;
@@ -431,6 +605,8 @@ LRESULT NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
           (!positioned_ || position->x != last_position_.x || position->y != last_position_.y)) {
         positioned_ = true;
         last_position_ = POINT{position->x, position->y};
+        // The content learns it first: what it opens next (a list, a picker) opens at its place.
+        if (content_.moved) content_.moved();
         host::WindowEvent moved{host::WindowEventKind::moved};
         moved.x = position->x;
         moved.y = position->y;
@@ -472,6 +648,7 @@ LRESULT NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_NCDESTROY:
       ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       window_ = nullptr;
+      top_edge_ = nullptr;
       break;
     default: break;
   }

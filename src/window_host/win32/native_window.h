@@ -1,12 +1,21 @@
 // One window of the Windows host: a top-level native window made from a WindowConfig, which a
 // web view's child window fills. Sizes in the configuration and in set_size are logical pixels,
-// scaled by the window's DPI; moved events carry physical pixels.
+// scaled by the window's DPI; a configured place is made at the DPI of the monitor where it
+// lands, which the window then has; moved events carry physical pixels.
 //
 // A frameless window that may be resized keeps the system's frame styles, so snapping, the
-// Win+arrow keys and the task bar's minimise work, and has its frame removed in WM_NCCALCSIZE.
-// It resizes from a band along its edges that its content is kept out of: the web view's child
-// window would otherwise take every pointer message there. A frameless window that may not be
-// resized is a plain pop-up; a tool window when it skips the task bar.
+// Win+arrow keys, the task bar's minimise and the shadow work. WM_NCCALCSIZE takes only the top
+// of its frame (the caption and the top border): the left, right and bottom borders stay, drawn
+// invisibly by the desktop outside the window's visible edge, and the system resizes from them
+// itself. The top edge lies over the page, whose web view would take every pointer message
+// there; a strip of the window's own lies above it, composed all but invisibly over the page,
+// answers the hit test there with the top edge and hands its presses to the window. The content
+// fills the whole client area. A frameless window that may not be resized is a plain pop-up; a tool
+// window when it skips the task bar.
+//
+// A transparent window has no redirection surface: where its content paints nothing, what lies
+// below it shows. A window that lets the pointer through is layered and transparent to the
+// system's hit test.
 #pragma once
 
 #include <windows.h>
@@ -46,6 +55,8 @@ struct WindowContent {
   std::function<void(const RECT&)> place;
   // The window was activated: the keyboard focus belongs in the content.
   std::function<void()> focus;
+  // The window moved on the screen (the content's bounds in the client area stay).
+  std::function<void()> moved;
 };
 
 // The operations of host::Window may be asked from any thread: each runs on the event-loop
@@ -94,7 +105,7 @@ class NativeWindow final : public host::Window, public host::WindowControls {
 
   HWND handle() const { return window_; }
   const host::WindowConfig& config() const { return config_; }
-  // Where the content goes: the client area without the resize band.
+  // Where the content goes: the whole client area.
   RECT content_bounds() const;
   // Sets what fills the window and places it at once; on the event-loop thread.
   void set_content(WindowContent content);
@@ -110,9 +121,15 @@ class NativeWindow final : public host::Window, public host::WindowControls {
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   // Whether the frame is ours to remove (frameless, with the system's frame styles).
   bool frame_removed() const;
-  // The width of the resize band in physical pixels; 0 where the window is not resized by it.
-  int resize_band() const;
-  LRESULT hit_test(POINT screen) const;
+  // What the window adds to its client area on each side, in physical pixels at its DPI: the
+  // system's frame, or only the borders that stay of it when the frame is removed.
+  RECT frame() const;
+  // The height of the top edge that resizes the window, in physical pixels; 0 where the window
+  // is not resized from it.
+  int top_edge() const;
+  // The hit test of the window's own top edge, or HTNOWHERE where the point is not on it.
+  LRESULT hit_test_top_edge(POINT screen) const;
+  void place_top_edge();
   // Physical pixels of `logical` at the window's DPI.
   int physical(double logical) const;
   void place_content();
@@ -125,6 +142,8 @@ class NativeWindow final : public host::Window, public host::WindowControls {
   const MainThread& loop_;
   host::WindowConfig config_;
   HWND window_ = nullptr;
+  // The strip over the top edge, a child of the window; null where the frame stays.
+  HWND top_edge_ = nullptr;
   WindowContent content_;
   host::OwnWindowEventHandler own_handler_;
   SIZE last_size_{-1, -1};

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "window_host/bridge/page_message.h"
 #include "window_host/win32/com_callback.h"
@@ -11,6 +12,27 @@
 #include "window_host/win32/wide_text.h"
 
 namespace zintrel::window_host::win32 {
+namespace {
+
+// The web view's windows, the browser process's, go beneath the parent's own children: those lie
+// over the page where the parent answers the pointer itself (its top edge).
+void lower_web_view_windows(HWND parent) {
+  if (!parent) return;
+  const DWORD own = ::GetCurrentProcessId();
+  std::vector<HWND> foreign;
+  for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(child, &process);
+    if (process != own) foreign.push_back(child);
+  }
+  for (HWND child : foreign) {
+    // Not waiting for the other process to answer.
+    ::SetWindowPos(child, HWND_BOTTOM, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
+  }
+}
+
+}  // namespace
 
 struct WebViewHost::State {
   void start(WebViewEnvironment& environment) {
@@ -84,6 +106,7 @@ struct WebViewHost::State {
     if (!bounds) ::GetClientRect(parent, &area);
     (void)controller->put_Bounds(area);
     (void)controller->put_IsVisible(TRUE);
+    lower_web_view_windows(parent);
     const std::wstring page = shown_text(app_page_uri(options.url, kAppOrigin));
     if (HRESULT navigated = view->Navigate(page.c_str()); FAILED(navigated)) {
       return Fail(cannot_create(navigated));
@@ -254,6 +277,10 @@ void WebViewHost::post_message(const std::string& text) {
 void WebViewHost::set_bounds(const RECT& bounds) {
   state_->bounds = bounds;
   if (state_->controller) (void)state_->controller->put_Bounds(bounds);
+}
+
+void WebViewHost::parent_moved() {
+  if (state_->controller) (void)state_->controller->NotifyParentWindowPositionChanged();
 }
 
 void WebViewHost::focus() {

@@ -50,6 +50,10 @@ class WebViewHost {
   // Where the web view lies in the parent's client area, in physical pixels; kept for the web
   // view still on its way.
   void set_bounds(const RECT& bounds);
+  // Tells the web view that its window moved on the screen, so that what the page opens next
+  // (a list, a date picker) opens under its control. Nothing before the web view has arrived,
+  // which then reads its place itself.
+  void parent_moved();
   // Moves the keyboard focus into the page, or does so once the web view has arrived.
   void focus();
   // Whether the web view has arrived and shows the page.

@@ -134,7 +134,7 @@ Result<NativeWindow*> Win32App::open_window(const host::WindowConfig& config) {
         WebViewHost::create(*environment_, window->handle(), std::move(options), callbacks);
     WebViewHost* view = open.web_view.get();
     window->set_content(WindowContent{[view](const RECT& bounds) { view->set_bounds(bounds); },
-                                      [view] { view->focus(); }});
+                                      [view] { view->focus(); }, [view] { view->parent_moved(); }});
   }
   windows_.add(config.label, std::move(open));
   window->open();

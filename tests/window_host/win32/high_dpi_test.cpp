@@ -119,10 +119,24 @@ TEST(HighDpiTest, LogicalSizesAndPhysicalMovesAt144Dpi) {
   ::GetClientRect(main.handle(), &client);
   EXPECT_EQ(client.right, 1050);
   EXPECT_EQ(client.bottom, 750);
+  // The limits hold for the client area; the window adds the borders it keeps.
+  RECT outer{};
+  ::GetWindowRect(main.handle(), &outer);
+  const int frame_width = (outer.right - outer.left) - client.right;
+  const int frame_height = (outer.bottom - outer.top) - client.bottom;
   MINMAXINFO limits{};
   ::SendMessageW(main.handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
-  EXPECT_EQ(limits.ptMinTrackSize.x, 900);
-  EXPECT_EQ(limits.ptMinTrackSize.y, 600);
+  EXPECT_EQ(limits.ptMinTrackSize.x, 900 + frame_width);
+  EXPECT_EQ(limits.ptMinTrackSize.y, 600 + frame_height);
+  // The page reaches every edge, and the window resizes from each, at this dpi's frame.
+  const HWND content = make_content_window(main.handle());
+  main.set_content(WindowContent{[content](const RECT& bounds) {
+                                   ::MoveWindow(content, bounds.left, bounds.top,
+                                                bounds.right - bounds.left,
+                                                bounds.bottom - bounds.top, TRUE);
+                                 },
+                                 nullptr, nullptr});
+  expect_page_to_every_edge(main, content);
 
   host::WindowConfig hud;
   hud.label = "hud";
@@ -137,13 +151,17 @@ TEST(HighDpiTest, LogicalSizesAndPhysicalMovesAt144Dpi) {
   NativeWindow& overlay = open(hud);
   RECT place{};
   ::GetWindowRect(overlay.handle(), &place);
-  // Configured in logical pixels, reported in physical ones.
+  // Configured in logical pixels, made at the monitor's dpi, which the window then reports;
+  // moves are reported in physical pixels.
   EXPECT_EQ(place.left, 60);
   EXPECT_EQ(place.top, 30);
+  EXPECT_EQ(*overlay.scale_factor(), 1.5);
+  ::SetWindowPos(overlay.handle(), nullptr, 300, 150, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   const host::WindowEvent* moved = owner.last(host::WindowEventKind::moved);
   ASSERT_NE(moved, nullptr);
-  EXPECT_EQ(moved->x, 60);
-  EXPECT_EQ(moved->y, 30);
+  EXPECT_EQ(moved->x, 300);
+  EXPECT_EQ(moved->y, 150);
   ASSERT_TRUE(overlay.set_size(300, 80).ok());
   ::GetWindowRect(overlay.handle(), &place);
   EXPECT_EQ(place.right - place.left, 450);

@@ -102,16 +102,18 @@ TEST_F(NativeWindowTest, StylesFollowTheConfiguration) {
     LONG_PTR lacks;
     LONG_PTR extended_has;
     LONG_PTR extended_lacks;
-    bool frame_removed;
   };
   const Case cases[] = {
       // Frameless, with the system's frame styles for snapping and the task bar's minimise.
       {"main", main_window_config(),
        WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, WS_POPUP, 0,
-       WS_EX_TOOLWINDOW | WS_EX_TOPMOST, true},
+       WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOREDIRECTIONBITMAP},
+      // Transparent: no redirection surface, so what lies below shows where the page paints
+      // nothing.
       {"hud", hud_config(), WS_POPUP, WS_CAPTION | WS_THICKFRAME | WS_MAXIMIZEBOX,
-       WS_EX_TOOLWINDOW | WS_EX_TOPMOST, 0, false},
-      {"decorated", decorated, WS_CAPTION | WS_THICKFRAME, WS_POPUP, 0, WS_EX_TOOLWINDOW, false},
+       WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOREDIRECTIONBITMAP, WS_EX_LAYERED},
+      {"decorated", decorated, WS_CAPTION | WS_THICKFRAME, WS_POPUP, 0,
+       WS_EX_TOOLWINDOW | WS_EX_NOREDIRECTIONBITMAP},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,10 +124,11 @@ TEST_F(NativeWindowTest, StylesFollowTheConfiguration) {
     EXPECT_EQ(style & c.lacks, 0);
     EXPECT_EQ(extended & c.extended_has, c.extended_has);
     EXPECT_EQ(extended & c.extended_lacks, 0);
-    // Without a frame the client area is the whole window, at the configured size.
+    // A pop-up's client area is the whole window; the others keep the frame or part of it. The
+    // client area has the configured size.
     const RECT outer = window_rect(window.handle());
     const RECT client = client_on_screen(window.handle());
-    EXPECT_EQ(c.frame_removed || !c.config.decorations,
+    EXPECT_EQ(!c.config.decorations && !c.config.resizable,
               width_of(outer) == width_of(client) && height_of(outer) == height_of(client));
     EXPECT_EQ(width_of(client), static_cast<int>(c.config.width));
     EXPECT_EQ(height_of(client), static_cast<int>(c.config.height));
@@ -152,41 +155,80 @@ TEST_F(NativeWindowTest, HudOpensAtItsPlaceWithoutTakingTheFocus) {
   EXPECT_EQ(height_of(window_rect(hud.handle())), 90);
 }
 
-// The overlay lets the pointer through to what lies below it, and takes it again.
-TEST_F(NativeWindowTest, IgnoringCursorEventsPassesThePointerThrough) {
+// The overlay lets the pointer through to what lies below it, and takes it again, each time
+// drawn as it was. A transparent window keeps no redirection surface and gets no opacity of its
+// own, which would make it an opaque sheet; an opaque one is layered wholly opaque, since a
+// layered window with a surface is not drawn until told how.
+TEST_F(NativeWindowTest, IgnoringCursorEventsPassesThePointerThroughAndKeepsTheLook) {
   host::WindowConfig below;
   below.label = "below";
   below.x = 0;
   below.y = 0;
   NativeWindow& under = open(below);
-  NativeWindow& hud = open(hud_config());
-  const RECT place = window_rect(hud.handle());
-  const POINT centre{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
-  ASSERT_EQ(::WindowFromPoint(centre), hud.handle());
+  constexpr LONG_PTR kPassThrough = WS_EX_LAYERED | WS_EX_TRANSPARENT;
+  for (const bool transparent : {true, false}) {
+    SCOPED_TRACE(transparent ? "transparent" : "opaque");
+    host::WindowConfig config = hud_config();
+    config.label = transparent ? "transparent" : "opaque";
+    config.transparent = transparent;
+    NativeWindow& hud = open(config);
+    const RECT place = window_rect(hud.handle());
+    const POINT centre{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+    ASSERT_EQ(::WindowFromPoint(centre), hud.handle());
+    const auto extended = [&hud] { return ::GetWindowLongPtrW(hud.handle(), GWL_EXSTYLE); };
+    const LONG_PTR own_surface = transparent ? 0 : WS_EX_NOREDIRECTIONBITMAP;
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(round);
+      ASSERT_TRUE(hud.set_ignore_cursor_events(true).ok());
+      zintrel::testing::pump_pending();
+      EXPECT_EQ(::WindowFromPoint(centre), under.handle());
+      EXPECT_TRUE(::IsWindowVisible(hud.handle()));
+      EXPECT_EQ(extended() & (kPassThrough | WS_EX_NOREDIRECTIONBITMAP),
+                kPassThrough | (WS_EX_NOREDIRECTIONBITMAP & ~own_surface));
+      COLORREF key = 0;
+      BYTE alpha = 0;
+      DWORD how = 0;
+      const bool layered = ::GetLayeredWindowAttributes(hud.handle(), &key, &alpha, &how);
+      if (transparent) {
+        EXPECT_FALSE(layered) << "an opacity of the layered window hides what lies below it";
+      } else {
+        EXPECT_TRUE(layered);
+        EXPECT_EQ(alpha, 255);
+        EXPECT_EQ(how, static_cast<DWORD>(LWA_ALPHA));
+      }
 
-  ASSERT_TRUE(hud.set_ignore_cursor_events(true).ok());
-  zintrel::testing::pump_pending();
-  EXPECT_EQ(::WindowFromPoint(centre), under.handle());
-  EXPECT_TRUE(::IsWindowVisible(hud.handle()));
-
-  ASSERT_TRUE(hud.set_ignore_cursor_events(false).ok());
-  zintrel::testing::pump_pending();
-  EXPECT_EQ(::WindowFromPoint(centre), hud.handle());
+      ASSERT_TRUE(hud.set_ignore_cursor_events(false).ok());
+      zintrel::testing::pump_pending();
+      EXPECT_EQ(::WindowFromPoint(centre), hud.handle());
+      EXPECT_EQ(extended() & (kPassThrough | WS_EX_NOREDIRECTIONBITMAP),
+                WS_EX_NOREDIRECTIONBITMAP & ~own_surface);
+    }
+    ASSERT_TRUE(hud.close().ok());
+    zintrel::testing::pump_pending();
+  }
 }
 
 TEST_F(NativeWindowTest, MinimumSizeHoldsAgainstSmallerSizes) {
   NativeWindow& window = open(main_window_config());
+  // The limits and sizes are the client area's; the window adds the borders it keeps.
+  RECT client{};
+  ::GetClientRect(window.handle(), &client);
+  const RECT outer = window_rect(window.handle());
+  const int frame_width = width_of(outer) - client.right;
+  const int frame_height = height_of(outer) - client.bottom;
   MINMAXINFO limits{};
   ::SendMessageW(window.handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
-  EXPECT_EQ(limits.ptMinTrackSize.x, 820);
-  EXPECT_EQ(limits.ptMinTrackSize.y, 600);
+  EXPECT_EQ(limits.ptMinTrackSize.x, 820 + frame_width);
+  EXPECT_EQ(limits.ptMinTrackSize.y, 600 + frame_height);
 
   ::SetWindowPos(window.handle(), nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
-  EXPECT_EQ(width_of(window_rect(window.handle())), 820);
-  EXPECT_EQ(height_of(window_rect(window.handle())), 600);
+  ::GetClientRect(window.handle(), &client);
+  EXPECT_EQ(client.right, 820);
+  EXPECT_EQ(client.bottom, 600);
   ASSERT_TRUE(window.set_size(900, 650).ok());
-  EXPECT_EQ(width_of(window_rect(window.handle())), 900);
-  EXPECT_EQ(height_of(window_rect(window.handle())), 650);
+  ::GetClientRect(window.handle(), &client);
+  EXPECT_EQ(client.right, 900);
+  EXPECT_EQ(client.bottom, 650);
 }
 
 TEST_F(NativeWindowTest, MaximisedFillsTheWorkAreaAndRestores) {
@@ -204,7 +246,7 @@ TEST_F(NativeWindowTest, MaximisedFillsTheWorkAreaAndRestores) {
   EXPECT_EQ(client.top, work.top);
   EXPECT_EQ(client.right, work.right);
   EXPECT_EQ(client.bottom, work.bottom);
-  // No resize band while maximised: the content takes the whole client area.
+  // The content takes the whole client area.
   const RECT content = window.content_bounds();
   EXPECT_EQ(width_of(content), width_of(client));
   EXPECT_EQ(height_of(content), height_of(client));
@@ -257,59 +299,6 @@ TEST_F(NativeWindowTest, HandsOutItsHandleOnlyWhileItIsOpen) {
   EXPECT_EQ(closed_handle.pointer, nullptr);
 }
 
-// The content covers the client area but for the band along the edges, where the window
-// itself answers the hit test with the edge the pointer is on.
-TEST_F(NativeWindowTest, ResizeBandStaysOutsideTheContent) {
-  NativeWindow& window = open(main_window_config());
-  HWND child = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
-                                 window.handle(), nullptr, nullptr, nullptr);
-  ASSERT_NE(child, nullptr);
-  window.set_content(WindowContent{[child](const RECT& bounds) {
-                                     ::MoveWindow(child, bounds.left, bounds.top, width_of(bounds),
-                                                  height_of(bounds), TRUE);
-                                   },
-                                   nullptr});
-  zintrel::testing::pump_pending();
-  const RECT outer = window_rect(window.handle());
-  const RECT content = window.content_bounds();
-  const int band = content.left;
-  ASSERT_GT(band, 0);
-  EXPECT_EQ(width_of(outer) - width_of(content), 2 * band);
-
-  struct Case {
-    const char* name;
-    POINT at;
-    LRESULT hit;
-  };
-  const int mid_x = (outer.left + outer.right) / 2;
-  const int mid_y = (outer.top + outer.bottom) / 2;
-  const Case cases[] = {
-      {"left", {outer.left + 1, mid_y}, HTLEFT},
-      {"right", {outer.right - 1, mid_y}, HTRIGHT},
-      {"top", {mid_x, outer.top + 1}, HTTOP},
-      {"bottom", {mid_x, outer.bottom - 1}, HTBOTTOM},
-      {"top left", {outer.left + 1, outer.top + 1}, HTTOPLEFT},
-      {"bottom right", {outer.right - 1, outer.bottom - 1}, HTBOTTOMRIGHT},
-      {"inside", {mid_x, mid_y}, HTCLIENT},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(::SendMessageW(window.handle(), WM_NCHITTEST, 0, MAKELPARAM(c.at.x, c.at.y)), c.hit);
-    POINT in_client = c.at;
-    ::ScreenToClient(window.handle(), &in_client);
-    // The pointer over the band reaches the window, not the content.
-    EXPECT_EQ(::ChildWindowFromPointEx(window.handle(), in_client, CWP_SKIPINVISIBLE),
-              c.hit == HTCLIENT ? child : window.handle());
-  }
-
-  // The content follows a change of size.
-  ASSERT_TRUE(window.set_size(900, 640).ok());
-  RECT placed{};
-  ::GetWindowRect(child, &placed);
-  EXPECT_EQ(width_of(placed), 900 - 2 * band);
-  EXPECT_EQ(height_of(placed), 640 - 2 * band);
-}
-
 // Watches a window's messages through a subclass, as the system's move loop sends them.
 class MoveLoopWatch {
  public:
@@ -324,6 +313,7 @@ class MoveLoopWatch {
   }
   std::atomic<bool> entered{false};
   std::atomic<bool> exited{false};
+  std::atomic<WPARAM> command{0};  // the latest WM_SYSCOMMAND's
 
  private:
   static constexpr wchar_t kProperty[] = L"zintrel-test-move-loop";
@@ -335,6 +325,7 @@ class MoveLoopWatch {
       ::PostMessageW(window, WM_LBUTTONUP, 0, 0);
     }
     if (message == WM_EXITSIZEMOVE) self->exited = true;
+    if (message == WM_SYSCOMMAND) self->command = wparam;
     return ::CallWindowProcW(self->previous_, window, message, wparam, lparam);
   }
   HWND window_;
@@ -354,6 +345,44 @@ TEST_F(NativeWindowTest, StartDraggingRunsTheMoveLoopUntilTheButtonIsReleased) {
     EXPECT_TRUE(watch.entered);
     EXPECT_TRUE(watch.exited);
   }
+}
+
+// The page reaches every edge of the window, and the window resizes from each of them, from its
+// top edge over the page too.
+TEST_F(NativeWindowTest, ThePageReachesEveryEdgeAndTheWindowResizesFromEach) {
+  NativeWindow& window = open(main_window_config());
+  const HWND content = make_content_window(window.handle());
+  ASSERT_NE(content, nullptr);
+  window.set_content(WindowContent{[content](const RECT& bounds) {
+                                     ::MoveWindow(content, bounds.left, bounds.top,
+                                                  width_of(bounds), height_of(bounds), TRUE);
+                                   },
+                                   nullptr, nullptr});
+  zintrel::testing::pump_pending();
+  {
+    SCOPED_TRACE("as opened");
+    expect_page_to_every_edge(window, content);
+  }
+  ASSERT_TRUE(window.set_size(900, 640).ok());
+  RECT placed{};
+  ::GetClientRect(content, &placed);
+  EXPECT_EQ(placed.right, 900);
+  EXPECT_EQ(placed.bottom, 640);
+  {
+    SCOPED_TRACE("resized");
+    expect_page_to_every_edge(window, content);
+  }
+
+  // A press on the top edge over the page sizes the window from its top.
+  MoveLoopWatch watch(window.handle());
+  const RECT outer = window_rect(window.handle());
+  const POINT top{(outer.left + outer.right) / 2, outer.top + 1};
+  ::PostMessageW(window_at(window.handle(), top), WM_NCLBUTTONDOWN, HTTOP,
+                 MAKELPARAM(top.x, top.y));
+  zintrel::testing::pump_pending();
+  EXPECT_TRUE(watch.entered);
+  EXPECT_TRUE(watch.exited);
+  EXPECT_EQ(watch.command, static_cast<WPARAM>(SC_SIZE | WMSZ_TOP));
 }
 
 TEST_F(NativeWindowTest, OperationsFromAnotherThreadRunOnTheLoop) {
@@ -377,14 +406,24 @@ TEST_F(NativeWindowTest, OperationsFromAnotherThreadRunOnTheLoop) {
   EXPECT_EQ(*scale, ::GetDpiForWindow(window.handle()) / 96.0);
 }
 
-TEST_F(NativeWindowTest, MovedEventsCarryPhysicalPixels) {
+// Every move reaches the owner in physical pixels, and the content, whose bounds in the window
+// stay.
+TEST_F(NativeWindowTest, MovesReachTheOwnerInPhysicalPixelsAndTheContent) {
   NativeWindow& window = open(hud_config());
+  int content_moves = 0;
+  window.set_content(WindowContent{nullptr, nullptr, [&content_moves] { ++content_moves; }});
   owner_.events.clear();
   ::SetWindowPos(window.handle(), nullptr, 200, 150, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   ASSERT_EQ(owner_.count(WindowEventKind::moved), 1u);
   EXPECT_EQ(owner_.events.back().x, 200);
   EXPECT_EQ(owner_.events.back().y, 150);
+  EXPECT_EQ(content_moves, 1);
+  ASSERT_TRUE(window.set_size(250, 90).ok());
+  EXPECT_EQ(content_moves, 1);
+  ::SetWindowPos(window.handle(), nullptr, 210, 150, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(content_moves, 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // doubles, handed in where the loader's entry points are found.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "window_host/win32/web_view_test_support.h"
@@ -134,14 +135,7 @@ TEST(WebViewAppTest, TheHudWindowShowsWhatLiesBelowAndLetsClicksThrough) {
   FakeEnvironment environment;
   FakeWebView main;
   FakeWebView hud;
-  host::AppContext context;
-  context.identifier = "com.oskel.zintrel-app";
-  context.product_name = "zintrel-app";
-  context.windows.push_back(window_config("main", "index.html"));
-  Win32App app(std::move(context), host::ManagedStates(), nullptr,
-               [&environment]() -> Expected<WebViewEntryPoints, WebViewFailure> {
-                 return environment.loader();
-               });
+  Win32App app(main_only_context(), host::ManagedStates(), nullptr, loading_from(environment));
   host::WindowConfig overlay = window_config("hud", "overlay.html");
   overlay.title = "hud under test";
   overlay.decorations = false;
@@ -153,8 +147,11 @@ TEST(WebViewAppTest, TheHudWindowShowsWhatLiesBelowAndLetsClicksThrough) {
   overlay.y = 40;
 
   HWND hit_before = nullptr;
+  HWND hit_through = nullptr;
   HWND hit_after = nullptr;
   HWND overlay_window = nullptr;
+  LONG_PTR styles_through = 0;
+  bool layered_through = false;
   std::thread closer;
   auto ran = app.run([&](host::AppHandle& handle) -> Status {
     environment.arrive();
@@ -170,6 +167,13 @@ TEST(WebViewAppTest, TheHudWindowShowsWhatLiesBelowAndLetsClicksThrough) {
       hit_before = ::GetAncestor(::WindowFromPoint(middle), GA_ROOT);
       if (host::Window* window = handle.get_window("hud")) {
         (void)window->set_ignore_cursor_events(true);
+        hit_through = ::GetAncestor(::WindowFromPoint(middle), GA_ROOT);
+        styles_through = ::GetWindowLongPtrW(overlay_window, GWL_EXSTYLE);
+        COLORREF key = 0;
+        BYTE alpha = 0;
+        DWORD how = 0;
+        layered_through = ::GetLayeredWindowAttributes(overlay_window, &key, &alpha, &how);
+        (void)window->set_ignore_cursor_events(false);
         hit_after = ::GetAncestor(::WindowFromPoint(middle), GA_ROOT);
         (void)window->close();
       }
@@ -185,25 +189,36 @@ TEST(WebViewAppTest, TheHudWindowShowsWhatLiesBelowAndLetsClicksThrough) {
   EXPECT_FALSE(main.background.has_value());
   ASSERT_NE(overlay_window, nullptr);
   EXPECT_EQ(hit_before, overlay_window);
-  EXPECT_NE(hit_after, overlay_window) << "a click on the overlay still reaches it";
+  EXPECT_NE(hit_through, overlay_window) << "a click on the overlay still reaches it";
+  EXPECT_EQ(hit_after, overlay_window) << "the overlay does not take clicks again";
+  // The window itself shows what lies below where the page paints nothing, without a
+  // redirection surface, and keeps that while clicks go through: no opacity of the layered
+  // window, which would turn it into an opaque sheet.
+  EXPECT_EQ(styles_through & WS_EX_NOREDIRECTIONBITMAP, WS_EX_NOREDIRECTIONBITMAP);
+  EXPECT_EQ(styles_through & (WS_EX_LAYERED | WS_EX_TRANSPARENT),
+            WS_EX_LAYERED | WS_EX_TRANSPARENT);
+  EXPECT_FALSE(layered_through);
 }
 
 TEST(WebViewAppTest, TheWebViewFollowsEverySizeOfItsWindow) {
   FakeEnvironment environment;
   FakeWebView main;
-  host::AppContext context;
-  context.identifier = "com.oskel.zintrel-app";
-  context.product_name = "zintrel-app";
-  context.windows.push_back(window_config("main", "index.html"));
+  host::AppContext context = main_only_context();
   context.windows.back().title = "main under test";
-  Win32App app(std::move(context), host::ManagedStates(), nullptr,
-               [&environment]() -> Expected<WebViewEntryPoints, WebViewFailure> {
-                 return environment.loader();
-               });
+  // Frameless as the application's own, whose frame the window partly removes.
+  context.windows.back().decorations = false;
+  Win32App app(std::move(context), host::ManagedStates(), nullptr, loading_from(environment));
   RECT client_before{};
   RECT client_after{};
   std::vector<RECT> bounds_before;
   std::vector<RECT> bounds_after;
+  std::atomic<int> moves{0};
+  int moves_before = 0;
+  int moves_after = 0;
+  main.controller.on_NotifyParentWindowPositionChanged = [&moves] {
+    ++moves;
+    return S_OK;
+  };
   std::thread closer;
   auto ran = app.run([&](host::AppHandle& handle) -> Status {
     environment.arrive();
@@ -217,6 +232,10 @@ TEST(WebViewAppTest, TheWebViewFollowsEverySizeOfItsWindow) {
       (void)handle.get_window("main");  // behind what the resize queued
       ::GetClientRect(window, &client_after);
       bounds_after = main.bounds;
+      moves_before = moves;
+      ::SetWindowPos(window, nullptr, 120, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      (void)handle.get_window("main");
+      moves_after = moves;
       (void)main_window->close();
     });
     return Ok();
@@ -225,17 +244,12 @@ TEST(WebViewAppTest, TheWebViewFollowsEverySizeOfItsWindow) {
   ASSERT_TRUE(ran.ok()) << ran.error();
   ASSERT_FALSE(bounds_before.empty());
   ASSERT_GT(bounds_after.size(), bounds_before.size());
-  const auto inside = [](const RECT& bounds, const RECT& client) {
-    return bounds.left >= client.left && bounds.top >= client.top && bounds.right <= client.right &&
-           bounds.bottom <= client.bottom && bounds.right > bounds.left &&
-           bounds.bottom > bounds.top;
-  };
-  EXPECT_TRUE(inside(bounds_before.back(), client_before));
-  EXPECT_TRUE(inside(bounds_after.back(), client_after));
-  // The web view takes the new size, less at most the resizing band along the edges.
+  // The web view takes the whole client area, before and after the resize.
+  EXPECT_TRUE(::EqualRect(&bounds_before.back(), &client_before));
+  EXPECT_TRUE(::EqualRect(&bounds_after.back(), &client_after));
   EXPECT_GT(client_after.right, client_before.right);
-  EXPECT_GE(bounds_after.back().right, client_after.right - 16);
-  EXPECT_GE(bounds_after.back().bottom, client_after.bottom - 16);
+  // A move of the window is told to the web view.
+  EXPECT_GT(moves_after, moves_before);
 }
 
 }  // namespace

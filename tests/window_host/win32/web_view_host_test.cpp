@@ -447,6 +447,25 @@ TEST_F(WebViewHostTest, BoundsAndFocusAskedBeforeTheWebViewArrivesReachItWhenItD
   EXPECT_EQ(made.focus_moves, 2);
 }
 
+// What the page opens after its window moved (a list, a date picker) opens under its control.
+TEST_F(WebViewHostTest, EveryMoveOfTheWindowIsToldToTheWebViewThatHasArrived) {
+  start_environment();
+  environment_.arrive();
+  FakeWebView made;
+  int moves = 0;
+  made.controller.on_NotifyParentWindowPositionChanged = [&moves] {
+    ++moves;
+    return S_OK;
+  };
+  auto host = WebViewHost::create(*web_environment_, nullptr, {"main", "index.html"}, {});
+  host->parent_moved();  // none to tell yet: it reads its place as it arrives
+  environment_.controller_arrives(0, made);
+  EXPECT_EQ(moves, 0);
+  host->parent_moved();
+  host->parent_moved();
+  EXPECT_EQ(moves, 2);
+}
+
 TEST_F(WebViewHostTest, AFailedPageProcessReloadsThePageAndALostBrowserIsReported) {
   FakeWebView& made = main_;
   open(made);
