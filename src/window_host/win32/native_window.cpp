@@ -309,7 +309,7 @@ bool NativeWindow::frame_removed() const { return !config_.decorations && config
 
 int NativeWindow::physical(double logical) const {
   const UINT dpi = window_ ? ::GetDpiForWindow(window_) : 0;
-  return static_cast<int>(std::lround(logical * (dpi ? dpi : kLogicalDpi) / kLogicalDpi));
+  return physical_at(logical, dpi ? dpi : USER_DEFAULT_SCREEN_DPI);
 }
 
 RECT NativeWindow::frame() const {
